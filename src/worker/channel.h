@@ -1,0 +1,3 @@
+#pragma once
+// placeholder, replaced by the bounded queue
+template <class T> class Channel;

@@ -1,0 +1,63 @@
+#pragma once
+// Errors as values. An Error is either empty (no error) or shares one immutable
+// description; copying is cheap and thread-safe. Callers recognise the engine's special
+// errors by identity (ErrNotConnected, ErrCancelled) or by kind (FailedError), never by
+// their text.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace pixhaul::worker {
+
+// A run in which at least one file failed; read the counts, not the message.
+struct FailedError {
+    std::int64_t Copied = 0;
+    std::int64_t Skipped = 0;
+    std::int64_t Failed = 0;
+    std::int64_t Total = 0;
+};
+
+class Error {
+public:
+    Error() = default;  // no error
+
+    static Error message(std::string text);
+    static Error failed(FailedError counts);
+    // An operation on one path ("open", "mkdir", ...) that failed with an OS cause.
+    static Error path(std::string op, std::string path, std::error_code cause);
+    // An operation on two paths (rename) that failed with an OS cause.
+    static Error link(std::string op, std::string from, std::string to, std::error_code cause);
+    // Both errors at once; their texts one per line. Empty parts drop out.
+    static Error join(const Error& a, const Error& b);
+    // `context`: inner text, keeping `inner` reachable for identity and kind checks.
+    static Error wrap(std::string context, const Error& inner);
+
+    explicit operator bool() const { return data_ != nullptr; }
+    std::string text() const;
+
+    // True when this error is `target` or wraps or joins it (identity, not text).
+    bool is(const Error& target) const;
+    // The counts when this error is, or wraps, a FailedError.
+    const FailedError* asFailed() const;
+    // The OS cause of the first path or link error found in this error or what it wraps.
+    const std::error_code* osCause() const;
+
+    struct Data;
+
+private:
+    explicit Error(std::shared_ptr<const Data> data) : data_(std::move(data)) {}
+    std::shared_ptr<const Data> data_;
+};
+
+// "LucidLink is not connected": the filespace root is not an existing folder.
+extern const Error ErrNotConnected;
+// The one error every cancelled operation returns.
+extern const Error ErrCancelled;
+
+// The operating system's wording of an error code, as a user would read it.
+std::string systemMessage(const std::error_code& ec);
+
+}  // namespace pixhaul::worker
