@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "error.h"
+#include "text.h"  // trimSpace, toLowerAscii
 
 namespace pixhaul::worker {
 
@@ -76,8 +77,5 @@ std::string ProductTypeLabel(const std::string& key);
 bool validFormat(const std::string& format);
 // The first problem of a job's settings, in a fixed order; empty when valid.
 Error validate(const Config& config);
-
-std::string trimSpace(const std::string& s);
-std::string toLowerAscii(std::string s);
 
 }  // namespace pixhaul::worker

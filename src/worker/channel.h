@@ -1,3 +1,279 @@
 #pragma once
-// placeholder, replaced by the bounded queue
-template <class T> class Channel;
+// Channel<T>: a bounded queue between threads that can be closed, the only way a copy run
+// talks to the window. A capacity of N buffers up to N values; a capacity of 0 is a
+// hand-off: send returns only once a receiver has taken the value. Closing wakes every
+// waiter: senders then fail, receivers drain what is buffered and then see the end.
+// selectFor/selectUntil wait on two channels at once, optionally with a deadline.
+//
+// Thread-safety: every operation may be called from any thread at any time. Each channel
+// has one leaf lock `mu_`; a waiting select additionally owns a private lock that is only
+// ever taken after (never while waiting for) a channel's lock.
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace pixhaul::worker {
+
+namespace detail {
+// One select call waiting on several channels; a channel rings it when a value or the
+// close arrives.
+class SelectWaiter {
+  public:
+    void ring() {
+        {
+            std::lock_guard lock(mu_);
+            rung_ = true;
+        }
+        cv_.notify_one();
+    }
+    void reset() {
+        std::lock_guard lock(mu_);
+        rung_ = false;
+    }
+    // False when the deadline passed without a ring.
+    template <class Clock, class Duration>
+    bool waitUntil(const std::optional<std::chrono::time_point<Clock, Duration>>& deadline) {
+        std::unique_lock lock(mu_);
+        if (!deadline) {
+            cv_.wait(lock, [&] { return rung_; });
+            return true;
+        }
+        return cv_.wait_until(lock, *deadline, [&] { return rung_; });
+    }
+
+  private:
+    std::mutex mu_;
+    std::condition_variable cv_;
+    bool rung_ = false;  // guarded by mu_
+};
+
+struct SelectAccess;
+}  // namespace detail
+
+enum class RecvStatus { Value, Closed, TimedOut };
+
+// The outcome of a receive with a deadline: a value, the end of a closed and drained
+// channel, or a deadline that passed first.
+template <class T>
+struct Received {
+    RecvStatus status = RecvStatus::TimedOut;
+    std::optional<T> value;  // set exactly when status is Value
+};
+
+template <class T>
+class Channel {
+  public:
+    explicit Channel(std::size_t capacity = 0) : capacity_(capacity) {}
+    Channel(const Channel&) = delete;
+    Channel& operator=(const Channel&) = delete;
+
+    std::size_t capacity() const { return capacity_; }
+
+    // Waits for room (or, with capacity 0, for a receiver to take the value). False when
+    // the channel is or becomes closed before the value is delivered; the value is then
+    // dropped.
+    bool send(T value) {
+        std::unique_lock lock(mu_);
+        cv_.wait(lock,
+                 [&] { return closed_ || items_.size() < std::max<std::size_t>(capacity_, 1); });
+        if (closed_) return false;
+        items_.push_back(std::move(value));
+        const std::uint64_t ticket = ++pushed_;
+        notifyLocked();
+        if (capacity_ > 0) return true;
+        cv_.wait(lock, [&] { return taken_ >= ticket || closed_; });
+        if (taken_ >= ticket) return true;
+        // Closed before anyone took it: withdraw the offer. Only one offer is ever pending.
+        items_.pop_back();
+        return false;
+    }
+
+    // The next value, or nullopt once the channel is closed and drained.
+    std::optional<T> receive() {
+        std::unique_lock lock(mu_);
+        cv_.wait(lock, [&] { return !items_.empty() || closed_; });
+        return takeLocked();
+    }
+
+    // The next value if one is waiting right now.
+    std::optional<T> tryReceive() {
+        std::lock_guard lock(mu_);
+        return takeLocked();
+    }
+
+    template <class Clock, class Duration>
+    Received<T> receiveUntil(const std::chrono::time_point<Clock, Duration>& deadline) {
+        std::unique_lock lock(mu_);
+        if (!cv_.wait_until(lock, deadline, [&] { return !items_.empty() || closed_; }))
+            return {RecvStatus::TimedOut, std::nullopt};
+        std::optional<T> v = takeLocked();
+        return {v ? RecvStatus::Value : RecvStatus::Closed, std::move(v)};
+    }
+
+    template <class Rep, class Period>
+    Received<T> receiveFor(const std::chrono::duration<Rep, Period>& timeout) {
+        return receiveUntil(std::chrono::steady_clock::now() + timeout);
+    }
+
+    // Idempotent. Buffered values stay receivable; blocked senders give up.
+    void close() {
+        std::lock_guard lock(mu_);
+        if (closed_) return;
+        closed_ = true;
+        notifyLocked();
+    }
+
+    // Values waiting to be received; a pending hand-off counts as one.
+    std::size_t size() const {
+        std::lock_guard lock(mu_);
+        return items_.size();
+    }
+
+    bool closed() const {
+        std::lock_guard lock(mu_);
+        return closed_;
+    }
+
+  private:
+    friend struct detail::SelectAccess;
+
+    std::optional<T> takeLocked() {
+        if (items_.empty()) return std::nullopt;
+        std::optional<T> v(std::move(items_.front()));
+        items_.pop_front();
+        ++taken_;
+        cv_.notify_all();  // a sender waits for room or for its hand-off to be taken
+        return v;
+    }
+
+    void notifyLocked() {
+        cv_.notify_all();
+        for (detail::SelectWaiter* w : watchers_) w->ring();
+    }
+
+    const std::size_t capacity_;
+    mutable std::mutex mu_;
+    std::condition_variable cv_;  // senders and receivers of this channel
+    // guarded by mu_:
+    std::deque<T> items_;
+    bool closed_ = false;
+    std::uint64_t pushed_ = 0;  // values ever sent; a hand-off waits for taken_ to reach its own
+    std::uint64_t taken_ = 0;
+    std::vector<detail::SelectWaiter*> watchers_;
+};
+
+// Which channel a select heard from. `first`/`second` hold the value; the one named by
+// `from` is nullopt when that channel is closed and drained.
+template <class A, class B>
+struct Selected {
+    enum class From { First, Second, TimedOut };
+    From from = From::TimedOut;
+    std::optional<A> first;
+    std::optional<B> second;
+};
+
+namespace detail {
+struct SelectAccess {
+    enum class Poll { Value, Closed, Empty };
+
+    template <class T>
+    static Poll poll(Channel<T>& ch, std::optional<T>& out) {
+        std::lock_guard lock(ch.mu_);
+        out = ch.takeLocked();
+        if (out) return Poll::Value;
+        return ch.closed_ ? Poll::Closed : Poll::Empty;
+    }
+
+    template <class T>
+    static void watch(Channel<T>& ch, SelectWaiter* w) {
+        std::lock_guard lock(ch.mu_);
+        ch.watchers_.push_back(w);
+    }
+
+    template <class T>
+    static void unwatch(Channel<T>& ch, SelectWaiter* w) {
+        std::lock_guard lock(ch.mu_);
+        std::erase(ch.watchers_, w);
+    }
+
+    template <class A, class B, class Clock, class Duration>
+    static Selected<A, B> select(
+        Channel<A>& a, Channel<B>& b,
+        const std::optional<std::chrono::time_point<Clock, Duration>>& deadline) {
+        using S = Selected<A, B>;
+        S out;
+        if (tryBoth(a, b, out)) return out;
+        SelectWaiter waiter;
+        watch(a, &waiter);
+        watch(b, &waiter);
+        for (;;) {
+            waiter.reset();
+            // Anything that arrives from here on rings the waiter, so nothing is missed.
+            if (tryBoth(a, b, out)) break;
+            if (!waiter.waitUntil(deadline)) {
+                // One last look: a value may have landed right at the deadline.
+                if (!tryBoth(a, b, out)) out.from = S::From::TimedOut;
+                break;
+            }
+        }
+        unwatch(a, &waiter);
+        unwatch(b, &waiter);
+        return out;
+    }
+
+    // The first channel wins when both are ready. The second is looked at before the first
+    // and taken only if the first is still empty: whatever a thread sent to the first
+    // channel before it sent to the second is then certain to be seen first.
+    template <class A, class B>
+    static bool tryBoth(Channel<A>& a, Channel<B>& b, Selected<A, B>& out) {
+        const bool secondReady = ready(b);
+        if (poll(a, out.first) != Poll::Empty) {
+            out.from = Selected<A, B>::From::First;
+            return true;
+        }
+        // Another receiver may have taken the second's value meanwhile: then keep waiting.
+        if (secondReady && poll(b, out.second) != Poll::Empty) {
+            out.from = Selected<A, B>::From::Second;
+            return true;
+        }
+        return false;
+    }
+
+    template <class T>
+    static bool ready(Channel<T>& ch) {
+        std::lock_guard lock(ch.mu_);
+        return !ch.items_.empty() || ch.closed_;
+    }
+};
+}  // namespace detail
+
+// Waits until either channel has a value or is closed and drained.
+template <class A, class B>
+Selected<A, B> select(Channel<A>& a, Channel<B>& b) {
+    return detail::SelectAccess::select(a, b,
+                                        std::optional<std::chrono::steady_clock::time_point>{});
+}
+
+// As select, but gives up at `deadline` (from == TimedOut).
+template <class A, class B, class Clock, class Duration>
+Selected<A, B> selectUntil(Channel<A>& a, Channel<B>& b,
+                           const std::chrono::time_point<Clock, Duration>& deadline) {
+    return detail::SelectAccess::select(
+        a, b, std::optional<std::chrono::time_point<Clock, Duration>>(deadline));
+}
+
+template <class A, class B, class Rep, class Period>
+Selected<A, B> selectFor(Channel<A>& a, Channel<B>& b,
+                         const std::chrono::duration<Rep, Period>& timeout) {
+    return selectUntil(a, b, std::chrono::steady_clock::now() + timeout);
+}
+
+}  // namespace pixhaul::worker

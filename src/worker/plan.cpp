@@ -1,1 +1,223 @@
-// filled in by its implementation
+#include "plan.h"
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <initializer_list>
+#include <string_view>
+#include <system_error>
+
+#include "listing.h"
+#include "paths.h"
+#include "select.h"
+#include "text.h"
+
+namespace pixhaul::worker {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kScopeSep = " \xE2\x80\xBA ";  // U+203A between spaces
+constexpr const char* kProductsFolder = "products";
+constexpr const char* kPpidBase = "product_images/web_thumbnails";
+
+// `base` followed by each non-empty element, joined with the platform separator.
+std::string joinElements(const std::string& base,
+                         std::initializer_list<std::string_view> elements) {
+    fs::path p = pathOf(base);
+    for (std::string_view e : elements)
+        if (!e.empty()) p /= pathOf(e);
+    return textOf(p.make_preferred());
+}
+
+bool isFolder(const std::string& path) {
+    std::error_code ec;
+    return fs::is_directory(pathOf(path), ec);
+}
+
+// Entries that repeat an earlier one are dropped; the first place counts.
+std::vector<std::string> distinct(const std::vector<std::string>& items) {
+    std::vector<std::string> out;
+    for (const std::string& item : items)
+        if (std::find(out.begin(), out.end(), item) == out.end()) out.push_back(item);
+    return out;
+}
+
+bool isDeviceName(const std::string& name) {
+    static const std::array<std::string_view, 4> plain = {"con", "prn", "aux", "nul"};
+    const std::string stem = name.substr(0, name.find('.'));
+    const std::string base = stem.substr(0, stem.find_last_not_of(' ') + 1);
+    if (std::find(plain.begin(), plain.end(), base) != plain.end()) return true;
+    return base.size() == 4 && (base.starts_with("com") || base.starts_with("lpt")) &&
+           base[3] >= '1' && base[3] <= '9';
+}
+
+bool forbiddenInName(unsigned char c) {
+    return c < 0x20 ||
+           std::string_view("<>:\"/\\|?*").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+// Fields of one plan call: the settings, the result being built and the reserved set.
+class planner {
+  public:
+    planner(const Config& config, planResult& out)
+        : config_(config),
+          out_(out),
+          year_(trimSpace(config.Year)),
+          prefix_(toLowerText(trimSpace(config.SkuPrefix))),
+          family_(config.CreateAdditional ? familyFolderName(prefix_) : std::string()),
+          categories_(distinct(config.Categories)) {}
+
+    Error planBrand(const std::stop_token& cancel, const std::string& brand);
+
+  private:
+    void note(std::string text) { out_.notes.push_back(std::move(text)); }
+    void planCategory(const std::string& skuDir, const std::string& category,
+                      const std::string& sku, const std::string& key, const std::string& dest);
+    void planPpid(const std::string& skuDir, const std::string& sku, const std::string& key,
+                  const std::string& dest);
+    void add(const std::string& category, const std::string& key, const std::string& folder,
+             const std::string& name, std::int64_t size, const std::string& destFolder);
+
+    const Config& config_;
+    planResult& out_;
+    const std::string year_;
+    const std::string prefix_;
+    const std::string family_;
+    const std::vector<std::string> categories_;
+    reservedPaths reserved_;
+};
+
+Error planner::planBrand(const std::stop_token& cancel, const std::string& brand) {
+    const std::string& type = config_.ProductType;
+    const std::string dir = productTypeDir(config_.ScanRoot, year_, brand, type);
+    out_.scopes.push_back(year_ + std::string(kScopeSep) + brand + std::string(kScopeSep) + type);
+    if (!isFolder(dir)) {
+        note(brand + " has no " + type + " folder in " + year_ + ", skipped");
+        return {};
+    }
+    const skuList skus = listSkus(dir, prefix_);
+    if (skus.error) {
+        note("could not read " + dir + ": " + skus.error.text());
+        return {};
+    }
+    if (skus.names.empty() && !prefix_.empty())
+        note(brand + "/" + type + " has no SKU folders matching prefix " + quoteText(prefix_));
+    out_.skuCount += static_cast<std::int64_t>(skus.names.size());
+    const std::string dest = joinElements(config_.DestBase, {year_, brand, type});
+    for (const std::string& sku : skus.names) {
+        if (cancel.stop_requested()) return ErrCancelled;
+        const std::string skuDir = joinElements(dir, {sku});
+        const std::string key = brand + "/" + sku;
+        for (const std::string& category : categories_) {
+            if (category == kPpidCategory) {
+                planPpid(skuDir, sku, key, dest);
+            } else {
+                planCategory(skuDir, category, sku, key, dest);
+            }
+        }
+    }
+    return {};
+}
+
+void planner::planCategory(const std::string& skuDir, const std::string& category,
+                           const std::string& sku, const std::string& key,
+                           const std::string& dest) {
+    const std::string src = joinPath(skuDir, categoryDirs.at(category));
+    const sourceChoice chosen = selectSource(src, config_.Format, config_.Published);
+    if (chosen.error) note("could not read " + src + ": " + chosen.error.text());
+    const std::string destFolder = config_.FlattenOutput
+                                       ? joinElements(dest, {category, family_})
+                                       : joinElements(dest, {family_, sku, category});
+    for (const std::string& name : chosen.names)
+        add(category, key, chosen.folder, name, chosen.sizes.at(name), destFolder);
+}
+
+// PPID exports are taken as they are: every image whose stem has no lower-case letter.
+void planner::planPpid(const std::string& skuDir, const std::string& sku, const std::string& key,
+                       const std::string& dest) {
+    for (const std::string& sub : ppidFolders) {
+        const std::string src = joinElements(joinPath(skuDir, kPpidBase), {sub});
+        const imageList images = readImages(src, config_.Format);
+        if (images.error) {
+            note("could not read " + src + ": " + images.error.text());
+            continue;
+        }
+        const std::string destFolder = config_.FlattenOutput
+                                           ? joinElements(dest, {kPpidCategory, sub, family_})
+                                           : joinElements(dest, {family_, sku, kPpidCategory, sub});
+        for (const std::string& name : images.names)
+            if (isUpperStem(name))
+                add(kPpidCategory, key, src, name, images.sizes.at(name), destFolder);
+    }
+}
+
+void planner::add(const std::string& category, const std::string& key, const std::string& folder,
+                  const std::string& name, std::int64_t size, const std::string& destFolder) {
+    const std::string dest =
+        resolveCollision(joinElements(destFolder, {name}), size, reserved_, config_.FlattenOutput);
+    out_.files.push_back({joinElements(folder, {name}), dest, size});
+    out_.categoryOf.push_back(category);
+    out_.skuOf.push_back(key);
+    out_.totalBytes += size;
+}
+
+// Free for a planned file: nothing there, or a file of the same size that the run will
+// count as already copied.
+bool freeOnDisk(const std::string& path, std::int64_t size) {
+    std::error_code ec;
+    const fs::path p = pathOf(path);
+    const fs::file_status st = fs::status(p, ec);
+    if (ec || st.type() == fs::file_type::not_found) return true;
+    if (st.type() != fs::file_type::regular) return false;
+    const std::uintmax_t onDisk = fs::file_size(p, ec);
+    return ec || onDisk == static_cast<std::uintmax_t>(size);
+}
+
+}  // namespace
+
+std::string productTypeDir(const std::string& root, const std::string& year,
+                           const std::string& brand, const std::string& productType) {
+    return joinElements(root, {year, kProductsFolder, brand, productType});
+}
+
+std::string familyFolderName(const std::string& prefix) {
+    if (prefix.empty()) return {};
+    std::string name;
+    for (char c : prefix) name += forbiddenInName(static_cast<unsigned char>(c)) ? '_' : c;
+    while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
+    if (name.empty()) return "_";
+    if (isDeviceName(name)) return "_" + name;
+    return name;
+}
+
+std::string resolveCollision(const std::string& path, std::int64_t size, reservedPaths& reserved,
+                             bool checkDisk) {
+    const auto isFree = [&](const std::string& candidate) {
+        return reserved.count(toLowerText(candidate)) == 0 &&
+               (!checkDisk || freeOnDisk(candidate, size));
+    };
+    std::string result = path;
+    if (!isFree(result)) {
+        const nameParts parts = splitName(path);
+        for (std::int64_t n = 1;; ++n) {
+            result = parts.stem + "_" + std::to_string(n) + parts.ext;
+            if (isFree(result)) break;
+        }
+    }
+    reserved.insert(toLowerText(result));
+    return result;
+}
+
+Error plan(std::stop_token cancel, const Config& config, planResult& out) {
+    out = planResult{};
+    if (Error err = validate(config)) return err;
+    if (!isFolder(config.ScanRoot)) return ErrNotConnected;
+    planner p(config, out);
+    for (const std::string& brand : distinct(config.Brands))
+        if (Error err = p.planBrand(cancel, brand)) return err;
+    return {};
+}
+
+}  // namespace pixhaul::worker

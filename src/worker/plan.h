@@ -26,15 +26,27 @@ struct planResult {
 };
 
 // On an error (validation, ErrNotConnected, ErrCancelled) `out` is not to be used.
+// A brand or category listed more than once in the job is planned once, at its first place,
+// so no file is planned twice.
 Error plan(std::stop_token cancel, const Config& config, planResult& out);
 
 // root/year/products/brand/productType
 std::string productTypeDir(const std::string& root, const std::string& year,
                            const std::string& brand, const std::string& productType);
 
+// The family folder for a SKU prefix (already trimmed and in lower case): one safe path
+// element whatever the user typed, or empty for an empty prefix. Separators, ':' and the
+// other characters Windows forbids become "_", trailing dots and spaces go (Windows drops
+// them anyway), a name left empty becomes "_" and a device name (con, nul, com1, ...) gets
+// a leading "_".
+std::string familyFolderName(const std::string& prefix);
+
 // Lower-case destination paths already handed out within one plan.
 using reservedPaths = std::set<std::string>;
 
+// `path` itself when free, else the first free "stem_n.ext"; free means not reserved (in any
+// letter case) and, with checkDisk, nothing readable there or a regular file of `size`.
+// The result is reserved.
 std::string resolveCollision(const std::string& path, std::int64_t size, reservedPaths& reserved,
                              bool checkDisk);
 

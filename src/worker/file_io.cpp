@@ -1,0 +1,151 @@
+#include "file_io.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
+
+#include "paths.h"
+
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace pixhaul::worker {
+
+namespace {
+#ifdef _WIN32
+std::error_code lastError() {
+    return std::error_code(static_cast<int>(::GetLastError()), std::system_category());
+}
+// Win32 transfers take a DWORD count; stay well inside it.
+constexpr std::size_t kMaxTransfer = std::size_t{1} << 30;
+#else
+std::error_code lastError() { return std::error_code(errno, std::system_category()); }
+#endif
+}  // namespace
+
+File::~File() {
+    if (isOpen()) (void)close();
+}
+
+File::File(File&& other) noexcept
+    : h_(std::exchange(other.h_, kNone)), path_(std::move(other.path_)) {}
+
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        if (isOpen()) (void)close();
+        h_ = std::exchange(other.h_, kNone);
+        path_ = std::move(other.path_);
+    }
+    return *this;
+}
+
+bool File::isOpen() const { return h_ != kNone; }
+
+#ifdef _WIN32
+
+Error File::openForReading(const std::string& path, File& out) {
+    // Others may keep reading, writing or renaming the source while it is copied.
+    HANDLE h = ::CreateFileW(
+        pathOf(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return Error::path("open", path, lastError());
+    out = File(h, path);
+    return {};
+}
+
+Error File::createOrTruncate(const std::string& path, File& out) {
+    HANDLE h = ::CreateFileW(pathOf(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return Error::path("open", path, lastError());
+    out = File(h, path);
+    return {};
+}
+
+ReadResult File::read(std::span<std::byte> buf) {
+    DWORD n = 0;
+    const DWORD want = static_cast<DWORD>(std::min(buf.size(), kMaxTransfer));
+    if (!::ReadFile(h_, buf.data(), want, &n, nullptr)) {
+        const DWORD code = ::GetLastError();
+        if (code == ERROR_HANDLE_EOF) return {0, true, {}};
+        return {0, false,
+                Error::path("read", path_,
+                            std::error_code(static_cast<int>(code), std::system_category()))};
+    }
+    return {n, n == 0 && want > 0, {}};
+}
+
+Error File::write(std::span<const std::byte> data) {
+    while (!data.empty()) {
+        DWORD n = 0;
+        const DWORD want = static_cast<DWORD>(std::min(data.size(), kMaxTransfer));
+        if (!::WriteFile(h_, data.data(), want, &n, nullptr))
+            return Error::path("write", path_, lastError());
+        data = data.subspan(n);
+    }
+    return {};
+}
+
+Error File::close() {
+    HANDLE h = std::exchange(h_, kNone);
+    if (!::CloseHandle(h)) return Error::path("close", path_, lastError());
+    return {};
+}
+
+#else
+
+Error File::openForReading(const std::string& path, File& out) {
+    const int fd = ::open(pathOf(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Error::path("open", path, lastError());
+    out = File(fd, path);
+    return {};
+}
+
+Error File::createOrTruncate(const std::string& path, File& out) {
+    const int fd = ::open(pathOf(path).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return Error::path("open", path, lastError());
+    out = File(fd, path);
+    return {};
+}
+
+ReadResult File::read(std::span<std::byte> buf) {
+    for (;;) {
+        const ssize_t n = ::read(h_, buf.data(), buf.size());
+        if (n >= 0) return {static_cast<std::size_t>(n), n == 0 && !buf.empty(), {}};
+        if (errno != EINTR) return {0, false, Error::path("read", path_, lastError())};
+    }
+}
+
+Error File::write(std::span<const std::byte> data) {
+    while (!data.empty()) {
+        const ssize_t n = ::write(h_, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return Error::path("write", path_, lastError());
+        }
+        if (n == 0)  // no progress and no errno: report it as the full device it most likely is
+            return Error::path("write", path_, std::make_error_code(std::errc::no_space_on_device));
+        data = data.subspan(static_cast<std::size_t>(n));
+    }
+    return {};
+}
+
+Error File::close() {
+    // Not retried on EINTR: the descriptor is released either way on Linux and the BSDs.
+    if (::close(std::exchange(h_, kNone)) != 0) return Error::path("close", path_, lastError());
+    return {};
+}
+
+#endif
+
+}  // namespace pixhaul::worker

@@ -1,0 +1,70 @@
+#pragma once
+// Plain file I/O that reports the operating system's own errors: the byte streams a copy
+// reads from and writes to, and File, their implementation over a native file handle
+// (POSIX descriptors, Win32 handles). Errors carry the operation and the path, with the
+// OS error code as their cause.
+//
+// Thread-safety: a File belongs to one thread at a time.
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <utility>
+
+#include "error.h"
+
+namespace pixhaul::worker {
+
+struct ReadResult {
+    std::size_t count = 0;  // bytes placed at the start of the buffer
+    bool eof = false;       // the stream has no more bytes
+    Error error;
+};
+
+class ByteReader {
+  public:
+    virtual ~ByteReader() = default;
+    virtual ReadResult read(std::span<std::byte> buf) = 0;
+};
+
+class ByteWriter {
+  public:
+    virtual ~ByteWriter() = default;
+    // Writes every byte or fails.
+    virtual Error write(std::span<const std::byte> data) = 0;
+};
+
+class File final : public ByteReader, public ByteWriter {
+  public:
+    File() = default;
+    ~File() override;  // closes silently if still open
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    // An existing file, read only. `path` is UTF-8 text.
+    static Error openForReading(const std::string& path, File& out);
+    // Creates or truncates a file for reading and writing (0666 before the umask).
+    static Error createOrTruncate(const std::string& path, File& out);
+
+    ReadResult read(std::span<std::byte> buf) override;
+    Error write(std::span<const std::byte> data) override;
+    // Closing can report a late write failure; after it the File is closed either way.
+    Error close();
+    bool isOpen() const;
+
+  private:
+#ifdef _WIN32
+    using Handle = void*;  // a HANDLE; a failed open is never kept, so null means none
+    static constexpr Handle kNone = nullptr;
+#else
+    using Handle = int;
+    static constexpr Handle kNone = -1;
+#endif
+    File(Handle h, std::string path) : h_(h), path_(std::move(path)) {}
+    Handle h_ = kNone;
+    std::string path_;
+};
+
+}  // namespace pixhaul::worker

@@ -1,0 +1,105 @@
+#include "listing.h"
+
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+#include "paths.h"
+#include "select.h"
+#include "text.h"
+
+namespace pixhaul::worker {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kPublishedFolder = "_published";
+
+struct entry {
+    std::string name;
+    fs::directory_entry info;
+};
+
+// A name that cannot be held as UTF-8 text (a stray UTF-16 half on Windows) cannot be
+// planned by name either; it is left out rather than ending the run.
+std::optional<std::string> nameOf(const fs::directory_entry& e) {
+    try {
+        return textOf(e.path().filename());
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// The entries of `dir`. Links are taken as what they are, not what they point to, so a
+// link is neither a SKU folder nor an image.
+Error listDir(const std::string& dir, std::vector<entry>& out, std::error_code& cause) {
+    fs::directory_iterator it(pathOf(dir), cause);
+    for (; !cause && it != fs::directory_iterator(); it.increment(cause))
+        if (std::optional<std::string> name = nameOf(*it)) out.push_back({*name, *it});
+    return cause ? Error::path("open", dir, cause) : Error();
+}
+
+bool isFolder(const fs::directory_entry& e) {
+    std::error_code ec;
+    return e.symlink_status(ec).type() == fs::file_type::directory;
+}
+
+bool missing(const std::error_code& ec) { return ec == std::errc::no_such_file_or_directory; }
+
+}  // namespace
+
+skuList listSkus(const std::string& dir, const std::string& prefix) {
+    std::vector<entry> entries;
+    std::error_code cause;
+    if (Error err = listDir(dir, entries, cause)) return {{}, err};
+    skuList out;
+    for (const entry& e : entries) {
+        if (isFolder(e.info) && toLowerText(e.name).starts_with(prefix))
+            out.names.push_back(e.name);
+    }
+    std::sort(out.names.begin(), out.names.end());
+    return out;
+}
+
+imageList readImages(const std::string& dir, const std::string& format) {
+    std::vector<entry> entries;
+    std::error_code cause;
+    if (Error err = listDir(dir, entries, cause)) {
+        if (missing(cause) && entries.empty()) return {};
+        return {{}, {}, err};
+    }
+    imageList out;
+    for (const entry& e : entries) {
+        if (e.name.starts_with('.') || isFolder(e.info) || !formatMatches(e.name, format)) continue;
+        std::error_code ec;
+        if (e.info.symlink_status(ec).type() != fs::file_type::regular) continue;
+        const std::uintmax_t size = e.info.file_size(ec);
+        if (ec) continue;
+        out.names.push_back(e.name);
+        out.sizes[e.name] = static_cast<std::int64_t>(size);
+    }
+    std::sort(out.names.begin(), out.names.end());
+    return out;
+}
+
+sourceChoice selectSource(const std::string& dir, const std::string& format, bool published) {
+    Error publishedError;
+    if (published) {
+        const std::string pub = joinPath(dir, kPublishedFolder);
+        imageList pubImages = readImages(pub, format);
+        if (!pubImages.error && !pubImages.names.empty())
+            return {pub, std::move(pubImages.names), std::move(pubImages.sizes), {}};
+        publishedError = pubImages.error;
+    }
+    imageList images = readImages(dir, format);
+    if (images.error && !publishedError) return {dir, {}, {}, images.error};
+    // A broken "_published" folder still lets the newest versions through, with both
+    // problems reported.
+    return {dir, selectLatest(images.names), std::move(images.sizes),
+            Error::join(publishedError, images.error)};
+}
+
+}  // namespace pixhaul::worker

@@ -1,0 +1,42 @@
+#pragma once
+// Reading the filespace for planning: the SKU folders of a product type folder, the images
+// of a category folder and the choice between published images and newest versions. Only
+// reads; safe from any thread, though a call may block as long as the file system does.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "error.h"
+
+namespace pixhaul::worker {
+
+struct skuList {
+    std::vector<std::string> names;  // as spelt in the filespace, sorted byte-wise
+    Error error;
+};
+
+struct imageList {
+    std::vector<std::string> names;  // sorted byte-wise
+    std::map<std::string, std::int64_t> sizes;
+    Error error;
+};
+
+struct sourceChoice {
+    std::string folder;  // the folder actually read: the category folder or its "_published"
+    std::vector<std::string> names;
+    std::map<std::string, std::int64_t> sizes;
+    Error error;
+};
+
+// Sub-folders of `dir` whose lower-case names begin with `prefix` (already lower case).
+skuList listSkus(const std::string& dir, const std::string& prefix);
+// Regular files directly in `dir` that are images of `format`, not hidden by a leading
+// dot. A missing folder is no error: it holds no images.
+imageList readImages(const std::string& dir, const std::string& format);
+// With `published`, the images of dir/_published when it has any of the format; otherwise
+// the newest versions in `dir`.
+sourceChoice selectSource(const std::string& dir, const std::string& format, bool published);
+
+}  // namespace pixhaul::worker

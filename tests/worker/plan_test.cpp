@@ -1,0 +1,460 @@
+#include "worker/plan.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stop_token>
+
+#include "support/fixture_tree.h"
+#include "worker/paths.h"
+
+namespace pixhaul::worker {
+namespace {
+
+namespace fs = std::filesystem;
+using pixhaul::testing::TempTree;
+using Strings = std::vector<std::string>;
+
+constexpr const char* kLuminaires = "2026/products/tavor_studio/luminaires/";
+constexpr const char* kRenders = "/product_images/images/renders/";
+
+// A filespace under "scan" and a destination under "dest" in one temporary folder.
+class PlanTest : public ::testing::Test {
+  protected:
+    PlanTest() {
+        tree.dir("scan");
+        config.ScanRoot = tree.path("scan");
+        config.Year = "2026";
+        config.ProductType = "luminaires";
+        config.Brands = {"tavor_studio"};
+        config.Categories = {"renders"};
+        config.DestBase = tree.path("dest");
+    }
+
+    // A file below the filespace root; "/" separates.
+    void source(const std::string& rel, std::int64_t size = 4) const {
+        tree.file("scan/" + rel, size);
+    }
+    void render(const std::string& sku, const std::string& name, std::int64_t size = 4) const {
+        source(kLuminaires + sku + kRenders + name, size);
+    }
+
+    planResult mustPlan() const {
+        planResult out;
+        const Error err = plan(std::stop_token(), config, out);
+        EXPECT_FALSE(err) << err.text();
+        return out;
+    }
+
+    // Destinations relative to DestBase, sources relative to ScanRoot, "/" between elements.
+    Strings dests(const planResult& r) const {
+        Strings out;
+        for (const PlannedCopy& f : r.files) out.push_back(relative(f.Dest, config.DestBase));
+        return out;
+    }
+    Strings srcs(const planResult& r) const {
+        Strings out;
+        for (const PlannedCopy& f : r.files) out.push_back(relative(f.Src, config.ScanRoot));
+        return out;
+    }
+    static std::string relative(const std::string& path, const std::string& base) {
+        const std::u8string rel = pathOf(path).lexically_relative(pathOf(base)).generic_u8string();
+        return std::string(rel.begin(), rel.end());
+    }
+
+    TempTree tree;
+    Config config;
+};
+
+TEST_F(PlanTest, ValidationComesBeforeTheFileSystem) {
+    config.ScanRoot = tree.path("no such folder");
+    config.Year = " ";
+    planResult out;
+    EXPECT_EQ(plan(std::stop_token(), config, out).text(), "Year is required");
+}
+
+TEST_F(PlanTest, MissingRootIsNotConnected) {
+    tree.file("a file", 1);
+    for (const std::string& root : {tree.path("no such folder"), tree.path("a file")}) {
+        SCOPED_TRACE(root);
+        config.ScanRoot = root;
+        planResult out;
+        const Error err = plan(std::stop_token(), config, out);
+        EXPECT_TRUE(err.is(ErrNotConnected)) << err.text();
+    }
+}
+
+TEST_F(PlanTest, ScopesForEveryBrandAndANoteForAMissingFolder) {
+    config.ProductType = "fans";
+    config.Year = " 2026 ";
+    config.Brands = {"tavor_studio", "tavor_select"};
+    tree.dir("scan/2026/products/tavor_studio/fans/TQ1");
+    tree.dir("scan/2026/products/tavor_select/luminaires");
+    const planResult r = mustPlan();
+    EXPECT_EQ(r.scopes, (Strings{"2026 \u203A tavor_studio \u203A fans",
+                                 "2026 \u203A tavor_select \u203A fans"}));
+    EXPECT_EQ(r.notes, (Strings{"tavor_select has no fans folder in 2026, skipped"}));
+    EXPECT_EQ(r.skuCount, 1);
+    EXPECT_TRUE(r.files.empty());
+}
+
+TEST_F(PlanTest, PrefixIsTrimmedAndComparedWithoutCase) {
+    for (const char* sku : {"TQ318-A", "tq318b", "TQ3180", "TQ31", "XTQ318"}) render(sku, "f.png");
+    config.SkuPrefix = " TQ318\t";
+    config.CreateAdditional = true;
+    const planResult r = mustPlan();
+    EXPECT_EQ(r.skuCount, 3);
+    EXPECT_TRUE(r.notes.empty());
+    EXPECT_EQ(dests(r), (Strings{"2026/tavor_studio/luminaires/tq318/TQ318-A/renders/f.png",
+                                 "2026/tavor_studio/luminaires/tq318/TQ3180/renders/f.png",
+                                 "2026/tavor_studio/luminaires/tq318/tq318b/renders/f.png"}));
+    EXPECT_EQ(r.skuOf,
+              (Strings{"tavor_studio/TQ318-A", "tavor_studio/TQ3180", "tavor_studio/tq318b"}));
+}
+
+TEST_F(PlanTest, PrefixWithoutMatchIsNotedInQuotes) {
+    render("TQ1", "f.png");
+    config.Brands = {"tavor_studio", "tavor_select"};
+    tree.dir(std::string("scan/2026/products/tavor_select/luminaires"));
+    struct Case {
+        const char* prefix;
+        const char* quoted;
+    } cases[] = {{"ZZ", "\"zz\""}, {"z\"q\\", R"("z\"q\\")"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prefix);
+        config.SkuPrefix = c.prefix;
+        const planResult r = mustPlan();
+        EXPECT_EQ(r.skuCount, 0);
+        EXPECT_EQ(r.notes,
+                  (Strings{std::string("tavor_studio/luminaires has no SKU folders matching "
+                                       "prefix ") +
+                               c.quoted,
+                           std::string("tavor_select/luminaires has no SKU folders matching "
+                                       "prefix ") +
+                               c.quoted}));
+    }
+}
+
+TEST_F(PlanTest, EmptyPrefixAndEmptyFolderGiveNoNote) {
+    tree.dir(std::string("scan/") + kLuminaires);
+    const planResult r = mustPlan();
+    EXPECT_TRUE(r.notes.empty());
+    EXPECT_EQ(r.skuCount, 0);
+}
+
+TEST_F(PlanTest, OrderSizesAndParallelLists) {
+    config.Brands = {"tavor_studio", "quellis"};
+    config.Categories = {"photography", "renders"};
+    render("B", "b.tif", 1);
+    render("B", "B.tif", 2);
+    render("A", "x.png", 3);
+    source(std::string(kLuminaires) + "A/product_images/images/versions/p_v01.jpg", 5);
+    source(std::string(kLuminaires) + "A/product_images/images/versions/p_v02.jpg", 7);
+    source("2026/products/quellis/luminaires/Q1/product_images/images/renders/q.webp", 11);
+    const planResult r = mustPlan();
+    EXPECT_EQ(
+        srcs(r),
+        (Strings{std::string(kLuminaires) + "A/product_images/images/versions/p_v02.jpg",
+                 std::string(kLuminaires) + "A/product_images/images/renders/x.png",
+                 std::string(kLuminaires) + "B/product_images/images/renders/B.tif",
+                 std::string(kLuminaires) + "B/product_images/images/renders/b.tif",
+                 "2026/products/quellis/luminaires/Q1/product_images/images/renders/q.webp"}));
+    EXPECT_EQ(r.categoryOf, (Strings{"photography", "renders", "renders", "renders", "renders"}));
+    EXPECT_EQ(r.skuOf, (Strings{"tavor_studio/A", "tavor_studio/A", "tavor_studio/B",
+                                "tavor_studio/B", "quellis/Q1"}));
+    std::vector<std::int64_t> sizes;
+    for (const PlannedCopy& f : r.files) sizes.push_back(f.Size);
+    EXPECT_EQ(sizes, (std::vector<std::int64_t>{7, 3, 2, 1, 11}));
+    EXPECT_EQ(r.totalBytes, 24);
+    EXPECT_EQ(r.skuCount, 3);
+    // Photography lands in a folder named by its key, not "versions".
+    EXPECT_EQ(dests(r)[0], "2026/tavor_studio/luminaires/A/photography/p_v02.jpg");
+}
+
+TEST_F(PlanTest, DestinationFolders) {
+    render("TQ318-A", "front.tif");
+    source(std::string(kLuminaires) + "TQ318-A/product_images/web_thumbnails/filtered/P.png");
+    config.Categories = {"renders", "ppid_images"};
+    config.SkuPrefix = "TQ318";
+    struct Case {
+        bool flatten, family;
+        Strings want;
+    } cases[] = {
+        {false, false, {"TQ318-A/renders/front.tif", "TQ318-A/ppid_images/filtered/P.png"}},
+        {false,
+         true,
+         {"tq318/TQ318-A/renders/front.tif", "tq318/TQ318-A/ppid_images/filtered/P.png"}},
+        {true, false, {"renders/front.tif", "ppid_images/filtered/P.png"}},
+        {true, true, {"renders/tq318/front.tif", "ppid_images/filtered/tq318/P.png"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.flatten) + std::to_string(c.family));
+        config.FlattenOutput = c.flatten;
+        config.CreateAdditional = c.family;
+        Strings want;
+        for (const std::string& w : c.want) want.push_back("2026/tavor_studio/luminaires/" + w);
+        EXPECT_EQ(dests(mustPlan()), want);
+    }
+}
+
+TEST_F(PlanTest, FamilyFolderNeedsAPrefix) {
+    render("S1", "f.png");
+    config.CreateAdditional = true;
+    config.SkuPrefix = "  ";
+    EXPECT_EQ(dests(mustPlan()), (Strings{"2026/tavor_studio/luminaires/S1/renders/f.png"}));
+}
+
+TEST_F(PlanTest, PublishedImagesOrNewestVersions) {
+    render("S", "a_v01.tif");
+    render("S", "a_v02.tif");
+    render("S", "b.tif");
+    render("S", "_published/a_v01.jpg");
+    render("S", "_published/old.jpg");
+    config.Published = true;
+    struct Case {
+        const char* format;
+        Strings want;
+    } cases[] = {
+        // "_published" holds no TIFF: fall back to the newest versions.
+        {"tiff", {"renders/a_v02.tif", "renders/b.tif"}},
+        // Every published image, unversioned ones included, and nothing else.
+        {"jpeg", {"renders/_published/a_v01.jpg", "renders/_published/old.jpg"}},
+        {"", {"renders/_published/a_v01.jpg", "renders/_published/old.jpg"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        config.Format = c.format;
+        const planResult r = mustPlan();
+        Strings want;
+        for (const std::string& w : c.want)
+            want.push_back(std::string(kLuminaires) + "S/product_images/images/" + w);
+        EXPECT_EQ(srcs(r), want);
+        EXPECT_TRUE(r.notes.empty());
+        for (const std::string& d : dests(r)) EXPECT_EQ(d.find("_published"), std::string::npos);
+    }
+}
+
+TEST_F(PlanTest, BrokenPublishedFolderFallsBackWithANote) {
+    render("S", "a_v01.tif");
+    render("S", "a_v02.tif");
+    render("S", "_published", 1);  // a file where the folder should be
+    config.Published = true;
+    const planResult r = mustPlan();
+    const std::string category =
+        tree.path(std::string("scan/") + kLuminaires + "S/product_images/images/renders");
+    ASSERT_EQ(r.notes.size(), 1u);
+    EXPECT_EQ(r.notes[0].rfind("could not read " + category + ": ", 0), 0u) << r.notes[0];
+    EXPECT_NE(r.notes[0].find("_published"), std::string::npos) << r.notes[0];
+    EXPECT_EQ(srcs(r), (Strings{std::string(kLuminaires) + "S" + kRenders + "a_v02.tif"}));
+}
+
+TEST_F(PlanTest, UnreadableFoldersAreNotedAndPlanningGoesOn) {
+    config.Categories = {"renders", "ppid_images", "app_shot"};
+    source(std::string(kLuminaires) + "S/product_images/images/renders", 1);
+    source(std::string(kLuminaires) + "S/product_images/web_thumbnails/ppid", 1);
+    source(std::string(kLuminaires) + "S/product_images/web_thumbnails/unfiltered/U.png");
+    source(std::string(kLuminaires) + "S/app_shot/a.png");
+    const planResult r = mustPlan();
+    ASSERT_EQ(r.notes.size(), 2u);
+    const std::string sku = tree.path(std::string("scan/") + kLuminaires + "S");
+    EXPECT_EQ(r.notes[0].rfind(
+                  "could not read " + joinPath(sku, "product_images/images/renders") + ": ", 0),
+              0u)
+        << r.notes[0];
+    EXPECT_EQ(
+        r.notes[1].rfind(
+            "could not read " + joinPath(sku, "product_images/web_thumbnails/ppid") + ": ", 0),
+        0u)
+        << r.notes[1];
+    EXPECT_EQ(dests(r), (Strings{"2026/tavor_studio/luminaires/S/ppid_images/unfiltered/U.png",
+                                 "2026/tavor_studio/luminaires/S/app_shot/a.png"}));
+}
+
+TEST_F(PlanTest, MissingCategoryFoldersAreSilent) {
+    config.Categories = {"app_shot", "renders", "light_expression", "photography", "ppid_images"};
+    config.Published = true;
+    tree.dir(std::string("scan/") + kLuminaires + "S/other");
+    const planResult r = mustPlan();
+    EXPECT_TRUE(r.notes.empty());
+    EXPECT_TRUE(r.files.empty());
+    EXPECT_EQ(r.skuCount, 1);
+}
+
+TEST_F(PlanTest, PpidTakesUpperCaseStemsOfEveryFolder) {
+    config.Categories = {"ppid_images"};
+    const std::string thumbs = std::string(kLuminaires) + "S/product_images/web_thumbnails/";
+    // Upper-case exports are all taken: no version selection here.
+    for (const char* name :
+         {"TQ318_01.jpg", "tq318_02.jpg", "TQ318_03.JPG", "TQ318_V01.png", "TQ318_V02.png"})
+        source(thumbs + "ppid/" + name);
+    source(thumbs + "unfiltered/0042.png");
+    source(thumbs + "filtered/X.tif");
+    source(thumbs + "P.png");  // not in one of the three folders
+    const planResult r = mustPlan();
+    Strings want;
+    for (const char* rel : {"ppid/TQ318_01.jpg", "ppid/TQ318_03.JPG", "ppid/TQ318_V01.png",
+                            "ppid/TQ318_V02.png", "filtered/X.tif", "unfiltered/0042.png"})
+        want.push_back(thumbs + rel);
+    EXPECT_EQ(srcs(r), want);
+}
+
+TEST_F(PlanTest, HiddenFilesFoldersAndOtherTypesAreNeverPlanned) {
+    for (const char* name : {".DS_Store", ".tif", ".hidden_v01.tif", "notes.txt", "x.psd"})
+        render("S", name);
+    tree.dir(std::string("scan/") + kLuminaires + "S" + kRenders + "folder.tif");
+    render("S", "ok.tif");
+    EXPECT_EQ(dests(mustPlan()), (Strings{"2026/tavor_studio/luminaires/S/renders/ok.tif"}));
+}
+
+TEST_F(PlanTest, FlattenedCollisionsGetNumberedNames) {
+    config.FlattenOutput = true;
+    for (const char* sku : {"A", "B", "C"}) render(sku, "front.tif");
+    render("D", "Front.TIF");
+    EXPECT_EQ(dests(mustPlan()), (Strings{"2026/tavor_studio/luminaires/renders/front.tif",
+                                          "2026/tavor_studio/luminaires/renders/front_1.tif",
+                                          "2026/tavor_studio/luminaires/renders/front_2.tif",
+                                          "2026/tavor_studio/luminaires/renders/Front_3.TIF"}));
+}
+
+TEST_F(PlanTest, FlattenedOutputLooksAtFilesAlreadyThere) {
+    config.FlattenOutput = true;
+    render("A", "front.tif", 10);
+    const std::string there = "dest/2026/tavor_studio/luminaires/renders/front.tif";
+    struct Case {
+        const char* name;
+        std::int64_t sizeThere;  // -1: a folder
+        const char* want;
+    } cases[] = {{"same size", 10, "front.tif"},
+                 {"other size", 9, "front_1.tif"},
+                 {"folder", -1, "front_1.tif"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(tree.root() / "dest");
+        if (c.sizeThere < 0) {
+            tree.dir(there);
+        } else {
+            tree.file(there, c.sizeThere);
+        }
+        EXPECT_EQ(dests(mustPlan()),
+                  (Strings{std::string("2026/tavor_studio/luminaires/renders/") + c.want}));
+    }
+}
+
+TEST_F(PlanTest, WithoutFlatteningTheDiskIsNotConsulted) {
+    render("A", "front.tif", 10);
+    tree.file("dest/2026/tavor_studio/luminaires/A/renders/front.tif", 3);
+    EXPECT_EQ(dests(mustPlan()), (Strings{"2026/tavor_studio/luminaires/A/renders/front.tif"}));
+}
+
+TEST_F(PlanTest, CancelledBeforeTheFirstSku) {
+    render("A", "front.tif");
+    std::stop_source stop;
+    stop.request_stop();
+    planResult out;
+    EXPECT_TRUE(plan(stop.get_token(), config, out).is(ErrCancelled));
+}
+
+TEST_F(PlanTest, RepeatedBrandsAndCategoriesArePlannedOnce) {
+    render("A", "front.tif");
+    config.Brands = {"tavor_studio", "tavor_studio"};
+    config.Categories = {"renders", "renders"};
+    const planResult r = mustPlan();
+    EXPECT_EQ(dests(r), (Strings{"2026/tavor_studio/luminaires/A/renders/front.tif"}));
+    EXPECT_EQ(r.skuCount, 1);
+    EXPECT_EQ(r.scopes.size(), 1u);
+}
+
+// Whatever the user types as a prefix, the family folder is one element inside DestBase.
+TEST_F(PlanTest, HostilePrefixesStayInsideTheDestination) {
+    struct Case {
+        const char* prefix;
+        const char* family;  // folder name expected; "" for none
+        const char* sku;     // a SKU folder it matches, where this platform allows one
+    } cases[] = {
+        {"..", "_", "..sku"},
+        {"../x", ".._x", nullptr},
+        {"..\\x", ".._x", "..\\x1"},
+        {"a\\b", "a_b", "a\\b-1"},
+        {"a/b", "a_b", nullptr},
+        {"C:", "c_", "C:1"},
+        {"C:\\", "c__", "c:\\1"},
+        {"/", "_", nullptr},
+        {".", "_", ".s"},
+        {"...", "_", "...s"},
+        {". .", "_", ". .s"},
+        {"", "", "S"},
+        {"tq.", "tq", "TQ.1"},
+        {"con", "_con", "CON1"},
+        {"lpt1.x", "_lpt1.x", "lpt1.x2"},
+        {"a<b>|?*\"", "a_b_____", "a<b>|?*\"s"},
+        {"\x01tab\tx", "_tab_x", "\x01tab\txs"},
+    };
+    config.CreateAdditional = true;
+    const fs::path base = pathOf(config.DestBase);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prefix);
+        EXPECT_EQ(familyFolderName(toLowerText(trimSpace(c.prefix))), c.family);
+        fs::remove_all(tree.root() / "scan");
+        tree.dir(std::string("scan/") + kLuminaires);
+        if (c.sku) render(c.sku, "f.png");
+        config.SkuPrefix = c.prefix;
+        for (const bool flatten : {false, true}) {
+            config.FlattenOutput = flatten;
+            const planResult r = mustPlan();
+            EXPECT_EQ(r.files.size(), c.sku ? 1u : 0u);
+            for (const PlannedCopy& f : r.files) {
+                const fs::path rel = pathOf(f.Dest).lexically_normal().lexically_relative(base);
+                ASSERT_FALSE(rel.empty()) << f.Dest;
+                EXPECT_NE(textOf(*rel.begin()), "..") << f.Dest;
+                const Strings want = flatten
+                                         ? Strings{"2026",    "tavor_studio", "luminaires",
+                                                   "renders", c.family,       "f.png"}
+                                         : Strings{"2026", "tavor_studio", "luminaires", c.family,
+                                                   c.sku,  "renders",      "f.png"};
+                Strings got;
+                for (const fs::path& e : rel) got.push_back(textOf(e));
+                Strings wantNonEmpty;
+                for (const std::string& e : want)
+                    if (!e.empty()) wantNonEmpty.push_back(e);
+                EXPECT_EQ(got, wantNonEmpty);
+            }
+        }
+    }
+}
+
+TEST(ResolveCollision, NumbersTheNameUntilItIsFree) {
+    struct Case {
+        const char* name;
+        Strings paths, want;
+    } cases[] = {
+        {"letter case", {"d/Front.tif", "d/front.tif"}, {"d/Front.tif", "d/front_1.tif"}},
+        {"no extension", {"d/README", "d/readme"}, {"d/README", "d/readme_1"}},
+        {"dot in a folder name", {"d.v2/file", "d.v2/file"}, {"d.v2/file", "d.v2/file_1"}},
+        {"numbered name taken",
+         {"d/a_1.png", "d/a.png", "d/a.png"},
+         {"d/a_1.png", "d/a.png", "d/a_2.png"}},
+        {"different folders", {"x/a.png", "y/a.png"}, {"x/a.png", "y/a.png"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reservedPaths reserved;
+        Strings got;
+        for (const std::string& p : c.paths) got.push_back(resolveCollision(p, 1, reserved, false));
+        EXPECT_EQ(got, c.want);
+    }
+}
+
+TEST(ResolveCollision, DiskCheckTreatsUnreadablePathsAsFree) {
+    TempTree tree;
+    tree.file("d/a.png", 5);
+    tree.file("d/a_1.png", 6);
+    reservedPaths reserved;
+    EXPECT_EQ(resolveCollision(tree.path("d/a.png"), 6, reserved, true), tree.path("d/a_1.png"));
+    EXPECT_EQ(resolveCollision(tree.path("d/a.png"), 5, reserved, true), tree.path("d/a.png"));
+    // A parent that is a file cannot be read through: the name is free.
+    EXPECT_EQ(resolveCollision(tree.path("d/a.png/x.png"), 5, reserved, true),
+              tree.path("d/a.png/x.png"));
+}
+
+}  // namespace
+}  // namespace pixhaul::worker
