@@ -1,0 +1,278 @@
+#include "worker/copy_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <stop_token>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "support/fixture_tree.h"
+#include "worker/paths.h"
+
+namespace pixhaul::worker {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::readAll;
+using testing::TempTree;
+
+constexpr std::int64_t kMiB = 1 << 20;
+
+// Calls copyFile and records what its callbacks saw.
+struct Copier {
+    std::vector<std::int64_t> chunks;
+    int starts = 0;
+    bool chunkBeforeStart = false;
+    std::stop_source stop;
+    std::function<void(std::int64_t)> afterChunk;
+
+    CopyOutcome copy(const std::string& src, const std::string& dest, std::int64_t size) {
+        return copyFile(
+            stop.get_token(), src, dest, size,
+            [&](std::int64_t n) {
+                if (starts == 0) chunkBeforeStart = true;
+                chunks.push_back(n);
+                if (afterChunk) afterChunk(n);
+            },
+            [&] { ++starts; });
+    }
+};
+
+bool exists(const std::string& p) { return fs::exists(fs::symlink_status(pathOf(p))); }
+
+class CopyFileTest : public ::testing::Test {
+  protected:
+    TempTree tree;
+    std::string dest = tree.path("out/sku/renders/front.tif");
+    std::string part = dest + ".part";
+};
+
+TEST_F(CopyFileTest, StreamsInChunksOfAtMostOneMebibyte) {
+    const auto src = tree.file("src/front.tif", 2 * kMiB + 512);
+    Copier c;
+    const CopyOutcome out = c.copy(textOf(src), dest, 2 * kMiB + 512);
+    ASSERT_FALSE(out.error) << out.error.text();
+    EXPECT_TRUE(out.copied);
+    EXPECT_EQ(c.chunks, (std::vector<std::int64_t>{kMiB, kMiB, 512}));
+    EXPECT_EQ(c.starts, 1);
+    EXPECT_FALSE(c.chunkBeforeStart);
+    EXPECT_EQ(readAll(pathOf(dest)), readAll(src));
+    EXPECT_FALSE(exists(part));
+}
+
+TEST_F(CopyFileTest, SameSizeDestinationIsAlreadyThereAndLeftoverPartGoes) {
+    const auto src = tree.file("src/front.tif", "new content");
+    tree.file("out/sku/renders/front.tif", "old content");  // same size, other bytes
+    tree.file("out/sku/renders/front.tif.part", "stale");
+    Copier c;
+    const CopyOutcome out = c.copy(textOf(src), dest, 11);
+    EXPECT_FALSE(out.error);
+    EXPECT_FALSE(out.copied);
+    EXPECT_EQ(c.starts, 0);
+    EXPECT_EQ(readAll(pathOf(dest)), "old content");
+    EXPECT_FALSE(exists(part));
+}
+
+TEST_F(CopyFileTest, ReplacesOtherSizeAndOverwritesLeftoverPart) {
+    struct Case {
+        const char* name;
+        const char* oldDest;  // nullptr: no destination file
+    } cases[] = {{"other size", "old"}, {"missing", nullptr}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        fs::remove(pathOf(dest));
+        const auto src = tree.file("src/front.tif", "brand new bytes");
+        if (k.oldDest) tree.file("out/sku/renders/front.tif", k.oldDest);
+        tree.file("out/sku/renders/front.tif.part", std::string(100, 'x'));
+        Copier c;
+        const CopyOutcome out = c.copy(textOf(src), dest, 15);
+        ASSERT_FALSE(out.error) << out.error.text();
+        EXPECT_TRUE(out.copied);
+        EXPECT_EQ(readAll(pathOf(dest)), "brand new bytes");
+        EXPECT_FALSE(exists(part));
+    }
+}
+
+TEST_F(CopyFileTest, EmptySourceIsCopiedUnlessStoppedFirst) {
+    const auto src = tree.file("src/empty.tif", "");
+    Copier c;
+    CopyOutcome out = c.copy(textOf(src), dest, 0);
+    ASSERT_FALSE(out.error) << out.error.text();
+    EXPECT_TRUE(out.copied);
+    EXPECT_EQ(fs::file_size(pathOf(dest)), 0u);
+
+    fs::remove(pathOf(dest));
+    Copier stopped;
+    stopped.stop.request_stop();
+    out = stopped.copy(textOf(src), dest, 0);
+    EXPECT_TRUE(out.error.is(ErrCancelled));
+    EXPECT_FALSE(out.copied);
+    EXPECT_FALSE(exists(dest));
+    EXPECT_FALSE(exists(part));
+}
+
+// A stop lands before the next chunk and the old destination survives untouched.
+TEST_F(CopyFileTest, StopAfterFirstChunkRemovesPartAndKeepsOldFile) {
+    const auto src = tree.file("src/front.tif", 3 * kMiB);
+    tree.file("out/sku/renders/front.tif", "previous export");
+    Copier c;
+    c.afterChunk = [&](std::int64_t) { c.stop.request_stop(); };
+    const CopyOutcome out = c.copy(textOf(src), dest, 3 * kMiB);
+    EXPECT_TRUE(out.error.is(ErrCancelled));
+    EXPECT_FALSE(out.copied);
+    EXPECT_EQ(c.chunks.size(), 1u);
+    EXPECT_FALSE(exists(part));
+    EXPECT_EQ(readAll(pathOf(dest)), "previous export");
+}
+
+TEST_F(CopyFileTest, StopAfterTheLastChunkStillFinishesTheFile) {
+    const std::int64_t size = kMiB + 10;
+    const auto src = tree.file("src/front.tif", size);
+    Copier c;
+    c.afterChunk = [&](std::int64_t) {
+        if (c.chunks.size() == 2) c.stop.request_stop();
+    };
+    const CopyOutcome out = c.copy(textOf(src), dest, size);
+    ASSERT_FALSE(out.error) << out.error.text();
+    EXPECT_TRUE(out.copied);
+    EXPECT_EQ(readAll(pathOf(dest)), readAll(src));
+    EXPECT_FALSE(exists(part));
+}
+
+// Faults that hold even for root. Each must fail with the OS cause, leave no ".part"
+// and no destination.
+TEST_F(CopyFileTest, FailuresReportTheOsCauseAndLeaveNoPart) {
+    const auto goodSrc = tree.file("src/good.tif", 2 * kMiB);
+    struct Case {
+        const char* name;
+        std::function<std::string()> arrange;  // returns the source path
+        std::errc want;
+        bool started;  // bytes began to flow (onStart was called)
+    } cases[] = {
+        {"source is a dangling link",
+         [&] {
+             fs::create_symlink(tree.root() / "gone.tif", tree.root() / "src/dangling.tif");
+             return tree.path("src/dangling.tif");
+         },
+         std::errc::no_such_file_or_directory, false},
+        {"source turned into a folder", [&] { return textOf(tree.dir("src/folder.tif")); },
+         std::errc::is_a_directory, true},
+        {"destination folder blocked by a file",
+         [&] {
+             tree.file("out/sku/renders", "not a folder");
+             return textOf(goodSrc);
+         },
+         std::errc::not_a_directory, false},
+        {"destination is a folder with content",
+         [&] {
+             tree.file("out/sku/renders/front.tif/keep.txt", "x");
+             return textOf(goodSrc);
+         },
+         std::errc::is_a_directory, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        fs::remove_all(tree.root() / "out");
+        const std::string src = k.arrange();
+        Copier c;
+        const CopyOutcome out = c.copy(src, dest, 2 * kMiB);
+        ASSERT_TRUE(out.error);
+        EXPECT_FALSE(out.copied);
+        EXPECT_EQ(c.starts, k.started ? 1 : 0);
+        ASSERT_NE(out.error.osCause(), nullptr) << out.error.text();
+        EXPECT_TRUE(*out.error.osCause() == k.want) << out.error.text();
+        EXPECT_EQ(failReason(out.error), systemMessage(*out.error.osCause()));
+        EXPECT_FALSE(exists(part));
+        EXPECT_FALSE(fs::is_regular_file(pathOf(dest)));
+    }
+}
+
+// A full disk mid-file: the ".part" points at a device that is always full.
+TEST_F(CopyFileTest, FullDiskRemovesPart) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+    const auto src = tree.file("src/front.tif", 2 * kMiB);
+    tree.dir("out/sku/renders");
+    fs::create_symlink("/dev/full", pathOf(part));
+    Copier c;
+    const CopyOutcome out = c.copy(textOf(src), dest, 2 * kMiB);
+    ASSERT_TRUE(out.error);
+    EXPECT_EQ(failReason(out.error), std::strerror(ENOSPC));
+    EXPECT_TRUE(c.chunks.empty());
+    EXPECT_FALSE(exists(part));
+    EXPECT_FALSE(exists(dest));
+}
+
+// Streams that hand out what a test scripts.
+struct ScriptedReader : ByteReader {
+    std::vector<ReadResult> script;
+    std::size_t next = 0;
+    ReadResult read(std::span<std::byte> buf) override {
+        ReadResult r = script.at(next++);
+        std::memset(buf.data(), 'z', r.count);
+        return r;
+    }
+};
+struct RecordingWriter : ByteWriter {
+    std::int64_t written = 0;
+    Error failWith;
+    Error write(std::span<const std::byte> data) override {
+        if (failWith) return failWith;
+        written += static_cast<std::int64_t>(data.size());
+        return {};
+    }
+};
+
+TEST(CopyChunks, BytesReadWithAnErrorAreWrittenBeforeTheErrorReturns) {
+    const Error readErr =
+        Error::path("read", "/src/a.tif", std::make_error_code(std::errc::io_error));
+    ScriptedReader r;
+    r.script = {{10, false, {}}, {5, false, readErr}};
+    RecordingWriter w;
+    std::int64_t reported = 0;
+    const Error err =
+        copyChunks(std::stop_token{}, w, r, 100, [&](std::int64_t n) { reported += n; });
+    EXPECT_TRUE(err.is(readErr));
+    EXPECT_EQ(w.written, 15);
+    EXPECT_EQ(reported, 15);
+}
+
+TEST(CopyChunks, WriteErrorStopsReadingAndIsReturned) {
+    const Error writeErr = Error::path("write", "/out/a.tif.part",
+                                       std::make_error_code(std::errc::no_space_on_device));
+    ScriptedReader r;
+    r.script = {{10, false, {}}, {10, false, {}}};
+    RecordingWriter w;
+    w.failWith = writeErr;
+    bool chunkReported = false;
+    const Error err =
+        copyChunks(std::stop_token{}, w, r, 20, [&](std::int64_t) { chunkReported = true; });
+    EXPECT_TRUE(err.is(writeErr));
+    EXPECT_EQ(r.next, 1u);
+    EXPECT_FALSE(chunkReported);
+}
+
+TEST(FailReason, OsMessageAloneForFileErrorsOtherwiseTheText) {
+    const auto denied = std::make_error_code(std::errc::permission_denied);
+    struct Case {
+        const char* name;
+        Error err;
+        std::string want;
+    } cases[] = {
+        {"path error", Error::path("open", "/src/a.tif", denied), systemMessage(denied)},
+        {"link error", Error::link("rename", "/a.part", "/a", denied), systemMessage(denied)},
+        {"wrapped path error", Error::wrap("copy", Error::path("open", "/x", denied)),
+         systemMessage(denied)},
+        {"plain error", Error::message("something odd"), "something odd"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        EXPECT_EQ(failReason(k.err), k.want);
+    }
+}
+
+}  // namespace
+}  // namespace pixhaul::worker

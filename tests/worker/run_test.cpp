@@ -1,0 +1,304 @@
+#include "worker/run.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/fixture_tree.h"
+#include "worker/copy_file.h"
+#include "worker/paths.h"
+
+namespace pixhaul::worker {
+
+// Found by argument-dependent lookup, so they live beside Progress.
+bool operator==(const Progress& a, const Progress& b) {
+    return a.DoneFiles == b.DoneFiles && a.TotalFiles == b.TotalFiles && a.Failed == b.Failed &&
+           a.DoneBytes == b.DoneBytes && a.TotalBytes == b.TotalBytes;
+}
+void PrintTo(const Progress& p, std::ostream* os) {
+    *os << "{" << p.DoneFiles << "/" << p.TotalFiles << " files, " << p.Failed << " failed, "
+        << p.DoneBytes << "/" << p.TotalBytes << " bytes}";
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing::readAll;
+using testing::TempTree;
+
+constexpr std::int64_t kMiB = 1 << 20;
+
+struct RunOutput {
+    RunResult result;
+    std::vector<std::string> lines;
+    std::vector<Progress> reports;
+};
+
+class RunTest : public ::testing::Test {
+  protected:
+    TempTree tree;
+    std::stop_source stop;
+    std::function<void(const Progress&)> onReport;
+
+    Config job() const {
+        Config c;
+        c.ScanRoot = tree.path("vault");
+        c.Year = "2026";
+        c.ProductType = "luminaires";
+        c.Brands = {"tavor_studio"};
+        c.Categories = {"renders"};
+        c.Format = "all";
+        c.DestBase = tree.path("dest");
+        return c;
+    }
+
+    static std::string renderRel(const std::string& sku, const std::string& name) {
+        return "vault/2026/products/tavor_studio/luminaires/" + sku +
+               "/product_images/images/renders/" + name;
+    }
+    fs::path render(const std::string& sku, const std::string& name, std::int64_t size) const {
+        return tree.file(renderRel(sku, name), size);
+    }
+    fs::path srcOf(const std::string& sku, const std::string& name) const {
+        return pathOf(tree.path(renderRel(sku, name)));
+    }
+
+    std::string destOf(const std::string& sku, const std::string& name) const {
+        return tree.path("dest/2026/tavor_studio/luminaires/" + sku + "/renders/" + name);
+    }
+
+    // Runs the job with a reader on the log as the window has one.
+    RunOutput run(const Config& config) {
+        RunOutput out;
+        Channel<std::string> log(256);
+        std::jthread reader([&] {
+            while (auto line = log.receive()) out.lines.push_back(*line);
+        });
+        out.result = worker::Run(
+            stop.get_token(), &log,
+            [&](const Progress& p) {
+                out.reports.push_back(p);
+                if (onReport) onReport(p);
+            },
+            config);
+        EXPECT_TRUE(log.closed()) << "Run must close the log";
+        log.close();
+        reader.join();
+        return out;
+    }
+
+    std::vector<std::string> partFiles() const {
+        std::vector<std::string> found;
+        for (const auto& e : fs::recursive_directory_iterator(tree.root()))
+            if (e.path().extension() == ".part") found.push_back(textOf(e.path()));
+        return found;
+    }
+};
+
+// Two SKUs of one brand, three files in all once versions are chosen (32 bytes).
+class ThreeFileRun : public RunTest {
+  protected:
+    void SetUp() override {
+        render("TQ318", "front_v01.tif", 10);
+        render("TQ318", "front_v02.tif", 20);
+        render("TQ318", "back.tif", 5);
+        render("TQ400", "side.png", 7);
+    }
+};
+
+TEST_F(ThreeFileRun, LogsEveryStepInOrderAndCopiesTheFiles) {
+    Config config = job();
+    config.Brands = {"tavor_studio", "tavor_select"};
+    config.Categories = {"photography", "renders"};
+    tree.dir("vault/2026/products/tavor_select");
+    const RunOutput out = run(config);
+
+    EXPECT_FALSE(out.result.error) << out.result.error.text();
+    EXPECT_EQ(out.result.copied, 3);
+    EXPECT_EQ(out.lines, (std::vector<std::string>{
+                             "Found 2 SKU folders under 2026 › tavor_studio › luminaires, "
+                             "2026 › tavor_select › luminaires",
+                             "Note: tavor_select has no luminaires folder in 2026, skipped",
+                             "Renders: 3 files in 2 SKU folders",
+                             "Photography: 0 files in 0 SKU folders",
+                             "Copying 3 files (32 bytes)",
+                             "back.tif",
+                             "front_v02.tif",
+                             "side.png",
+                             "Copied 3 of 3 files (0 already there, 0 failed)",
+                         }));
+    for (const auto& [sku, name] :
+         {std::pair{"TQ318", "back.tif"}, {"TQ318", "front_v02.tif"}, {"TQ400", "side.png"}})
+        EXPECT_EQ(readAll(pathOf(destOf(sku, name))), readAll(srcOf(sku, name)));
+    EXPECT_FALSE(fs::exists(pathOf(destOf("TQ318", "front_v01.tif"))));
+    EXPECT_TRUE(partFiles().empty());
+
+    ASSERT_GE(out.reports.size(), 4u);
+    EXPECT_EQ(out.reports.front(), (Progress{0, 3, 0, 0, 32}));
+    EXPECT_EQ(out.reports.back(), (Progress{3, 3, 0, 32, 32}));
+    const std::int64_t bytesAfter[] = {0, 5, 25, 32};
+    for (std::size_t i = 1; i < out.reports.size(); ++i) {
+        const Progress& p = out.reports[i];
+        EXPECT_GE(p.DoneFiles, out.reports[i - 1].DoneFiles);
+        EXPECT_GE(p.DoneBytes, bytesAfter[p.DoneFiles]);
+    }
+}
+
+TEST_F(ThreeFileRun, SecondRunFindsEverythingAlreadyThere) {
+    run(job());
+    const RunOutput again = run(job());
+    EXPECT_FALSE(again.result.error);
+    EXPECT_EQ(again.result.copied, 0);
+    EXPECT_EQ(again.lines, (std::vector<std::string>{
+                               "Found 2 SKU folders under 2026 › tavor_studio › luminaires",
+                               "Renders: 3 files in 2 SKU folders",
+                               "Copying 3 files (32 bytes)",
+                               "Copied 0 of 3 files (3 already there, 0 failed)",
+                           }));
+    EXPECT_EQ(again.reports.back(), (Progress{3, 3, 0, 32, 32}));
+}
+
+TEST_F(RunTest, EmptyPlanSaysNothingToCopyAndReportsNoProgress) {
+    tree.dir("vault/2026/products/tavor_studio/luminaires/TQ318/app_shot");
+    Config config = job();
+    config.Categories = {"photography", "renders", "photography"};
+    const RunOutput out = run(config);
+    EXPECT_FALSE(out.result.error);
+    EXPECT_EQ(out.result.copied, 0);
+    EXPECT_EQ(out.lines, (std::vector<std::string>{
+                             "Found 1 SKU folders under 2026 › tavor_studio › luminaires",
+                             "Renders: 0 files in 0 SKU folders",
+                             "Photography: 0 files in 0 SKU folders",
+                             "Nothing to copy. No files matched in 1 SKU folders.",
+                         }));
+    EXPECT_TRUE(out.reports.empty());
+}
+
+TEST_F(RunTest, PlanningErrorsEndTheRunWithoutALine) {
+    Config config = job();  // the vault folder does not exist
+    const RunOutput out = run(config);
+    EXPECT_TRUE(out.result.error.is(ErrNotConnected));
+    EXPECT_TRUE(out.lines.empty());
+    config.Categories.clear();
+    EXPECT_EQ(run(config).result.error.text(), "at least one category is required");
+}
+
+// The source disappears between planning and copying: one reason line with the OS message
+// alone, the run goes on and ends in a FailedError.
+TEST_F(ThreeFileRun, UnopenableSourceFailsOneFileAndTheRunGoesOn) {
+    onReport = [&](const Progress& p) {
+        if (p.DoneFiles == 0) fs::remove(srcOf("TQ318", "front_v02.tif"));
+    };
+    const RunOutput out = run(job());
+    EXPECT_EQ(out.result.copied, 2);
+    const FailedError* f = out.result.error.asFailed();
+    ASSERT_NE(f, nullptr) << out.result.error.text();
+    EXPECT_EQ(f->Copied, 2);
+    EXPECT_EQ(f->Skipped, 0);
+    EXPECT_EQ(f->Failed, 1);
+    EXPECT_EQ(f->Total, 3);
+    EXPECT_EQ(out.result.error.text(), "1 of 3 files could not be copied");
+    const std::string reason =
+        systemMessage(std::make_error_code(std::errc::no_such_file_or_directory));
+    EXPECT_EQ(std::vector<std::string>(out.lines.end() - 4, out.lines.end()),
+              (std::vector<std::string>{
+                  "back.tif",
+                  "Could not copy front_v02.tif: " + reason,
+                  "side.png",
+                  "Copied 2 of 3 files (0 already there, 1 failed)",
+              }));
+    // The failed file's bytes are not counted as done.
+    EXPECT_EQ(out.reports.back(), (Progress{3, 3, 1, 12, 32}));
+    EXPECT_TRUE(partFiles().empty());
+}
+
+TEST_F(ThreeFileRun, StopDuringPlanning) {
+    stop.request_stop();
+    const RunOutput out = run(job());
+    EXPECT_TRUE(out.result.error.is(ErrCancelled));
+    EXPECT_EQ(out.result.copied, 0);
+    EXPECT_EQ(out.lines, std::vector<std::string>{"Stopped before copying started."});
+    EXPECT_TRUE(out.reports.empty());
+}
+
+TEST_F(ThreeFileRun, StopBetweenFiles) {
+    onReport = [&](const Progress& p) {
+        if (p.DoneFiles == 1) stop.request_stop();
+    };
+    const RunOutput out = run(job());
+    EXPECT_TRUE(out.result.error.is(ErrCancelled));
+    EXPECT_EQ(out.result.copied, 1);
+    EXPECT_EQ(out.lines.back(), "Stopped after 1 of 3 files.");
+    EXPECT_EQ(out.lines[out.lines.size() - 2], "back.tif");
+    EXPECT_FALSE(fs::exists(pathOf(destOf("TQ318", "front_v02.tif"))));
+}
+
+// Progress during a file is throttled to one report per 100 ms, so the first chunk of a
+// file is reported only once that much time has passed since the forced start report.
+void letTheReportThrottlePass(const Progress& p) {
+    if (p.DoneFiles == 0 && p.DoneBytes == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(110));
+}
+
+TEST_F(RunTest, StopDuringAFileRemovesItsPart) {
+    render("TQ318", "big.tif", 3 * kMiB);
+    render("TQ318", "small.tif", 10);
+    onReport = [&](const Progress& p) {
+        letTheReportThrottlePass(p);
+        if (p.DoneFiles == 0 && p.DoneBytes > 0) stop.request_stop();
+    };
+    const RunOutput out = run(job());
+    EXPECT_TRUE(out.result.error.is(ErrCancelled));
+    EXPECT_EQ(out.result.copied, 0);
+    ASSERT_GE(out.lines.size(), 2u);
+    EXPECT_EQ(out.lines[out.lines.size() - 2], "big.tif");
+    EXPECT_EQ(out.lines.back(), "Stopped after 0 of 2 files. The unfinished file was removed.");
+    EXPECT_EQ(out.reports.back().DoneBytes, kMiB) << "the stop must land after the first chunk";
+    EXPECT_TRUE(partFiles().empty());
+    EXPECT_FALSE(fs::exists(pathOf(destOf("TQ318", "big.tif"))));
+}
+
+TEST_F(RunTest, StopAfterTheLastChunkKeepsThatFile) {
+    render("TQ318", "a.tif", 600'000);
+    render("TQ318", "b.tif", 10);
+    onReport = [&](const Progress& p) {
+        letTheReportThrottlePass(p);
+        if (p.DoneFiles == 0 && p.DoneBytes > 0) stop.request_stop();
+    };
+    const RunOutput out = run(job());
+    EXPECT_TRUE(out.result.error.is(ErrCancelled));
+    EXPECT_EQ(out.result.copied, 1);
+    EXPECT_EQ(out.lines.back(), "Stopped after 1 of 2 files.");
+    EXPECT_EQ(fs::file_size(pathOf(destOf("TQ318", "a.tif"))), 600'000u);
+    EXPECT_TRUE(partFiles().empty());
+}
+
+// Reports inside a file come at most once per 100 ms, however fast the chunks flow.
+TEST_F(RunTest, ProgressWithinAFileIsThrottled) {
+    render("TQ318", "big.tif", 8 * kMiB);
+    const auto started = std::chrono::steady_clock::now();
+    const RunOutput out = run(job());
+    const auto elapsed = std::chrono::steady_clock::now() - started;
+    ASSERT_FALSE(out.result.error) << out.result.error.text();
+    std::int64_t midFile = 0;
+    for (const Progress& p : out.reports)
+        if (p.DoneFiles == 0 && p.DoneBytes > 0) ++midFile;
+    EXPECT_LE(midFile, elapsed / std::chrono::milliseconds(100) + 1);
+    EXPECT_EQ(out.reports.back(), (Progress{1, 1, 0, 8 * kMiB, 8 * kMiB}));
+}
+
+TEST_F(ThreeFileRun, WithoutLogOrProgressCopiesTheSame) {
+    const RunResult r = worker::Run(stop.get_token(), nullptr, {}, job());
+    EXPECT_FALSE(r.error);
+    EXPECT_EQ(r.copied, 3);
+    EXPECT_EQ(fs::file_size(pathOf(destOf("TQ400", "side.png"))), 7u);
+}
+
+}  // namespace
+}  // namespace pixhaul::worker
