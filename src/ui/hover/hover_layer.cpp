@@ -1,0 +1,101 @@
+#include "ui/hover/hover_layer.h"
+
+#include <QGridLayout>
+#include <QVBoxLayout>
+
+#include "ui/hover/card_position.h"
+#include "ui/hover/hover_tip.h"
+#include "ui/hover/tip_body.h"
+#include "ui/widgets/themed_rect.h"
+#include "ui/widgets/themed_text.h"
+
+namespace pixhaul::ui {
+
+namespace {
+
+constexpr float cardRadius = 10;
+constexpr int cardPadTop = 12, cardPadRight = 14, cardPadBottom = 12, cardPadLeft = 14;
+constexpr int titleBodyGap = 4;
+
+QWidget* cardContent(themedText* title, tipBody* body) {
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(cardPadLeft, cardPadTop, cardPadRight, cardPadBottom);
+    column->setSpacing(titleBodyGap);
+    column->addWidget(title);
+    column->addWidget(body);
+    column->addStretch();
+    return content;
+}
+
+}  // namespace
+
+hoverLayer::hoverLayer() : layer_(new QWidget) {
+    setParent(layer_);
+    // Without a layout the overlay neither moves nor resizes the card and adds nothing to
+    // the window's minimum size.
+    layer_->setObjectName(QStringLiteral("hoverLayer"));
+    layer_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    buildCard();
+}
+
+void hoverLayer::buildCard() {
+    card_ = new QWidget(layer_);
+    card_->setObjectName(QStringLiteral("hoverCard"));
+    title_ = newText(QString(), QStringLiteral("foreground"), QStringLiteral("text"));
+    FontStyle bold;
+    bold.bold = true;
+    title_->setStyle(bold);
+    body_ = new tipBody;
+    // Background first, content second: the later child of a grid cell is drawn on top.
+    auto* stack = new QGridLayout(card_);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->addWidget(
+        newRect(QStringLiteral("overlayBackground"), QStringLiteral("pixhaul-line"), cardRadius), 0,
+        0);
+    stack->addWidget(cardContent(title_, body_), 0, 0);
+    card_->hide();
+}
+
+void hoverLayer::show(hoverTip* tip, bool pinned) {
+    if (root_ == nullptr || tip == nullptr) return;
+    owner_ = tip;
+    pinned_ = pinned;
+    title_->SetText(tip->title());
+    body_->setSegment(tip->text(), QStringLiteral("pixhaul-muted"));
+    sizeCard();
+    placeCard(tip);
+    card_->show();
+    card_->raise();
+    layer_->update();
+}
+
+void hoverLayer::hide(hoverTip* tip) {
+    if (tip != nullptr && tip != owner_) return;
+    owner_ = nullptr;
+    pinned_ = false;
+    if (card_->isVisible()) card_->hide();
+}
+
+hoverTip* hoverLayer::owner() const { return owner_.data(); }
+
+// The card is always cardWidth wide and exactly as tall as its wrapped text needs.
+void hoverLayer::sizeCard() {
+    const int width = static_cast<int>(cardWidth);
+    card_->resize(width, 1);
+    int height = card_->heightForWidth(width);
+    if (height < 0) height = card_->minimumSizeHint().height();
+    card_->resize(width, height);
+}
+
+void hoverLayer::placeCard(const hoverTip* tip) {
+    const QPoint tipTopLeft = root_->mapFromGlobal(tip->mapToGlobal(QPoint(0, 0)));
+    const QPointF inRoot = cardPosition(QRectF(tipTopLeft, QSizeF(tip->size())),
+                                        QSizeF(root_->size()), QSizeF(card_->size()));
+    const QPoint global = root_->mapToGlobal(inRoot.toPoint());
+    card_->move(layer_->mapFromGlobal(global));
+}
+
+hoverLayer* newHoverLayer() { return new hoverLayer; }
+
+}  // namespace pixhaul::ui

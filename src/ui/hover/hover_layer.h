@@ -1,0 +1,63 @@
+// hoverLayer: the one explanation card shared by every hover tip of the window, and the
+// overlay that carries it above the page.
+//
+// The window stacks `layer()` above its page and hands the stack to setRoot(); cards are
+// placed relative to that root. Pointing at a tip shows its card; clicking pins it so it
+// stays after the pointer leaves; hide() closes it. The overlay lets every pointer event
+// through to the page below (as the card itself does), so the card never steals hover or
+// clicks from the tips and controls underneath.
+//
+// Ownership: the hoverLayer object is a child of its `layer()` widget, so whoever takes the
+// layer into a widget tree owns both.
+// Thread-safety: UI thread only.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+namespace pixhaul::ui {
+
+class hoverTip;
+class themedText;
+class tipBody;
+
+class hoverLayer : public QObject {
+    Q_OBJECT
+  public:
+    // Builds the overlay and its hidden card; no root, no owner, not pinned.
+    hoverLayer();
+
+    // Opens the card for `tip` (pinned or not). Does nothing until a root is set.
+    void show(hoverTip* tip, bool pinned);
+    // Closes the card if `tip` owns it; with nullptr closes it whoever owns it.
+    void hide(hoverTip* tip = nullptr);
+
+    void setRoot(QWidget* root) { root_ = root; }
+    QWidget* root() const { return root_; }
+    QWidget* layer() const { return layer_; }
+    QWidget* card() const { return card_; }
+    themedText* title() const { return title_; }
+    tipBody* body() const { return body_; }
+    hoverTip* owner() const;
+    bool pinned() const { return pinned_; }
+
+  private:
+    void buildCard();
+    void sizeCard();
+    void placeCard(const hoverTip* tip);
+
+    QPointer<QWidget> root_;
+    QWidget* layer_;
+    QWidget* card_ = nullptr;
+    themedText* title_ = nullptr;
+    tipBody* body_ = nullptr;
+    QPointer<hoverTip> owner_;
+    bool pinned_ = false;
+};
+
+// A new layer as described above; place newHoverLayer()->layer() above the page.
+hoverLayer* newHoverLayer();
+
+}  // namespace pixhaul::ui

@@ -1,0 +1,114 @@
+#include "ui/hover/hover_tip.h"
+
+#include <QGridLayout>
+#include <QMouseEvent>
+
+#include "ui/hover/hover_layer.h"
+#include "ui/widgets/tinted_icon.h"
+
+namespace pixhaul::ui {
+
+namespace {
+
+constexpr QSize smallestTip(20, 20);
+constexpr int infoIconSide = 16;
+
+}  // namespace
+
+hoverTip::hoverTip(hoverLayer* layer, const QString& title, const QString& text, QWidget* content,
+                   QWidget* parent)
+    : QWidget(parent), title_(title), text_(text), content_(content), layer_(layer) {
+    auto* fill = new QGridLayout(this);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(content_, 0, 0);
+}
+
+hoverTip::~hoverTip() {
+    // A card left open for a tip that no longer exists could never be closed by pointing.
+    if (layer_ != nullptr) layer_->hide(this);
+}
+
+QSize hoverTip::minimumSizeHint() const {
+    return QWidget::minimumSizeHint().expandedTo(smallestTip);
+}
+
+QSize hoverTip::sizeHint() const { return QWidget::sizeHint().expandedTo(smallestTip); }
+
+hoverLayer* hoverTip::layer() const { return layer_.data(); }
+
+void hoverTip::setTitle(const QString& title) {
+    if (title == title_) return;
+    title_ = title;
+    reshowIfOwner();
+}
+
+void hoverTip::setText(const QString& text) {
+    if (text == text_) return;
+    text_ = text;
+    reshowIfOwner();
+}
+
+void hoverTip::reshowIfOwner() {
+    if (layer_ != nullptr && layer_->owner() == this) layer_->show(this, layer_->pinned());
+}
+
+void hoverTip::pointerEntered() {
+    if (layer_ == nullptr || layer_->owner() == this) return;
+    layer_->show(this, false);
+}
+
+void hoverTip::pointerLeft() {
+    if (layer_ == nullptr || layer_->pinned()) return;
+    layer_->hide(this);
+}
+
+void hoverTip::tapped() {
+    if (layer_ == nullptr) return;
+    if (layer_->owner() == this && layer_->pinned()) {
+        layer_->hide(this);
+        return;
+    }
+    layer_->show(this, true);
+}
+
+void hoverTip::enterEvent(QEnterEvent* event) {
+    QWidget::enterEvent(event);
+    pointerEntered();
+}
+
+void hoverTip::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    pointerLeft();
+}
+
+void hoverTip::mousePressEvent(QMouseEvent* event) {
+    // Accepting the press makes the release come back here.
+    event->setAccepted(event->button() == Qt::LeftButton);
+}
+
+void hoverTip::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (rect().contains(event->position().toPoint())) tapped();
+}
+
+hoverTip* newHoverTip(hoverLayer* layer, const QString& title, const QString& text,
+                      QWidget* content, QWidget* parent) {
+    return new hoverTip(layer, title, text, content, parent);
+}
+
+hoverTip* newInfoIcon(hoverLayer* layer, const QString& title, const QString& text,
+                      QWidget* parent) {
+    auto* centre = new QWidget;
+    auto* cell = new QGridLayout(centre);
+    cell->setContentsMargins(0, 0, 0, 0);
+    cell->addWidget(
+        tintedIcon(QStringLiteral("info"), QStringLiteral("pixhaul-muted"), infoIconSide), 0, 0,
+        Qt::AlignCenter);
+    return newHoverTip(layer, title, text, centre, parent);
+}
+
+}  // namespace pixhaul::ui

@@ -1,0 +1,65 @@
+// hoverTip: a widget that shows some content in place (an info icon, the header's status
+// pill) and explains itself with the shared hover card of its hoverLayer.
+//
+// Pointing at the tip opens the card; leaving closes it unless a click pinned it; a click
+// on the tip that owns a pinned card closes it, any other click pins the card for this tip.
+// The tip is at least 20 x 20 so small icons stay easy to point at.
+// Thread-safety: UI thread only.
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+namespace pixhaul::ui {
+
+class hoverLayer;
+
+class hoverTip : public QWidget {
+    Q_OBJECT
+  public:
+    hoverTip(hoverLayer* layer, const QString& title, const QString& text, QWidget* content,
+             QWidget* parent = nullptr);
+    ~hoverTip() override;
+
+    // Change the card's title or text; an open card for this tip shows the change at once.
+    void setTitle(const QString& title);
+    void setText(const QString& text);
+
+    const QString& title() const { return title_; }
+    const QString& text() const { return text_; }
+    QWidget* content() const { return content_; }
+    hoverLayer* layer() const;
+
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+
+    // The pointer events of the tip, also reachable without a real pointer.
+    void pointerEntered();
+    void pointerLeft();
+    void tapped();
+
+  protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+  private:
+    void reshowIfOwner();
+
+    QString title_;
+    QString text_;
+    QWidget* content_;
+    QPointer<hoverLayer> layer_;
+};
+
+// A tip showing `content` (which it takes over) with that title and text on `layer`.
+hoverTip* newHoverTip(hoverLayer* layer, const QString& title, const QString& text,
+                      QWidget* content, QWidget* parent = nullptr);
+
+// A tip showing the theme's "info" icon, tinted "pixhaul-muted", 16 x 16, centred.
+hoverTip* newInfoIcon(hoverLayer* layer, const QString& title, const QString& text,
+                      QWidget* parent = nullptr);
+
+}  // namespace pixhaul::ui

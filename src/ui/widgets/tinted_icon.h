@@ -1,0 +1,41 @@
+// tintedIcon: a theme icon recoloured with a theme colour, in a square box of fixed side.
+//
+// The icon and the colour are *names*, resolved at paint time against the theme of the
+// widget's subtree, so the icon follows the variant and overrides. Only the icon's shape
+// (its alpha) is kept; every visible pixel takes the named colour.
+// Thread-safety: UI thread only.
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+class QIcon;
+
+namespace pixhaul::ui {
+
+// The icon itself: paints the named icon over its whole area in the named colour.
+class tintedIconView : public QWidget {
+    Q_OBJECT
+  public:
+    tintedIconView(const QString& iconName, const QString& colorName, QWidget* parent = nullptr);
+
+    const QString& iconName() const { return icon_; }
+    const QString& colorName() const { return color_; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    QString icon_;
+    QString color_;
+};
+
+// `icon` drawn in colour `color` at `size` device pixels (transparent where the icon is).
+QImage tintIcon(const QIcon& icon, const QColor& color, const QSize& size);
+
+// A box exactly `side` x `side` holding the icon `iconName` tinted `colorName`.
+QWidget* tintedIcon(const QString& iconName, const QString& colorName, int side,
+                    QWidget* parent = nullptr);
+
+}  // namespace pixhaul::ui

@@ -1,0 +1,247 @@
+// Hover tips: the card placement rules, and the shared card's show, hide and pin behaviour
+// driven through real pointer events on the offscreen platform.
+#include <gtest/gtest.h>
+
+#include <QEnterEvent>
+#include <QTest>
+#include <QWidget>
+#include <memory>
+
+#include "ui/hover/card_position.h"
+#include "ui/hover/hover_layer.h"
+#include "ui/hover/hover_tip.h"
+#include "ui/hover/tip_body.h"
+#include "ui/widgets/themed_text.h"
+
+namespace pixhaul::ui {
+namespace {
+
+struct CardPositionCase {
+    const char* name;
+    QRectF tip;
+    QSizeF root;
+    qreal cardHeight;
+    QPointF expected;
+};
+
+TEST(CardPosition, FollowsThePlacementRules) {
+    const CardPositionCase cases[] = {
+        {"below the tip, shifted 12 left", {100, 100, 16, 16}, {980, 830}, 100, {88, 122}},
+        {"near the right edge keeps 8 inside", {950, 100, 16, 16}, {980, 830}, 100, {672, 122}},
+        {"near the left edge keeps 8 inside", {5, 100, 16, 16}, {980, 830}, 100, {8, 122}},
+        {"root narrower than the card sticks to the left margin",
+         {150, 100, 16, 16},
+         {200, 830},
+         100,
+         {8, 122}},
+        {"near the bottom opens above", {100, 780, 16, 16}, {980, 830}, 100, {88, 674}},
+        {"touching the bottom margin exactly stays below",
+         {100, 700, 16, 16},
+         {980, 830},
+         100,
+         {88, 722}},
+        {"too low both ways keeps the top at 8", {100, 60, 16, 16}, {980, 150}, 200, {88, 8}},
+        {"tip below the root is clamped to the bottom margin",
+         {100, 900, 16, 16},
+         {980, 830},
+         100,
+         {88, 722}},
+        {"tall tip counts its height", {100, 100, 20, 40}, {980, 830}, 100, {88, 146}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPointF got = cardPosition(c.tip, c.root, {cardWidth, c.cardHeight});
+        EXPECT_DOUBLE_EQ(got.x(), c.expected.x());
+        EXPECT_DOUBLE_EQ(got.y(), c.expected.y());
+    }
+}
+
+// A 980 x 830 window: a page holding tips, the hover layer stacked above it, the window as
+// the layer's root. The tips are driven with real enter, leave and click events.
+class HoverTips : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        window.resize(980, 830);
+        page = new QWidget(&window);
+        page->setGeometry(0, 0, 980, 830);
+        hover = newHoverLayer();
+        hover->layer()->setParent(&window);
+        hover->layer()->setGeometry(0, 0, 980, 830);
+        hover->setRoot(&window);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+
+    hoverTip* infoAt(QPoint pos, const QString& title = "Year",
+                     const QString& text = "Images are filed by year.") {
+        hoverTip* tip = newInfoIcon(hover, title, text, page);
+        tip->setGeometry(QRect(pos, QSize(20, 20)));
+        tip->show();
+        return tip;
+    }
+
+    static void enter(QWidget* tip) {
+        QEnterEvent event(QPointF(5, 5), QPointF(5, 5), tip->mapToGlobal(QPointF(5, 5)));
+        QCoreApplication::sendEvent(tip, &event);
+    }
+    static void leave(QWidget* tip) {
+        QEvent event(QEvent::Leave);
+        QCoreApplication::sendEvent(tip, &event);
+    }
+    static void click(QWidget* tip) { QTest::mouseClick(tip, Qt::LeftButton); }
+
+    bool cardShown() const { return hover->card()->isVisible(); }
+    QRect cardInWindow() const {
+        return QRect(hover->card()->mapTo(&window, QPoint(0, 0)), hover->card()->size());
+    }
+
+    QWidget window;
+    QWidget* page = nullptr;
+    hoverLayer* hover = nullptr;
+};
+
+TEST_F(HoverTips, ShowDoesNothingBeforeTheRootIsSet) {
+    std::unique_ptr<QWidget> layerOwner;
+    hoverLayer* loose = newHoverLayer();
+    layerOwner.reset(loose->layer());
+    hoverTip* tip = newInfoIcon(loose, "Year", "Text", page);
+    enter(tip);
+    click(tip);
+    EXPECT_EQ(loose->owner(), nullptr);
+    EXPECT_FALSE(loose->pinned());
+    EXPECT_TRUE(loose->card()->isHidden());
+}
+
+TEST_F(HoverTips, HoverShowsClickPinsSecondClickCloses) {
+    hoverTip* tip = infoAt({100, 100}, "Year", "Images are filed by year.");
+    enter(tip);
+    ASSERT_TRUE(cardShown());
+    EXPECT_EQ(hover->owner(), tip);
+    EXPECT_FALSE(hover->pinned());
+    EXPECT_EQ(hover->title()->text(), "Year");
+    EXPECT_EQ(hover->body()->text(), "Images are filed by year.");
+    EXPECT_EQ(hover->body()->colorName(), "pixhaul-muted");
+    EXPECT_TRUE(hover->title()->style().bold);
+
+    click(tip);
+    EXPECT_TRUE(hover->pinned());
+    leave(tip);
+    EXPECT_TRUE(cardShown()) << "a pinned card stays after the pointer leaves";
+    enter(tip);
+    EXPECT_TRUE(hover->pinned()) << "re-entering the owner changes nothing";
+
+    click(tip);
+    EXPECT_FALSE(cardShown());
+    EXPECT_EQ(hover->owner(), nullptr);
+    EXPECT_FALSE(hover->pinned());
+}
+
+TEST_F(HoverTips, LeavingAnUnpinnedTipClosesTheCard) {
+    hoverTip* tip = infoAt({100, 100});
+    enter(tip);
+    leave(tip);
+    EXPECT_FALSE(cardShown());
+    click(tip);  // a click without hovering first pins at once
+    EXPECT_TRUE(cardShown());
+    EXPECT_TRUE(hover->pinned());
+}
+
+TEST_F(HoverTips, PointingAtAnotherTipWhilePinnedSwitchesAndThenCloses) {
+    hoverTip* year = infoAt({100, 100}, "Year", "By year.");
+    hoverTip* brand = infoAt({100, 300}, "Brand", "By brand.");
+    click(year);
+    ASSERT_TRUE(hover->pinned());
+
+    enter(brand);
+    EXPECT_EQ(hover->owner(), brand);
+    EXPECT_FALSE(hover->pinned());
+    EXPECT_EQ(hover->title()->text(), "Brand");
+    leave(brand);
+    EXPECT_FALSE(cardShown());
+}
+
+TEST_F(HoverTips, HideForAnotherTipKeepsTheCardHideForNoneClosesIt) {
+    hoverTip* year = infoAt({100, 100});
+    hoverTip* brand = infoAt({100, 300});
+    click(year);
+    hover->hide(brand);
+    EXPECT_TRUE(cardShown());
+    EXPECT_EQ(hover->owner(), year);
+
+    hover->hide();  // what starting a copy does
+    EXPECT_FALSE(cardShown());
+    EXPECT_FALSE(hover->pinned());
+}
+
+TEST_F(HoverTips, ChangingTheTextOfTheOpenTipUpdatesTheCardAndKeepsThePin) {
+    hoverTip* status = infoAt({100, 100}, "LucidLink", "Checking.");
+    hoverTip* other = infoAt({100, 300}, "Year", "By year.");
+    click(status);
+    status->setText("Mount point: /Volumes/artvault-working");
+    EXPECT_EQ(hover->body()->text(), "Mount point: /Volumes/artvault-working");
+    EXPECT_TRUE(hover->pinned());
+
+    other->setText("Changed while closed.");
+    EXPECT_EQ(hover->owner(), status) << "a tip that does not own the card leaves it alone";
+    EXPECT_EQ(hover->body()->text(), "Mount point: /Volumes/artvault-working");
+}
+
+TEST_F(HoverTips, DestroyingTheOwnerClosesItsCard) {
+    hoverTip* tip = infoAt({100, 100});
+    click(tip);
+    delete tip;
+    EXPECT_FALSE(cardShown());
+    EXPECT_EQ(hover->owner(), nullptr);
+}
+
+TEST_F(HoverTips, CardIs300WideAndAsTallAsItsWrappedText) {
+    hoverTip* shortTip = infoAt({100, 100}, "Year", "Short.");
+    hoverTip* longTip = infoAt({100, 300}, "SKU family",
+                               "Only SKU folders whose names start with these letters are "
+                               "copied. Leave it empty to copy every SKU of the chosen brands "
+                               "and product type. Letter case does not matter.");
+    enter(shortTip);
+    const QRect shortCard = cardInWindow();
+    enter(longTip);
+    const QRect longCard = cardInWindow();
+    EXPECT_EQ(shortCard.width(), 300);
+    EXPECT_EQ(longCard.width(), 300);
+    EXPECT_GT(longCard.height(), shortCard.height() + 20) << "the long text wraps";
+    EXPECT_EQ(hover->body()->geometry().bottom() + 12 + 1, longCard.height())
+        << "the body ends 12 above the card's bottom";
+    EXPECT_EQ(longCard.topLeft(), QPoint(88, 326));
+}
+
+TEST_F(HoverTips, CardStaysInsideTheWindowNearItsEdges) {
+    hoverTip* right = infoAt({955, 100});
+    enter(right);
+    EXPECT_EQ(cardInWindow().right() + 1, 980 - 8);
+
+    hoverTip* bottom = infoAt({100, 800});
+    enter(bottom);
+    EXPECT_EQ(cardInWindow().bottom() + 1, 800 - 6) << "opens above the tip";
+}
+
+TEST_F(HoverTips, TheLayerLetsThePointerReachThePage) {
+    hoverTip* tip = infoAt({100, 100});
+    click(tip);
+    ASSERT_TRUE(cardShown());
+    QWidget* underCard = window.childAt(cardInWindow().center());
+    EXPECT_TRUE(underCard == page || page->isAncestorOf(underCard));
+    QWidget* underTip = window.childAt(QPoint(110, 110));
+    EXPECT_TRUE(underTip == tip || tip->isAncestorOf(underTip));
+}
+
+TEST_F(HoverTips, TipIsAtLeast20By20) {
+    hoverTip* info = infoAt({0, 0});
+    EXPECT_EQ(info->minimumSizeHint(), QSize(20, 20));
+
+    auto* pill = new QWidget;
+    pill->setMinimumSize(120, 32);
+    hoverTip* status = newHoverTip(hover, "LucidLink", "Status.", pill, page);
+    EXPECT_EQ(status->minimumSizeHint(), QSize(120, 32));
+    EXPECT_EQ(status->content(), pill);
+}
+
+}  // namespace
+}  // namespace pixhaul::ui
