@@ -1,0 +1,184 @@
+// How copying one file behaves on Windows file semantics: sharing locks, read-only files,
+// replacing an existing destination, names that differ only in letter case, and paths
+// past the classic 260-character limit. Runs only in Windows builds (under Wine here).
+
+#include <gtest/gtest.h>
+
+#ifdef _WIN32
+
+#include <windows.h>
+
+#include <filesystem>
+#include <stop_token>
+#include <string>
+
+#include "support/fixture_tree.h"
+#include "worker/copy_file.h"
+#include "worker/long_path.h"
+#include "worker/paths.h"
+
+namespace pixhaul::worker {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::readAll;
+using testing::TempTree;
+
+// A handle that shares nothing: while it is open nobody else may open, replace or delete
+// the file.
+class ExclusiveHandle {
+  public:
+    explicit ExclusiveHandle(const fs::path& p)
+        : h_(CreateFileW(p.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)) {}
+    ~ExclusiveHandle() {
+        if (ok()) CloseHandle(h_);
+    }
+    ExclusiveHandle(const ExclusiveHandle&) = delete;
+    ExclusiveHandle& operator=(const ExclusiveHandle&) = delete;
+    bool ok() const { return h_ != INVALID_HANDLE_VALUE; }
+
+  private:
+    HANDLE h_;
+};
+
+class WindowsCopyTest : public ::testing::Test {
+  protected:
+    CopyOutcome copy(const std::string& src, const std::string& dest, std::int64_t size) {
+        return copyFile(std::stop_token{}, src, dest, size, {}, {});
+    }
+    // The failure must be the OS's own words, with no operation and no path in them.
+    void expectPlainReason(const CopyOutcome& out, DWORD code) {
+        ASSERT_TRUE(out.error);
+        const std::error_code* cause = out.error.osCause();
+        ASSERT_NE(cause, nullptr);
+        EXPECT_EQ(cause->value(), static_cast<int>(code));
+        const std::string reason = failReason(out.error);
+        EXPECT_EQ(reason, systemMessage(*cause));
+        EXPECT_FALSE(reason.empty());
+        EXPECT_EQ(reason.find(tree.path()), std::string::npos) << reason;
+        EXPECT_EQ(reason.find("open"), std::string::npos) << reason;
+        EXPECT_EQ(reason.find("rename"), std::string::npos) << reason;
+    }
+    TempTree tree;
+};
+
+TEST_F(WindowsCopyTest, SourceLockedWithoutSharingFailsCleanly) {
+    const fs::path src = tree.file("src/a.tif", std::string("new bytes"));
+    ExclusiveHandle lock(src);
+    ASSERT_TRUE(lock.ok());
+    const std::string dest = tree.path("dest/a.tif");
+    const CopyOutcome out = copy(textOf(src), dest, 9);
+    EXPECT_FALSE(out.copied);
+    expectPlainReason(out, ERROR_SHARING_VIOLATION);
+    EXPECT_FALSE(fs::exists(pathOf(dest)));
+    EXPECT_FALSE(fs::exists(pathOf(dest + ".part")));
+}
+
+TEST_F(WindowsCopyTest, DestinationLockedWithoutSharingIsKept) {
+    const fs::path src = tree.file("src/a.tif", std::string("new bytes"));
+    const fs::path dest = tree.file("dest/a.tif", std::string("old"));
+    {
+        ExclusiveHandle lock(dest);
+        ASSERT_TRUE(lock.ok());
+        const CopyOutcome out = copy(textOf(src), textOf(dest), 9);
+        EXPECT_FALSE(out.copied);
+        ASSERT_TRUE(out.error);
+        EXPECT_EQ(failReason(out.error).find(tree.path()), std::string::npos);
+    }
+    EXPECT_EQ(readAll(dest), "old");
+    EXPECT_FALSE(fs::exists(textOf(dest) + ".part"));
+}
+
+// Wine's rename replaces a read-only file, which Windows refuses with "Access is denied".
+bool underWine() {
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
+TEST_F(WindowsCopyTest, ReadOnlyDestinationIsNotReplaced) {
+    if (underWine()) GTEST_SKIP() << "Wine replaces read-only files on rename; Windows does not";
+    const fs::path src = tree.file("src/a.tif", std::string("new bytes"));
+    const fs::path dest = tree.file("dest/a.tif", std::string("old"));
+    ASSERT_TRUE(SetFileAttributesW(dest.c_str(), FILE_ATTRIBUTE_READONLY));
+    const CopyOutcome out = copy(textOf(src), textOf(dest), 9);
+    SetFileAttributesW(dest.c_str(), FILE_ATTRIBUTE_NORMAL);  // let the tree go
+    EXPECT_FALSE(out.copied);
+    expectPlainReason(out, ERROR_ACCESS_DENIED);
+    EXPECT_EQ(readAll(dest), "old");
+    EXPECT_FALSE(fs::exists(textOf(dest) + ".part"));
+}
+
+TEST_F(WindowsCopyTest, ExistingDestinationOfOtherSizeIsReplaced) {
+    const fs::path src = tree.file("src/a.tif", std::string("new bytes"));
+    const fs::path dest = tree.file("dest/a.tif", std::string("old"));
+    const CopyOutcome out = copy(textOf(src), textOf(dest), 9);
+    EXPECT_TRUE(out.copied);
+    EXPECT_FALSE(out.error) << out.error.text();
+    EXPECT_EQ(readAll(dest), "new bytes");
+    EXPECT_FALSE(fs::exists(textOf(dest) + ".part"));
+}
+
+TEST_F(WindowsCopyTest, NamesDifferingOnlyInCaseAreTheSameFile) {
+    const fs::path src = tree.file("src/a.tif", std::string("same size"));
+    tree.file("dest/PHOTO.TIF", std::string("123456789"));
+    const CopyOutcome out = copy(textOf(src), tree.path("dest/photo.tif"), 9);
+    EXPECT_FALSE(out.error) << out.error.text();
+    EXPECT_FALSE(out.copied);  // already there under its other spelling
+    EXPECT_EQ(readAll(tree.root() / "dest" / "PHOTO.TIF"), "123456789");
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(tree.root() / "dest")) ++entries;
+    EXPECT_EQ(entries, 1);
+}
+
+TEST_F(WindowsCopyTest, PathsPastTheClassicLimitCopy) {
+    std::string rel;
+    for (int i = 0; i < 6; ++i) rel += std::string(50, char('a' + i)) + "/";
+    const std::string srcText = tree.path("src/" + rel + "image.tif");
+    const std::string destText = tree.path("dest/" + rel + "image.tif");
+    ASSERT_GT(srcText.size(), 300u);
+    const fs::path src = longPath(pathOf(srcText));
+    fs::create_directories(src.parent_path());
+    {
+        HANDLE h = CreateFileW(src.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        DWORD written = 0;
+        WriteFile(h, "long", 4, &written, nullptr);
+        CloseHandle(h);
+    }
+    const CopyOutcome out = copy(srcText, destText, 4);
+    EXPECT_TRUE(out.copied);
+    EXPECT_FALSE(out.error) << out.error.text();
+    EXPECT_EQ(readAll(longPath(pathOf(destText))), "long");
+    EXPECT_FALSE(fs::exists(longPath(pathOf(destText + ".part"))));
+}
+
+TEST(LongPathTest, VerbatimFormOnlyForLongAbsolutePaths) {
+    const std::wstring longTail(300, L'x');
+    struct Case {
+        std::wstring in;
+        std::wstring want;
+    };
+    const Case cases[] = {
+        {L"C:\\short\\a.tif", L"C:\\short\\a.tif"},
+        {L"C:\\d\\" + longTail, L"\\\\?\\C:\\d\\" + longTail},
+        {L"C:/d/./e/../" + longTail, L"\\\\?\\C:\\d\\" + longTail},
+        {L"\\\\server\\share\\" + longTail, L"\\\\?\\UNC\\server\\share\\" + longTail},
+        {L"\\\\?\\C:\\d\\" + longTail, L"\\\\?\\C:\\d\\" + longTail},
+        {L"relative\\" + longTail, L"relative\\" + longTail},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(textOf(fs::path(c.in)).substr(0, 40));
+        EXPECT_EQ(longPath(fs::path(c.in)).native(), c.want);
+    }
+}
+
+}  // namespace
+}  // namespace pixhaul::worker
+
+#else
+
+TEST(WindowsCopyTest, OnlyOnWindows) {
+    GTEST_SKIP() << "Windows sharing locks and read-only attributes exist only on Windows";
+}
+
+#endif
