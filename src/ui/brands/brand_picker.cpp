@@ -1,0 +1,218 @@
+// The brand picker's operations: the selection, availability, and keeping the pop-up and
+// the field in step with them. Construction lives in brand_picker_build.cpp.
+#include "ui/brands/brand_picker.h"
+
+#include <QCheckBox>
+#include <QPoint>
+#include <QStringList>
+#include <utility>
+
+#include "ui/brands/brand_popup.h"
+#include "ui/brands/brand_select.h"
+#include "ui/brands/brand_text.h"
+#include "ui/widgets/themed_text.h"
+#include "ui/widgets/ui_thread.h"
+
+namespace pixhaul::ui {
+
+namespace {
+
+constexpr int kPopupWidth = 420;
+constexpr int kPopupGap = 6;
+
+// Sets `syncing` for a scope and restores its previous value on every way out, so a nested
+// scope never clears the flag of the scope around it.
+class syncScope {
+  public:
+    explicit syncScope(std::atomic<bool>& flag) : flag_(flag), was_(flag.exchange(true)) {}
+    ~syncScope() { flag_.store(was_); }
+    syncScope(const syncScope&) = delete;
+    syncScope& operator=(const syncScope&) = delete;
+
+  private:
+    std::atomic<bool>& flag_;
+    bool was_;
+};
+
+bool entry(const std::map<std::string, bool>& map, const std::string& folder) {
+    const auto it = map.find(folder);
+    return it != map.end() && it->second;
+}
+
+}  // namespace
+
+brandPicker::~brandPicker() {
+    if (fieldGuard_) {
+        fieldGuard_->onTap = nullptr;
+        // A field the form never took is still ours.
+        if (!fieldGuard_->parent()) delete fieldGuard_.data();
+    }
+    delete popupGuard_.data();
+}
+
+void brandPicker::open() {
+    popup->resize(kPopupWidth, popup->contentHeight(kPopupWidth));
+    popup->move(field->mapToGlobal(QPoint(0, field->height() + kPopupGap)));
+    popup->show();
+    popup->raise();
+    // Keyboard users land on the first box they can tick; Tab goes on from there.
+    for (QCheckBox* check : focusOrder_) {
+        if (!check->isEnabled()) continue;
+        check->setFocus(Qt::PopupFocusReason);
+        break;
+    }
+}
+
+void brandPicker::clear() {
+    {
+        std::lock_guard lock(mu);
+        for (auto& [folder, on] : selected) on = false;
+    }
+    refreshLabels();
+    if (onChange) onChange();
+}
+
+void brandPicker::setAvailability(std::function<bool(const std::string&)> available) {
+    // Ask the predicate before taking the lock: it may be slow, and mu is a leaf lock.
+    std::vector<std::pair<std::string, bool>> answers;
+    answers.reserve(checks.size());
+    for (const auto& [folder, check] : checks)
+        answers.emplace_back(folder, available && !available(folder));
+
+    std::vector<std::string> nowMissing;
+    {
+        std::lock_guard lock(mu);
+        for (const auto& [folder, isGone] : answers) {
+            missing[folder] = isGone;
+            if (!isGone) continue;
+            selected[folder] = false;
+            nowMissing.push_back(folder);
+        }
+    }
+    runOnOwnerThread(this, [this, nowMissing] { applyAvailability(nowMissing); });
+}
+
+void brandPicker::applyAvailability(const std::vector<std::string>& nowMissing) {
+    {
+        syncScope scope(syncing);
+        for (const std::string& folder : nowMissing) checks.at(folder)->setChecked(false);
+    }
+    applyRefresh();
+}
+
+void brandPicker::setEnabled(bool on) {
+    runOnOwnerThread(this, [this, on] {
+        if (on) {
+            field->setEnabled(true);
+            applyRefresh();
+            return;
+        }
+        popup->hide();
+        field->setEnabled(false);
+    });
+}
+
+void brandPicker::refreshLabels() {
+    runOnOwnerThread(this, [this] { applyRefresh(); });
+}
+
+void brandPicker::applyRefresh() {
+    syncScope scope(syncing);
+    std::map<std::string, bool> chosenNow;
+    std::map<std::string, bool> missingNow;
+    {
+        std::lock_guard lock(mu);
+        chosenNow = selected;
+        missingNow = missing;
+    }
+
+    for (const auto& [folder, check] : checks) {
+        const bool gone = entry(missingNow, folder);
+        check->setEnabled(!gone);
+        tags.at(folder)->setHidden(!gone);
+        check->setChecked(entry(chosenNow, folder));
+        check->setAccessibleDescription(gone ? QStringLiteral("Empty") : QString());
+    }
+
+    for (const brandParent& parent : parents) {
+        int available = 0;
+        int chosen = 0;
+        for (const worker::Brand& brand : parent.group->Brands) {
+            if (entry(missingNow, brand.Folder)) continue;
+            ++available;
+            if (entry(chosenNow, brand.Folder)) ++chosen;
+        }
+        const QString count = available > 0 ? QStringLiteral("%1 of %2").arg(chosen).arg(available)
+                                            : QStringLiteral("Empty");
+        parent.count->SetText(count);  // repaints only when the text changes
+        parent.check->setEnabled(available > 0);
+        parent.check->setChecked(available > 0 && chosen == available);
+        parent.check->setAccessibleDescription(count);
+    }
+
+    refreshField();
+}
+
+void brandPicker::refreshField() {
+    QStringList names;
+    for (const std::string& label : labels()) names << QString::fromStdString(label);
+    field->setText(truncate(names.join(QStringLiteral(", "))));
+}
+
+std::vector<std::string> brandPicker::folders() const {
+    std::vector<std::string> out;
+    std::lock_guard lock(mu);
+    for (const worker::BrandGroup& group : worker::BrandGroups)
+        for (const worker::Brand& brand : group.Brands)
+            if (entry(selected, brand.Folder)) out.push_back(brand.Folder);
+    return out;
+}
+
+std::vector<std::string> brandPicker::labels() const {
+    std::vector<std::string> out;
+    std::lock_guard lock(mu);
+    for (const worker::BrandGroup& group : worker::BrandGroups)
+        for (const worker::Brand& brand : group.Brands)
+            if (entry(selected, brand.Folder))
+                out.push_back(groupedLabel(group.Label, brand.Label));
+    return out;
+}
+
+bool brandPicker::isSelected(const std::string& folder) const {
+    std::lock_guard lock(mu);
+    return entry(selected, folder);
+}
+
+void brandPicker::setSelected(const std::string& folder, bool on) {
+    std::lock_guard lock(mu);
+    if (on && entry(missing, folder)) return;
+    selected[folder] = on;
+}
+
+bool brandPicker::isMissing(const std::string& folder) const {
+    std::lock_guard lock(mu);
+    return entry(missing, folder);
+}
+
+void brandPicker::changedByUser(const std::string& folder, bool on) {
+    if (syncing) return;
+    setSelected(folder, on);
+    applyRefresh();
+    if (onChange) onChange();
+}
+
+void brandPicker::parentChanged(const worker::BrandGroup& group, bool checked) {
+    if (syncing) return;
+    {
+        syncScope scope(syncing);
+        for (const worker::Brand& brand : group.Brands) {
+            if (isMissing(brand.Folder)) continue;
+            setSelected(brand.Folder, checked);
+            checks.at(brand.Folder)->setChecked(checked);
+        }
+    }
+    applyRefresh();
+    if (onChange) onChange();
+}
+
+}  // namespace pixhaul::ui

@@ -1,0 +1,119 @@
+// brandPicker: the form's multi-select for brands. The field (a brandSelect) shows the chosen
+// brands' names joined with ", ", cut to 64 characters, or "Select brands"; tapping it opens a
+// pop-up with one check box per brand, grouped as in the brand table: each labelled group has
+// a bold parent check box with a count tag ("2 of 5", or "Empty") above its indented brands,
+// and the single-brand groups are listed together at the end. Brands that the chosen year
+// lacks are "missing": shown with an "Empty" tag, not tickable, and dropped from the
+// selection. The picker owns the selection; the rest of the program reads it through
+// folders() and labels().
+//
+// Thread-safety:
+//  - `mu` guards `selected` and `missing` and is held only around map accesses, never while
+//    touching a widget or running a callback. folders(), labels(), isSelected(), isMissing()
+//    and setSelected() may be called from any thread.
+//  - setAvailability(), setEnabled() and refreshLabels() may be called from any thread (the
+//    filespace check task calls the first two): their map work happens at once under `mu`;
+//    their widget work runs at once on the UI thread, or is posted there (queued, in call
+//    order) from any other thread.
+//  - `syncing` is atomic; while set, the check boxes' change callbacks do nothing, so changes
+//    the program makes to the boxes never reach setSelected, refreshLabels or onChange.
+//  - Everything else (open, clear, parentChanged, the widgets themselves) is UI-thread only.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <atomic>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "ui/brands/brand_popup.h"
+#include "ui/brands/brand_select.h"
+#include "worker/catalog.h"
+
+class QCheckBox;
+class QWidget;
+
+namespace pixhaul::ui {
+
+class themedText;
+
+// One labelled group of the pop-up.
+struct brandParent {
+    const worker::BrandGroup* group = nullptr;
+    QCheckBox* check = nullptr;   // the group's bold parent check box
+    themedText* count = nullptr;  // "chosen of available", or "Empty"
+};
+
+class brandPicker final : public QObject {
+    Q_OBJECT
+  public:
+    brandPicker(const brandPicker&) = delete;
+    brandPicker& operator=(const brandPicker&) = delete;
+    ~brandPicker() override;
+
+    // Shows the pop-up 420 wide below the field (6 under its bottom edge, at its left edge).
+    void open();
+    // Deselects every brand, then refreshes and runs onChange (even when nothing was chosen).
+    void clear();
+    // Marks as missing every brand the predicate answers false for (none when empty) and
+    // deselects them. Does not run onChange.
+    void setAvailability(std::function<bool(const std::string&)> available);
+    // On: enables the field and refreshes. Off: hides the pop-up and disables the field.
+    void setEnabled(bool on);
+    // Brings the check boxes, tags, counts, parents and field text in step with the maps.
+    void refreshLabels();
+
+    // The selected brand folders, in table order.
+    std::vector<std::string> folders() const;
+    // The display names of the selected brands (groupedLabel), in the same order.
+    std::vector<std::string> labels() const;
+
+    bool isSelected(const std::string& folder) const;
+    // Selecting a missing brand does nothing: a missing brand is never selected.
+    void setSelected(const std::string& folder, bool on);
+    bool isMissing(const std::string& folder) const;
+
+    // A parent check box changed: (de)select the group's available brands.
+    void parentChanged(const worker::BrandGroup& group, bool checked);
+
+    // Built once by newBrandPicker and never replaced.
+    brandSelect* const field;
+    brandPopup* popup = nullptr;
+    std::map<std::string, QCheckBox*> checks;  // brand folder -> its check box
+    std::map<std::string, themedText*> tags;   // brand folder -> its "Empty" tag
+    std::vector<brandParent> parents;          // one per labelled group, in table order
+
+  private:
+    friend brandPicker* newBrandPicker(QWidget* windowCanvas, std::function<void()> onChange);
+
+    brandPicker(QObject* owner, std::function<void()> onChange);
+    QWidget* newChild(const std::string& folder, const std::string& label, float indent);
+    QWidget* buildPopupContent();
+    void applyAvailability(const std::vector<std::string>& nowMissing);
+    void applyRefresh();
+    void refreshField();
+    void changedByUser(const std::string& folder, bool on);  // a brand's box changed
+
+    mutable std::mutex mu;
+    std::map<std::string, bool> selected;  // guarded by mu; no entry: not chosen
+    std::map<std::string, bool> missing;   // guarded by mu; no entry: not missing
+
+    std::atomic<bool> syncing{false};
+    const std::function<void()> onChange;
+
+    std::vector<QCheckBox*> focusOrder_;  // every check box, top to bottom
+    QPointer<brandSelect> fieldGuard_;
+    QPointer<brandPopup> popupGuard_;
+};
+
+// The picker for the window: the field (placeholder "Select brands", accessible name "Brand")
+// for the form to place, and its pop-up on the window of `windowCanvas`. The picker is owned
+// by `windowCanvas` (or by the caller when it is null). onChange runs, on the UI thread,
+// after every change of the selection the user makes through the picker.
+brandPicker* newBrandPicker(QWidget* windowCanvas, std::function<void()> onChange);
+
+}  // namespace pixhaul::ui

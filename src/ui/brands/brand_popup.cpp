@@ -1,0 +1,42 @@
+#include "ui/brands/brand_popup.h"
+
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <algorithm>
+
+#include "ui/layouts/layouts.h"
+#include "ui/theme.h"
+#include "ui/widgets/themed_rect.h"
+
+namespace pixhaul::ui {
+
+brandPopup::brandPopup(QWidget* window, QWidget* content)
+    : QWidget(window, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint),
+      content_(content) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto* layout = new GeometryLayout<stackLayout>(stackLayout{}, this);
+    layout->addWidget(content);
+}
+
+int brandPopup::contentHeight(int width) const {
+    const int minimum = content_->minimumSizeHint().height();
+    if (!content_->hasHeightForWidth()) return minimum;
+    return std::max(minimum, content_->heightForWidth(width));
+}
+
+void brandPopup::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape || event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        hide();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+QWidget* separatorLine() {
+    themedRect* line = newRect(QStringLiteral("separator"), QString(), 0);
+    line->setMinSize({0, std::max(1.0f, themeSize(line, QStringLiteral("separatorThickness")))});
+    return line;
+}
+
+}  // namespace pixhaul::ui

@@ -1,0 +1,47 @@
+// brandSelect: the brand picker's field in the form. It looks and behaves like a select box
+// (drop-down look, the selected text or the placeholder, focus, hover, disabled state), but
+// its own option list never opens: a click or tap on the enabled field, and the keys Up, Down,
+// Space, Return and keypad Enter while it has keyboard focus, run `onTap` instead. Its option
+// list only ever holds the one text it shows. The placeholder is drawn in the theme's
+// "placeholder" colour (a style sheet's text colour would otherwise win over it).
+//
+// Thread-safety: UI thread only, like every widget.
+#pragma once
+
+#include <QComboBox>
+#include <QString>
+#include <functional>
+
+namespace pixhaul::ui {
+
+class brandSelect final : public QComboBox {
+    Q_OBJECT
+  public:
+    explicit brandSelect(QWidget* parent = nullptr);
+
+    // Run instead of the select box's own option list.
+    std::function<void()> onTap;
+
+    // Non-empty: the option list becomes exactly this text, selected. Empty: no options and
+    // no selection, so the placeholder shows. Does nothing when the text is already shown.
+    void setText(const QString& text);
+
+    // Replaces the option list: opening the field runs onTap (also for accessibility tools).
+    void showPopup() override;
+
+  protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    void tapped();
+};
+
+// A field with that placeholder and onTap.
+brandSelect* newBrandSelect(const QString& placeholder, std::function<void()> onTap);
+
+}  // namespace pixhaul::ui

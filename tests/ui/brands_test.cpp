@@ -1,0 +1,425 @@
+// The brand picker on the offscreen platform: selection and availability cases, the group
+// toggles, the field text, opening and closing the pop-up, and that changes the program makes
+// never reach the change callback.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ui/brands/brand_picker.h"
+#include "ui/brands/brand_popup.h"
+#include "ui/brands/brand_select.h"
+#include "ui/brands/brand_text.h"
+#include "ui/brands/ghost.h"
+#include "ui/theme.h"
+#include "ui/widgets/themed_rect.h"
+#include "ui/widgets/themed_text.h"
+
+namespace pixhaul::ui {
+namespace {
+
+using Folders = std::vector<std::string>;
+
+bool waitFor(const std::function<bool()>& done) {
+    QDeadlineTimer deadline(5000);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+std::function<bool(const std::string&)> missingOnly(std::set<std::string> gone) {
+    return [gone](const std::string& folder) { return !gone.contains(folder); };
+}
+
+class BrandPickerTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { installAppTheme(*qApp); }
+
+    void SetUp() override {
+        window = std::make_unique<QWidget>();
+        window->resize(700, 800);
+        picker = newBrandPicker(window.get(), [this] { ++changes; });
+        auto* layout = new QVBoxLayout(window.get());
+        layout->addWidget(picker->field);
+        outside = new QWidget;
+        outside->setMinimumHeight(700);
+        layout->addWidget(outside);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    void TearDown() override { window.reset(); }
+
+    // A user's tap on a brand's check box.
+    void tap(const std::string& folder) { picker->checks.at(folder)->click(); }
+
+    const brandParent& parent(const std::string& label) {
+        for (const brandParent& p : picker->parents)
+            if (p.group->Label == label) return p;
+        throw std::runtime_error("no group " + label);
+    }
+
+    QPushButton* button(const QString& text) {
+        for (QPushButton* b : picker->popup->findChildren<QPushButton*>())
+            if (b->text() == text) return b;
+        return nullptr;
+    }
+
+    std::unique_ptr<QWidget> window;
+    QWidget* outside = nullptr;
+    brandPicker* picker = nullptr;
+    int changes = 0;
+};
+
+TEST_F(BrandPickerTest, StartsEmptyWithFullCountsAndPlaceholder) {
+    EXPECT_EQ(picker->field->currentIndex(), -1);
+    EXPECT_EQ(picker->field->placeholderText(), QStringLiteral("Select brands"));
+    EXPECT_EQ(picker->field->accessibleName(), QStringLiteral("Brand"));
+    EXPECT_TRUE(picker->folders().empty());
+    EXPECT_TRUE(picker->labels().empty());
+    ASSERT_EQ(picker->parents.size(), 2u);
+    EXPECT_EQ(parent("Tavor").count->text(), QStringLiteral("0 of 5"));
+    EXPECT_EQ(parent("Verenne").count->text(), QStringLiteral("0 of 3"));
+    for (const brandParent& p : picker->parents) {
+        EXPECT_TRUE(p.check->isEnabled());
+        EXPECT_FALSE(p.check->isChecked());
+        EXPECT_EQ(p.check->accessibleName(), p.check->text());
+    }
+    EXPECT_EQ(picker->checks.size(), 12u);
+    for (const auto& [folder, check] : picker->checks) {
+        SCOPED_TRACE(folder);
+        EXPECT_TRUE(picker->tags.at(folder)->isHidden());
+        EXPECT_EQ(check->accessibleName(), check->text());
+    }
+}
+
+struct GroupState {
+    QString count;
+    bool enabled;
+    bool checked;
+};
+
+struct AvailabilityCase {
+    const char* name;
+    Folders ticked;  // by the user, before any availability
+    std::vector<std::optional<std::set<std::string>>> steps;  // missing sets; nullopt: none
+    Folders folders;                                          // selection afterwards
+    GroupState tavor;
+    GroupState verenne;
+};
+
+TEST_F(BrandPickerTest, AvailabilityAndSelectionCases) {
+    const AvailabilityCase cases[] = {
+        {"some of a group missing",
+         {"tavor_studio"},
+         {std::set<std::string>{"tavor_chroma"}},
+         {"tavor_studio"},
+         {"1 of 4", true, false},
+         {"0 of 3", true, false}},
+        {"a whole group missing",
+         {"tavor_select"},
+         {std::set<std::string>{"verenne_solace", "verenne_heritage", "verenne_eterna"}},
+         {"tavor_select"},
+         {"1 of 5", true, false},
+         {"Empty", false, false}},
+        {"a chosen brand that goes missing is dropped",
+         {"verenne_solace", "tavor_select"},
+         {std::set<std::string>{"verenne_solace"}},
+         {"tavor_select"},
+         {"1 of 5", true, false},
+         {"0 of 2", true, false}},
+        {"it stays dropped once available again",
+         {"verenne_solace", "quellis"},
+         {std::set<std::string>{"verenne_solace"}, std::nullopt},
+         {"quellis"},
+         {"0 of 5", true, false},
+         {"0 of 3", true, false}},
+        {"every remaining brand chosen ticks the parent",
+         {"tavor_studio", "tavor_select", "tavor_outdoor", "tavor_project"},
+         {std::set<std::string>{"tavor_chroma"}},
+         {"tavor_studio", "tavor_select", "tavor_outdoor", "tavor_project"},
+         {"4 of 4", true, true},
+         {"0 of 3", true, false}},
+        {"no predicate keeps the selection",
+         {"verenne_eterna", "halvey"},
+         {std::nullopt},
+         {"verenne_eterna", "halvey"},
+         {"0 of 5", true, false},
+         {"1 of 3", true, false}},
+    };
+    for (const AvailabilityCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        picker->setAvailability({});
+        picker->clear();
+        for (const std::string& folder : c.ticked) tap(folder);
+        const int userChanges = changes;
+        std::set<std::string> lastMissing;
+        for (const auto& step : c.steps) {
+            picker->setAvailability(step ? missingOnly(*step) : nullptr);
+            lastMissing = step.value_or(std::set<std::string>{});
+        }
+        EXPECT_EQ(changes, userChanges) << "availability must not run the change callback";
+        EXPECT_EQ(picker->folders(), c.folders);
+
+        const std::set<std::string> chosen(c.folders.begin(), c.folders.end());
+        for (const auto& [folder, check] : picker->checks) {
+            SCOPED_TRACE(folder);
+            const bool gone = lastMissing.contains(folder);
+            EXPECT_EQ(picker->isMissing(folder), gone);
+            EXPECT_EQ(check->isEnabled(), !gone);
+            EXPECT_EQ(picker->tags.at(folder)->isHidden(), !gone);
+            EXPECT_EQ(check->isChecked(), chosen.contains(folder));
+        }
+        const std::pair<const char*, GroupState> groups[] = {{"Tavor", c.tavor},
+                                                             {"Verenne", c.verenne}};
+        for (const auto& [label, want] : groups) {
+            SCOPED_TRACE(label);
+            EXPECT_EQ(parent(label).count->text(), want.count);
+            EXPECT_EQ(parent(label).check->isEnabled(), want.enabled);
+            EXPECT_EQ(parent(label).check->isChecked(), want.checked);
+        }
+    }
+}
+
+TEST_F(BrandPickerTest, ParentSelectsAvailableBrandsAndSkipsMissingOnes) {
+    picker->setAvailability(missingOnly({"tavor_outdoor"}));
+    tap("tavor_studio");  // partly chosen: the parent is unticked
+    EXPECT_FALSE(parent("Tavor").check->isChecked());
+    changes = 0;
+
+    parent("Tavor").check->click();
+    EXPECT_EQ(picker->folders(),
+              (Folders{"tavor_studio", "tavor_select", "tavor_project", "tavor_chroma"}));
+    EXPECT_FALSE(picker->checks.at("tavor_outdoor")->isChecked());
+    EXPECT_TRUE(parent("Tavor").check->isChecked());
+    EXPECT_EQ(parent("Tavor").count->text(), QStringLiteral("4 of 4"));
+    EXPECT_EQ(changes, 1);
+
+    parent("Tavor").check->click();
+    EXPECT_TRUE(picker->folders().empty());
+    EXPECT_EQ(parent("Tavor").count->text(), QStringLiteral("0 of 4"));
+    EXPECT_EQ(changes, 2);
+}
+
+TEST_F(BrandPickerTest, LastBrandTicksParentAndAnyUntickUnticksIt) {
+    tap("verenne_solace");
+    tap("verenne_heritage");
+    EXPECT_FALSE(parent("Verenne").check->isChecked());
+    tap("verenne_eterna");
+    EXPECT_TRUE(parent("Verenne").check->isChecked());
+    EXPECT_EQ(parent("Verenne").count->text(), QStringLiteral("3 of 3"));
+    tap("verenne_heritage");
+    EXPECT_FALSE(parent("Verenne").check->isChecked());
+    EXPECT_EQ(picker->folders(), (Folders{"verenne_solace", "verenne_eterna"}));
+    EXPECT_EQ(changes, 4);
+}
+
+TEST_F(BrandPickerTest, LabelsAndFieldTextFollowTableOrderWithGroupNames) {
+    tap("quellis");
+    tap("verenne_solace");
+    tap("tavor_studio");
+    EXPECT_EQ(picker->folders(), (Folders{"tavor_studio", "verenne_solace", "quellis"}));
+    EXPECT_EQ(picker->labels(), (Folders{"Tavor Studio", "Verenne Solace", "Quellis"}));
+    EXPECT_EQ(picker->field->currentText(),
+              QStringLiteral("Tavor Studio, Verenne Solace, Quellis"));
+    EXPECT_EQ(picker->field->count(), 1);
+}
+
+TEST_F(BrandPickerTest, FieldTextIsCutAfter64CodePoints) {
+    for (const char* folder : {"tavor_studio", "tavor_select", "tavor_outdoor", "tavor_project"})
+        tap(folder);
+    tap("lumora");
+    const QString exact =
+        QStringLiteral("Tavor Studio, Tavor Select, Tavor Outdoor, Tavor Project, Lumora");
+    ASSERT_EQ(exact.size(), 64);
+    EXPECT_EQ(picker->field->currentText(), exact);
+
+    tap("lumora");
+    tap("quellis");  // one character longer
+    const QString cut =
+        QStringLiteral("Tavor Studio, Tavor Select, Tavor Outdoor, Tavor Project, Quell") +
+        QChar(0x2026);
+    ASSERT_EQ(cut.size(), 64);
+    EXPECT_EQ(picker->field->currentText(), cut);
+
+    tap("quellis");
+    for (const char* folder : {"tavor_studio", "tavor_select", "tavor_outdoor", "tavor_project"})
+        tap(folder);
+    EXPECT_EQ(picker->field->currentIndex(), -1);
+    EXPECT_EQ(picker->field->count(), 0);
+}
+
+TEST(BrandTextTest, TruncateCountsCodePointsNotUtf16Units) {
+    const QString face = QString::fromUcs4(U"\U0001F600", 1);  // two UTF-16 units
+    QString text;
+    for (int i = 0; i < 64; ++i) text += face;
+    EXPECT_EQ(truncate(text), text);
+    const QString longer = text + face;
+    QString want;
+    for (int i = 0; i < 63; ++i) want += face;
+    EXPECT_EQ(truncate(longer), want + QChar(0x2026));
+}
+
+TEST(BrandTextTest, GroupedLabel) {
+    EXPECT_EQ(groupedLabel("Tavor", "Tavor Studio"), "Tavor Studio");
+    EXPECT_EQ(groupedLabel("Verenne", "Solace"), "Verenne Solace");
+    EXPECT_EQ(groupedLabel("", "Quellis"), "Quellis");
+    EXPECT_EQ(groupedLabel("Tavor", "tavor x"), "Tavor tavor x");  // case-sensitive prefix
+}
+
+TEST_F(BrandPickerTest, ProgramChangesNeverReachTheCallback) {
+    for (const char* folder :
+         {"tavor_studio", "tavor_select", "tavor_outdoor", "tavor_project", "tavor_chroma"})
+        picker->setSelected(folder, true);
+    picker->refreshLabels();
+    // The refresh ticked five boxes and the parent; none of that is a user's change.
+    EXPECT_TRUE(parent("Tavor").check->isChecked());
+    EXPECT_TRUE(picker->checks.at("tavor_chroma")->isChecked());
+    EXPECT_EQ(changes, 0);
+
+    picker->setAvailability(missingOnly({"tavor_chroma"}));
+    EXPECT_FALSE(picker->checks.at("tavor_chroma")->isChecked());
+    EXPECT_EQ(picker->folders().size(), 4u);
+    EXPECT_EQ(changes, 0);
+}
+
+TEST_F(BrandPickerTest, MissingBrandCannotBeSelected) {
+    picker->setAvailability(missingOnly({"halvey"}));
+    picker->setSelected("halvey", true);
+    EXPECT_FALSE(picker->isSelected("halvey"));
+}
+
+TEST_F(BrandPickerTest, ClearDeselectsAndAlwaysRunsTheCallback) {
+    picker->clear();
+    EXPECT_EQ(changes, 1);
+    tap("lumora");
+    tap("tavor_chroma");
+    button(QStringLiteral("Clear"))->click();
+    EXPECT_TRUE(picker->folders().empty());
+    EXPECT_FALSE(picker->checks.at("lumora")->isChecked());
+    EXPECT_EQ(picker->field->currentIndex(), -1);
+    EXPECT_EQ(changes, 4);
+}
+
+TEST_F(BrandPickerTest, OpensBelowTheFieldAt420Wide) {
+    QTest::mouseClick(picker->field, Qt::LeftButton);
+    ASSERT_TRUE(picker->popup->isVisible());
+    EXPECT_EQ(picker->popup->width(), 420);
+    EXPECT_EQ(picker->popup->pos(),
+              picker->field->mapToGlobal(QPoint(0, picker->field->height() + 6)));
+    EXPECT_EQ(picker->popup->height(), picker->popup->content()->minimumSizeHint().height());
+    EXPECT_GT(picker->popup->height(), 15 * 32);  // every row fits
+
+    button(QStringLiteral("Done"))->click();
+    EXPECT_FALSE(picker->popup->isVisible());
+}
+
+TEST_F(BrandPickerTest, KeysThatOpenThePopup) {
+    const std::pair<Qt::Key, bool> keys[] = {
+        {Qt::Key_Up, true},    {Qt::Key_Down, true}, {Qt::Key_Space, true}, {Qt::Key_Return, true},
+        {Qt::Key_Enter, true}, {Qt::Key_A, false},   {Qt::Key_Left, false}, {Qt::Key_F4, false},
+    };
+    for (const auto& [key, opens] : keys) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        picker->popup->hide();
+        picker->field->setFocus();
+        const Qt::KeyboardModifiers mods =
+            key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+        QTest::keyClick(picker->field, key, mods);
+        EXPECT_EQ(picker->popup->isVisible(), opens);
+    }
+}
+
+TEST_F(BrandPickerTest, DisabledFieldIgnoresTapsAndDisablingHidesThePopup) {
+    picker->open();
+    ASSERT_TRUE(picker->popup->isVisible());
+    picker->setEnabled(false);
+    EXPECT_FALSE(picker->popup->isVisible());
+    EXPECT_FALSE(picker->field->isEnabled());
+
+    QTest::mouseClick(picker->field, Qt::LeftButton);
+    EXPECT_FALSE(picker->popup->isVisible());
+    picker->field->showPopup();
+    EXPECT_FALSE(picker->popup->isVisible());
+
+    picker->setEnabled(true);
+    QTest::mouseClick(picker->field, Qt::LeftButton);
+    EXPECT_TRUE(picker->popup->isVisible());
+}
+
+TEST_F(BrandPickerTest, EscapeClosesAndTabMovesThroughTheBoxes) {
+    QTest::keyClick(picker->field, Qt::Key_Down);
+    ASSERT_TRUE(picker->popup->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), parent("Tavor").check);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), picker->checks.at("tavor_studio"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(picker->folders(), Folders{"tavor_studio"});
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(picker->popup->isVisible());
+}
+
+TEST_F(BrandPickerTest, ClickOutsideCloses) {
+    picker->open();
+    ASSERT_TRUE(picker->popup->isVisible());
+    const QPoint away = outside->mapTo(window.get(), QPoint(outside->width() - 5, 5));
+    ASSERT_FALSE(picker->popup->geometry().contains(window->mapToGlobal(away)));
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, away);
+    EXPECT_TRUE(waitFor([&] { return !picker->popup->isVisible(); }));
+}
+
+TEST_F(BrandPickerTest, BackgroundCallsUpdateMapsAtOnceAndWidgetsOnTheUiThread) {
+    tap("open_lines");
+    picker->setEnabled(false);
+    Folders seen;
+    std::thread task([&] {
+        picker->setAvailability(missingOnly({"open_lines", "lumora"}));
+        seen = picker->folders();
+        picker->setEnabled(true);
+    });
+    task.join();
+    EXPECT_TRUE(seen.empty());
+    EXPECT_TRUE(picker->isMissing("lumora"));
+    ASSERT_TRUE(waitFor(
+        [&] { return picker->field->isEnabled() && !picker->checks.at("lumora")->isEnabled(); }));
+    EXPECT_FALSE(picker->checks.at("open_lines")->isChecked());
+    EXPECT_FALSE(picker->tags.at("open_lines")->isHidden());
+    EXPECT_EQ(picker->field->currentIndex(), -1);
+    EXPECT_EQ(changes, 1);
+}
+
+TEST(GhostTest, OutlineBehindTheButton) {
+    installAppTheme(*qApp);
+    auto* button = new QPushButton(QStringLiteral("Refresh"));
+    std::unique_ptr<QWidget> box(ghost(button));
+    auto* outline = box->findChild<themedRect*>();
+    ASSERT_NE(outline, nullptr);
+    EXPECT_TRUE(outline->fill().isEmpty());
+    EXPECT_EQ(outline->stroke(), QStringLiteral("pixhaul-line"));
+    EXPECT_EQ(outline->radius(), themeSize(box.get(), QStringLiteral("inputRadius")));
+    EXPECT_EQ(button->parentWidget(), box.get());
+    box->resize(120, 32);
+    box->show();
+    EXPECT_EQ(button->geometry(), outline->geometry());
+    EXPECT_EQ(box->childAt(60, 16), button);  // the button lies on top
+}
+
+}  // namespace
+}  // namespace pixhaul::ui
