@@ -1,0 +1,26 @@
+#pragma once
+// The application's metadata as the desktop sees it: identifier, name, version, build
+// number, release flag and icon. registerMetadata runs before the application object exists;
+// registerIcon right after (the toolkit needs the application to read an image).
+//
+// Thread-safety: main thread only, at start-up.
+
+class QApplication;
+
+namespace pixhaul::app {
+
+inline constexpr const char* kAppId = "com.artvault.pixhaul";
+inline constexpr const char* kAppName = "pix-haul.exe";
+inline constexpr const char* kAppVersion = "2.0.1";
+inline constexpr int kAppBuild = 1;
+inline constexpr bool kReleaseBuild = true;
+// The icon, embedded in the executable under this resource name.
+inline constexpr const char* kIconResource = ":/Icon-512.png";
+
+// Name, version, identifier (organisation domain and desktop file name); no custom entries.
+void registerMetadata();
+// Hands the embedded icon to the application; windows take it from there. False when the
+// resource is missing.
+bool registerIcon(QApplication& application);
+
+}  // namespace pixhaul::app

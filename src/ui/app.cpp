@@ -1,0 +1,125 @@
+#include "ui/app.h"
+
+#include <QFrame>
+#include <QMainWindow>
+#include <QScrollArea>
+#include <thread>
+#include <utility>
+
+#include "ui/app_close_intercept.h"
+#include "ui/hover/hover_layer.h"
+#include "ui/layouts/layouts.h"
+#include "worker/probes.h"
+
+namespace pixhaul::ui {
+namespace {
+
+// Keeps the record alive for as long as the screen's root widget exists.
+class appKeeper final : public QObject {
+  public:
+    appKeeper(QWidget* root, std::shared_ptr<app> record)
+        : QObject(root), record_(std::move(record)) {}
+    // The screen is going: work that ends later (a check waiting on a stalled probe) must
+    // find the window closed and leave the freed widgets alone.
+    ~appKeeper() override { record_->closed = true; }
+    const std::shared_ptr<app>& record() const { return record_; }
+
+  private:
+    std::shared_ptr<app> record_;
+};
+
+ui::probe engineProbes() {
+    return {
+        .detect =
+            [] {
+                const worker::MountStatus status = worker::DetectMount();
+                return mount{status.mounted, status.path};
+            },
+        .brandAvail = &worker::BrandAvailable,
+        .typeAvail = &worker::ProductTypeAvailable,
+    };
+}
+
+std::shared_ptr<app> newRecord(QMainWindow* win) {
+    auto a = std::make_shared<app>();
+    a->win = win;
+    a->hover = newHoverLayer();
+    a->probe = engineProbes();
+    // Tasks may outlive the window (a probe stuck on the filespace): never joined.
+    a->spawn = [](std::function<void()> task) { std::thread(std::move(task)).detach(); };
+    return a;
+}
+
+QWidget* named(QWidget* widget, const char* name) {
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+// The form scrolls vertically inside the page and never sideways.
+QScrollArea* verticalScroll(QWidget* content) {
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("formScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(content);
+    // The page's own background shows through the form.
+    content->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    return scroll;
+}
+
+}  // namespace
+
+newAppResult newApp(QMainWindow* win) {
+    std::shared_ptr<app> a = newRecord(win);
+    win->setContentsMargins(0, 0, 0, 0);
+    a->destBase = worker::DefaultDestBase().path;  // empty when the home folder is unknown
+
+    // The form's defaults fire callbacks that update the footer, so the footer comes first.
+    QWidget* footer = named(a->buildFooter(), "footer");
+    QWidget* activity = named(a->buildActivity(), "activity");
+    QWidget* form = named(a->buildForm(), "form");
+    QWidget* header = named(a->buildHeader(), "header");
+
+    QWidget* bottom = named(container(vstack{0}, {footer, activity}), "bottom");
+    QWidget* page = named(container(pageLayout{}, {header, verticalScroll(form), bottom}), "page");
+    QWidget* root = named(stack({page, a->hover->layer()}), "root");
+    a->hover->setRoot(root);
+    new appKeeper(root, a);
+
+    a->setDrive(driveChecking, worker::mountPoint());
+    return {std::move(a), root};
+}
+
+QWidget* BuildUI(QMainWindow* win, const std::function<void(app&)>& beforeFirstCheck) {
+    auto [a, root] = newApp(win);
+    std::weak_ptr<app> record = a;
+    closeIntercept::install(win, [record, win] {
+        if (const std::shared_ptr<app> live = record.lock()) {
+            live->closeRequested();
+        } else {
+            closeIntercept::closeNow(win);  // the screen is gone: nothing left to guard
+        }
+    });
+    if (beforeFirstCheck) beforeFirstCheck(*a);
+    a->checksOn = true;
+    a->startCheck();
+    return root;
+}
+
+std::shared_ptr<app> appOf(const QWidget* rootOrWindow) {
+    if (rootOrWindow == nullptr) return nullptr;
+    if (const auto* window = qobject_cast<const QMainWindow*>(rootOrWindow)) {
+        rootOrWindow = window->centralWidget();
+        if (rootOrWindow == nullptr) return nullptr;
+    }
+    for (const QObject* child : rootOrWindow->children()) {
+        if (const auto* keeper = dynamic_cast<const appKeeper*>(child)) return keeper->record();
+    }
+    return nullptr;
+}
+
+void app::closeWindow() { closeIntercept::closeNow(win); }
+
+}  // namespace pixhaul::ui

@@ -1,0 +1,21 @@
+// Stand-ins for the operations of the record that the screen blocks, the drive status and
+// the close flow provide. Each keeps the window whole until its real code arrives, and is
+// deleted from this file when that code defines it.
+#include <QWidget>
+
+#include "ui/app.h"
+
+namespace pixhaul::ui {
+
+void app::setFormEnabled(bool) {}
+void app::refreshSummary() {}
+void app::updateSummary() {}
+
+void app::closeRequested() { closeWindow(); }
+
+QWidget* app::buildFooter() { return new QWidget; }
+QWidget* app::buildActivity() { return new QWidget; }
+QWidget* app::buildForm() { return new QWidget; }
+QWidget* app::buildHeader() { return new QWidget; }
+
+}  // namespace pixhaul::ui

@@ -1,0 +1,148 @@
+// The main window and the application record: what newApp and BuildUI put together, the
+// close request, and a quiet console from start to exit.
+#include "ui/app.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QPointer>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStringList>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <memory>
+
+#include "ui/app_window.h"
+#include "ui/hover/hover_layer.h"
+#include "ui/theme.h"
+#include "worker/probes.h"
+
+namespace pixhaul::ui {
+namespace {
+
+// Every warning Qt prints from the theme's installation on; each test fails on one.
+QStringList& warnings() {
+    static QStringList list;
+    return list;
+}
+
+void collectWarning(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type != QtDebugMsg && type != QtInfoMsg) warnings().append(message);
+}
+
+class AppTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        previousHandler_ = qInstallMessageHandler(&collectWarning);
+        installAppTheme(*qApp);
+    }
+    static void TearDownTestSuite() { qInstallMessageHandler(previousHandler_); }
+
+    void TearDown() override {
+        window_.reset();  // the exit: the window and its record go
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(warnings().isEmpty()) << warnings().join('\n').toStdString();
+        warnings().clear();
+    }
+
+    QMainWindow* openWindow() {
+        window_.reset(newMainWindow());
+        window_->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+        return window_.get();
+    }
+
+    static inline QtMessageHandler previousHandler_ = nullptr;
+    std::unique_ptr<QMainWindow> window_;
+};
+
+// The direct child of `root` that holds (or is) `part`.
+int stackingIndex(const QWidget* root, const QWidget* part) {
+    while (part != nullptr && part->parentWidget() != root) part = part->parentWidget();
+    return root->children().indexOf(const_cast<QWidget*>(part));
+}
+
+TEST_F(AppTest, WindowIsTitledSizedAndCentred) {
+    QMainWindow* win = openWindow();
+    EXPECT_EQ(win->windowTitle(), "pix-haul");
+    EXPECT_EQ(win->size(), QSize(980, 830));
+    const QPoint screenCentre = win->screen()->availableGeometry().center();
+    // Centred up to the window frame, whose size the platform tells only once it is shown.
+    const QSize frame = win->frameGeometry().size() - win->size();
+    EXPECT_LE((win->geometry().center() - screenCentre).manhattanLength(),
+              frame.width() / 2 + frame.height() / 2 + 1);
+    // Unpadded: the screen reaches every edge of the window.
+    EXPECT_EQ(win->centralWidget()->geometry(), win->rect());
+}
+
+TEST_F(AppTest, RecordHoldsTheWindowAndItsDefaults) {
+    QMainWindow* win = openWindow();
+    const std::shared_ptr<app> a = appOf(win);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->win, win);
+    EXPECT_TRUE(a->checksOn);
+    EXPECT_EQ(a->checkTimeout, std::chrono::seconds(3));
+    EXPECT_TRUE(a->probe.detect && a->probe.brandAvail && a->probe.typeAvail);
+    EXPECT_TRUE(a->spawn);
+    EXPECT_EQ(a->destBase, worker::DefaultDestBase().path);
+    EXPECT_TRUE(a->cache.empty() && a->inflight.empty());
+    EXPECT_FALSE(a->running || a->quitting || a->closed);
+    std::lock_guard lock(a->driveMu);
+    EXPECT_EQ(a->scanRoot, worker::mountPoint());
+}
+
+TEST_F(AppTest, NewAppBuildsThePageWithChecksStillOff) {
+    QMainWindow win;
+    const newAppResult built = newApp(&win);
+    ASSERT_NE(built.a, nullptr);
+    EXPECT_FALSE(built.a->checksOn);  // nothing may probe while the form fills itself
+    {
+        std::lock_guard lock(built.a->driveMu);
+        EXPECT_EQ(built.a->drive, driveChecking);
+    }
+    EXPECT_EQ(appOf(built.root), built.a);
+    delete built.root;
+}
+
+TEST_F(AppTest, PageStacksHeaderFormAndBottomBlockUnderTheHoverLayer) {
+    QMainWindow* win = openWindow();
+    QWidget* root = win->centralWidget();
+    const std::shared_ptr<app> a = appOf(win);
+    auto* header = root->findChild<QWidget*>("header");
+    auto* scroll = root->findChild<QScrollArea*>("formScroll");
+    auto* footer = root->findChild<QWidget*>("footer");
+    auto* activity = root->findChild<QWidget*>("activity");
+    ASSERT_TRUE(header && scroll && footer && activity);
+    ASSERT_NE(scroll->widget(), nullptr);
+    EXPECT_EQ(scroll->widget()->objectName(), "form");
+    EXPECT_TRUE(scroll->widgetResizable());
+    EXPECT_EQ(scroll->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+
+    // Top to bottom: header, the scrolled form, footer, activity panel.
+    const auto top = [root](QWidget* w) { return w->mapTo(root, QPoint(0, 0)).y(); };
+    EXPECT_LE(top(header), top(scroll));
+    EXPECT_LE(top(scroll), top(footer));
+    EXPECT_LE(top(footer), top(activity));
+
+    // The hover layer covers the root, lies above the page and positions against the root.
+    ASSERT_NE(a->hover, nullptr);
+    EXPECT_EQ(a->hover->root(), root);
+    EXPECT_EQ(a->hover->layer()->geometry(), root->rect());
+    EXPECT_GT(stackingIndex(root, a->hover->layer()), stackingIndex(root, header));
+}
+
+TEST_F(AppTest, CloseRequestClosesTheWindowAndEndsTheLoop) {
+    QMainWindow* win = openWindow();
+    // As the window manager asks, once the event loop runs; a stuck close fails the loop.
+    QTimer::singleShot(0, win, [win] { win->windowHandle()->close(); });
+    QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(1); });
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_FALSE(win->isVisible());
+}
+
+}  // namespace
+}  // namespace pixhaul::ui
