@@ -16,6 +16,8 @@
 // runOnOwnerThread).
 
 #include <QList>
+#include <QString>
+#include <QStringList>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -45,9 +47,20 @@ class brandPicker;
 class closeConfirm;
 class hoverLayer;
 class hoverTip;
+class richText;
 class themedRect;
 class themedText;
 class thinBar;
+class panelFeed;
+class runStatusText;
+
+// The ticked categories as categoryKeys reads them: keys and labels, in table order.
+struct chosenCategories {
+    std::vector<std::string> keys;
+    std::vector<std::string> labels;
+};
+
+struct summaryResult;
 
 struct app : std::enable_shared_from_this<app> {
     // 1-2: the window and the hover-tip layer shared by every info icon.
@@ -95,12 +108,12 @@ struct app : std::enable_shared_from_this<app> {
 
     // 32-34: footer.
     QPushButton* runBtn = nullptr;
-    QWidget* summary = nullptr;  // rich text
+    richText* summary = nullptr;
     QWidget* summaryDest = nullptr;
 
     // 35-41: activity panel.
     thinBar* bar = nullptr;
-    QWidget* runStatus = nullptr;  // rich text
+    runStatusText* runStatus = nullptr;
     themedText* count = nullptr;
     themedText* failedText = nullptr;
     QWidget* idleText = nullptr;
@@ -110,6 +123,9 @@ struct app : std::enable_shared_from_this<app> {
     // 42-43: the run log.
     std::mutex logMu;               // leaf lock
     std::vector<logLine> logLines;  // guarded by logMu
+    // Progress and log refreshes of the current run waiting for the UI thread (set once by
+    // buildActivity; src/ui/runctl).
+    std::shared_ptr<panelFeed> feed;
 
     // 44-48: run and close state.
     std::atomic<bool> running{false};
@@ -142,14 +158,56 @@ struct app : std::enable_shared_from_this<app> {
     // The year select's current text, empty when there is none.
     std::string selectedYear() const;
 
-    // Form and summary hooks the checks call (stand-ins until the form and summary exist).
+    // The selection form (src/ui/form), UI thread. labelCell makes a row label, adds it to
+    // formLabels and puts `tip` after it; info makes an info icon on the hover layer.
+    QWidget* labelCell(const QString& label, QWidget* tip = nullptr);
+    hoverTip* info(const QString& title, const QString& text);
+    // The form's choices as catalogue keys: ticked categories; the product type key (empty
+    // when none matches); the format key ("all" when none matches or nothing is chosen).
+    chosenCategories categoryKeys() const;
+    std::string productKey() const;
+    std::string formatKey() const;
+    // Enables or disables every input of the form and the Refresh button and greys the row
+    // labels and the file type tag. Any thread: widget work runs on the UI thread, in order.
     void setFormEnabled(bool on);
+
+    // The summary sentence beside the start button (src/ui/summary). summaryParts reads the
+    // form (UI thread). setSummary shows parts, even ones muted and odd ones in the
+    // foreground colour; refreshSummary redraws the sentence from the form, shows the
+    // destination line and enables the start button exactly when a run could start;
+    // updateSummary does that unless a run or a check is under way. The last three may be
+    // called from any thread: their widget work runs on the UI thread, in order.
+    summaryResult summaryParts();
+    void setSummary(const QStringList& parts);
     void refreshSummary();
     void updateSummary();
-    // The window's close request, on the UI thread (replaced by the close flow).
+    // The close flow (src/ui/quit). closeRequested: the window's close request, UI thread;
+    // closes at once with no run under way, else asks through showCloseConfirm (UI thread,
+    // stateMu held; does nothing while a confirmation is open). updateCloseMessage and
+    // hideCloseConfirm may be called from any thread: the dialog work runs on the UI thread,
+    // in order. stopAndQuit: UI thread; cancels the run and closes the window once it has
+    // ended, or after 5 seconds.
     void closeRequested();
+    void showCloseConfirm(const QString& message);
+    void updateCloseMessage(std::int64_t copied, std::int64_t total);
+    void hideCloseConfirm();
+    void stopAndQuit();
     // Closes the window past the close intercept; UI thread.
     void closeWindow();
+
+    // Copy runs (src/ui/runctl). runTapped, start, setRunning, setStatus and clearLog: UI
+    // thread (start takes stateMu; setStatus and setRunning(false) expect it held when a run
+    // ends). showProgress and appendLog: the run's monitor task; their widget work is batched
+    // onto the UI thread, in order. destPhrase: any thread.
+    void runTapped();
+    void start();
+    void setRunning(bool on);
+    void setStatus(const std::string& message, const std::string& colorName);
+    void showProgress(std::int64_t done, std::int64_t total, std::int64_t failed,
+                      std::int64_t doneBytes, std::int64_t totalBytes);
+    void appendLog(const std::string& text);
+    void clearLog();
+    std::string destPhrase() const;
 
     // Screen blocks, built in this order by newApp (each replaced by its screen code).
     QWidget* buildFooter();

@@ -7,15 +7,4 @@
 
 namespace pixhaul::ui {
 
-void app::setFormEnabled(bool) {}
-void app::refreshSummary() {}
-void app::updateSummary() {}
-
-void app::closeRequested() { closeWindow(); }
-
-QWidget* app::buildFooter() { return new QWidget; }
-QWidget* app::buildActivity() { return new QWidget; }
-QWidget* app::buildForm() { return new QWidget; }
-QWidget* app::buildHeader() { return new QWidget; }
-
 }  // namespace pixhaul::ui

@@ -5,6 +5,7 @@
 #include <span>
 #include <system_error>
 
+#include "long_path.h"
 #include "paths.h"
 
 namespace pixhaul::worker {
@@ -13,6 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Paths here are already in the form the OS calls take (see longPath).
 bool alreadyThere(const fs::path& dest, std::int64_t size) {
     std::error_code ec;
     const fs::file_status st = fs::status(dest, ec);
@@ -21,11 +23,11 @@ bool alreadyThere(const fs::path& dest, std::int64_t size) {
     return !ec && static_cast<std::int64_t>(have) == size;
 }
 
-Error ensureParent(const fs::path& dest) {
-    const fs::path dir = dest.parent_path();
+Error ensureParent(const std::string& dest) {
+    const fs::path dir = pathOf(dest).parent_path();
     if (dir.empty()) return {};
     std::error_code ec;
-    fs::create_directories(dir, ec);
+    fs::create_directories(longPath(dir), ec);
     if (ec) return Error::path("mkdir", textOf(dir), ec);
     return {};
 }
@@ -34,9 +36,10 @@ Error ensureParent(const fs::path& dest) {
 
 CopyOutcome copyFile(const std::stop_token& cancel, const std::string& src, const std::string& dest,
                      std::int64_t size, const ChunkFn& onChunk, const StartFn& onStart) {
-    const fs::path destPath = pathOf(dest);
+    // Errors name the paths as the user knows them; the OS gets the long-path form.
+    const fs::path destPath = longPath(pathOf(dest));
     const std::string partText = dest + ".part";
-    const fs::path partPath = pathOf(partText);
+    const fs::path partPath = longPath(pathOf(partText));
     std::error_code ignored;
 
     if (alreadyThere(destPath, size)) {
@@ -44,7 +47,7 @@ CopyOutcome copyFile(const std::stop_token& cancel, const std::string& src, cons
         fs::remove(partPath, ignored);
         return {false, {}};
     }
-    if (Error err = ensureParent(destPath)) return {false, err};
+    if (Error err = ensureParent(dest)) return {false, err};
 
     File in;
     if (Error err = File::openForReading(src, in)) return {false, err};

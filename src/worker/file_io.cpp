@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "long_path.h"
 #include "paths.h"
 
 #ifdef _WIN32
@@ -55,16 +56,17 @@ bool File::isOpen() const { return h_ != kNone; }
 
 Error File::openForReading(const std::string& path, File& out) {
     // Others may keep reading, writing or renaming the source while it is copied.
-    HANDLE h = ::CreateFileW(
-        pathOf(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    HANDLE h =
+        ::CreateFileW(longPath(pathOf(path)).c_str(), GENERIC_READ,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (h == INVALID_HANDLE_VALUE) return Error::path("open", path, lastError());
     out = File(h, path);
     return {};
 }
 
 Error File::createOrTruncate(const std::string& path, File& out) {
-    HANDLE h = ::CreateFileW(pathOf(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+    HANDLE h = ::CreateFileW(longPath(pathOf(path)).c_str(), GENERIC_READ | GENERIC_WRITE,
                              FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return Error::path("open", path, lastError());

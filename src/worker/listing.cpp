@@ -6,6 +6,7 @@
 #include <optional>
 #include <system_error>
 
+#include "long_path.h"
 #include "paths.h"
 #include "select.h"
 #include "text.h"
@@ -36,7 +37,7 @@ std::optional<std::string> nameOf(const fs::directory_entry& e) {
 // The entries of `dir`. Links are taken as what they are, not what they point to, so a
 // link is neither a SKU folder nor an image.
 Error listDir(const std::string& dir, std::vector<entry>& out, std::error_code& cause) {
-    fs::directory_iterator it(pathOf(dir), cause);
+    fs::directory_iterator it(longPath(pathOf(dir)), cause);
     for (; !cause && it != fs::directory_iterator(); it.increment(cause))
         if (std::optional<std::string> name = nameOf(*it)) out.push_back({*name, *it});
     return cause ? Error::path("open", dir, cause) : Error();

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "listing.h"
+#include "long_path.h"
 #include "paths.h"
 #include "select.h"
 #include "text.h"
@@ -33,7 +34,7 @@ std::string joinElements(const std::string& base,
 
 bool isFolder(const std::string& path) {
     std::error_code ec;
-    return fs::is_directory(pathOf(path), ec);
+    return fs::is_directory(longPath(pathOf(path)), ec);
 }
 
 // Entries that repeat an earlier one are dropped; the first place counts.
@@ -167,7 +168,7 @@ void planner::add(const std::string& category, const std::string& key, const std
 // count as already copied.
 bool freeOnDisk(const std::string& path, std::int64_t size) {
     std::error_code ec;
-    const fs::path p = pathOf(path);
+    const fs::path p = longPath(pathOf(path));
     const fs::file_status st = fs::status(p, ec);
     if (ec || st.type() == fs::file_type::not_found) return true;
     if (st.type() != fs::file_type::regular) return false;

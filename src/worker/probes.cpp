@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "catalog.h"
+#include "long_path.h"
 #include "paths.h"
 #include "plan.h"
 
@@ -45,7 +46,7 @@ MountStatus DetectMount(const std::string& mountPoint) {
 bool dirExists(const std::string& path) {
     if (path.empty()) return false;
     std::error_code ec;
-    const fs::file_status st = fs::status(pathOf(path), ec);
+    const fs::file_status st = fs::status(longPath(pathOf(path)), ec);
     return !ec && fs::is_directory(st);
 }
 

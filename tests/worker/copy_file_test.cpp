@@ -13,6 +13,16 @@
 #include "support/fixture_tree.h"
 #include "worker/paths.h"
 
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
+
 namespace pixhaul::worker {
 namespace {
 
@@ -143,52 +153,79 @@ TEST_F(CopyFileTest, StopAfterTheLastChunkStillFinishesTheFile) {
     EXPECT_FALSE(exists(part));
 }
 
-// Faults that hold even for root. Each must fail with the OS cause, leave no ".part"
-// and no destination.
+// Win32 error codes, named so that one table of faults compiles everywhere.
+enum Win32Error : int { kFileNotFound = 2, kPathNotFound = 3, kAccessDenied = 5 };
+
+// The OS cause of a fault: an errno value on POSIX, a Win32 error code on Windows.
+#ifdef _WIN32
+static_assert(kFileNotFound == ERROR_FILE_NOT_FOUND && kPathNotFound == ERROR_PATH_NOT_FOUND &&
+              kAccessDenied == ERROR_ACCESS_DENIED);
+std::error_code osError(std::errc, Win32Error windows) {
+    return std::error_code(windows, std::system_category());
+}
+constexpr bool kOnWindows = true;
+#else
+std::error_code osError(std::errc posix, Win32Error) { return std::make_error_code(posix); }
+constexpr bool kOnWindows = false;
+#endif
+
+// A failed copy must carry the OS cause, show its message alone, and leave no ".part"
+// and no destination file.
+void expectCleanFailure(const CopyOutcome& out, const std::error_code& want,
+                        const std::string& dest) {
+    ASSERT_TRUE(out.error);
+    EXPECT_FALSE(out.copied);
+    const std::error_code* cause = out.error.osCause();
+    ASSERT_NE(cause, nullptr) << out.error.text();
+    EXPECT_EQ(cause->value(), want.value()) << out.error.text();
+    EXPECT_EQ(failReason(out.error), systemMessage(*cause));
+    EXPECT_FALSE(exists(dest + ".part"));
+    EXPECT_FALSE(fs::is_regular_file(pathOf(dest)));
+}
+
+// Faults that hold even for root.
 TEST_F(CopyFileTest, FailuresReportTheOsCauseAndLeaveNoPart) {
     const auto goodSrc = tree.file("src/good.tif", 2 * kMiB);
     struct Case {
         const char* name;
         std::function<std::string()> arrange;  // returns the source path
-        std::errc want;
+        std::error_code want;
         bool started;  // bytes began to flow (onStart was called)
     } cases[] = {
-        {"source is a dangling link",
-         [&] {
-             fs::create_symlink(tree.root() / "gone.tif", tree.root() / "src/dangling.tif");
-             return tree.path("src/dangling.tif");
-         },
-         std::errc::no_such_file_or_directory, false},
+        // POSIX opens a folder and fails on the first read; Windows refuses to open it.
         {"source turned into a folder", [&] { return textOf(tree.dir("src/folder.tif")); },
-         std::errc::is_a_directory, true},
+         osError(std::errc::is_a_directory, kAccessDenied), !kOnWindows},
         {"destination folder blocked by a file",
          [&] {
              tree.file("out/sku/renders", "not a folder");
              return textOf(goodSrc);
          },
-         std::errc::not_a_directory, false},
+         osError(std::errc::not_a_directory, kPathNotFound), false},
         {"destination is a folder with content",
          [&] {
              tree.file("out/sku/renders/front.tif/keep.txt", "x");
              return textOf(goodSrc);
          },
-         std::errc::is_a_directory, true},
+         osError(std::errc::is_a_directory, kAccessDenied), true},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         fs::remove_all(tree.root() / "out");
         const std::string src = k.arrange();
         Copier c;
-        const CopyOutcome out = c.copy(src, dest, 2 * kMiB);
-        ASSERT_TRUE(out.error);
-        EXPECT_FALSE(out.copied);
+        expectCleanFailure(c.copy(src, dest, 2 * kMiB), k.want, dest);
         EXPECT_EQ(c.starts, k.started ? 1 : 0);
-        ASSERT_NE(out.error.osCause(), nullptr) << out.error.text();
-        EXPECT_TRUE(*out.error.osCause() == k.want) << out.error.text();
-        EXPECT_EQ(failReason(out.error), systemMessage(*out.error.osCause()));
-        EXPECT_FALSE(exists(part));
-        EXPECT_FALSE(fs::is_regular_file(pathOf(dest)));
     }
+}
+
+TEST_F(CopyFileTest, DanglingLinkSourceReportsTheOsCause) {
+    if (kOnWindows)
+        GTEST_SKIP() << "symbolic links need a privilege that Windows test runs do not have";
+    fs::create_symlink(tree.root() / "gone.tif", tree.dir("src") / "dangling.tif");
+    Copier c;
+    expectCleanFailure(c.copy(tree.path("src/dangling.tif"), dest, 2 * kMiB),
+                       osError(std::errc::no_such_file_or_directory, kFileNotFound), dest);
+    EXPECT_EQ(c.starts, 0);
 }
 
 // A full disk mid-file: the ".part" points at a device that is always full.

@@ -142,10 +142,18 @@ TEST_F(PlanTest, EmptyPrefixAndEmptyFolderGiveNoNote) {
     EXPECT_EQ(r.skuCount, 0);
 }
 
+// Byte order puts "B.tif" before any lower-case name. A folder on Windows cannot hold
+// "b.tif" beside "B.tif", so there a different lower-case name shows the same order.
+#ifdef _WIN32
+constexpr const char* kLowerName = "a.tif";
+#else
+constexpr const char* kLowerName = "b.tif";
+#endif
+
 TEST_F(PlanTest, OrderSizesAndParallelLists) {
     config.Brands = {"tavor_studio", "quellis"};
     config.Categories = {"photography", "renders"};
-    render("B", "b.tif", 1);
+    render("B", kLowerName, 1);
     render("B", "B.tif", 2);
     render("A", "x.png", 3);
     source(std::string(kLuminaires) + "A/product_images/images/versions/p_v01.jpg", 5);
@@ -157,7 +165,7 @@ TEST_F(PlanTest, OrderSizesAndParallelLists) {
         (Strings{std::string(kLuminaires) + "A/product_images/images/versions/p_v02.jpg",
                  std::string(kLuminaires) + "A/product_images/images/renders/x.png",
                  std::string(kLuminaires) + "B/product_images/images/renders/B.tif",
-                 std::string(kLuminaires) + "B/product_images/images/renders/b.tif",
+                 std::string(kLuminaires) + "B/product_images/images/renders/" + kLowerName,
                  "2026/products/quellis/luminaires/Q1/product_images/images/renders/q.webp"}));
     EXPECT_EQ(r.categoryOf, (Strings{"photography", "renders", "renders", "renders", "renders"}));
     EXPECT_EQ(r.skuOf, (Strings{"tavor_studio/A", "tavor_studio/A", "tavor_studio/B",
@@ -364,6 +372,15 @@ TEST_F(PlanTest, RepeatedBrandsAndCategoriesArePlannedOnce) {
     EXPECT_EQ(r.scopes.size(), 1u);
 }
 
+// A SKU folder whose name Windows cannot hold (a separator, ':', '<', a control
+// character, ...): created only where the platform allows it. The family folder computed
+// from its prefix is checked everywhere.
+#ifdef _WIN32
+constexpr const char* posixOnly(const char*) { return nullptr; }
+#else
+constexpr const char* posixOnly(const char* sku) { return sku; }
+#endif
+
 // Whatever the user types as a prefix, the family folder is one element inside DestBase.
 TEST_F(PlanTest, HostilePrefixesStayInsideTheDestination) {
     struct Case {
@@ -373,11 +390,11 @@ TEST_F(PlanTest, HostilePrefixesStayInsideTheDestination) {
     } cases[] = {
         {"..", "_", "..sku"},
         {"../x", ".._x", nullptr},
-        {"..\\x", ".._x", "..\\x1"},
-        {"a\\b", "a_b", "a\\b-1"},
+        {"..\\x", ".._x", posixOnly("..\\x1")},
+        {"a\\b", "a_b", posixOnly("a\\b-1")},
         {"a/b", "a_b", nullptr},
-        {"C:", "c_", "C:1"},
-        {"C:\\", "c__", "c:\\1"},
+        {"C:", "c_", posixOnly("C:1")},
+        {"C:\\", "c__", posixOnly("c:\\1")},
         {"/", "_", nullptr},
         {".", "_", ".s"},
         {"...", "_", "...s"},
@@ -386,14 +403,19 @@ TEST_F(PlanTest, HostilePrefixesStayInsideTheDestination) {
         {"tq.", "tq", "TQ.1"},
         {"con", "_con", "CON1"},
         {"lpt1.x", "_lpt1.x", "lpt1.x2"},
-        {"a<b>|?*\"", "a_b_____", "a<b>|?*\"s"},
-        {"\x01tab\tx", "_tab_x", "\x01tab\txs"},
+        {"a<b>|?*\"", "a_b_____", posixOnly("a<b>|?*\"s")},
+        {"\x01tab\tx", "_tab_x", posixOnly("\x01tab\txs")},
     };
     config.CreateAdditional = true;
     const fs::path base = pathOf(config.DestBase);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.prefix);
         EXPECT_EQ(familyFolderName(toLowerText(trimSpace(c.prefix))), c.family);
+        if (*c.family) {
+            const fs::path joined = pathOf(joinPath(config.DestBase, c.family));
+            const fs::path rel = joined.lexically_normal().lexically_relative(base);
+            EXPECT_EQ(textOf(rel), c.family);
+        }
         fs::remove_all(tree.root() / "scan");
         tree.dir(std::string("scan/") + kLuminaires);
         if (c.sku) render(c.sku, "f.png");

@@ -7,12 +7,23 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "support/fixture_tree.h"
 #include "worker/copy_file.h"
 #include "worker/paths.h"
+
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
 
 namespace pixhaul::worker {
 
@@ -33,6 +44,13 @@ using testing::readAll;
 using testing::TempTree;
 
 constexpr std::int64_t kMiB = 1 << 20;
+
+// What opening a file that is gone fails with, in the platform's own terms.
+#ifdef _WIN32
+const std::error_code kFileNotFound(ERROR_FILE_NOT_FOUND, std::system_category());
+#else
+const std::error_code kFileNotFound = std::make_error_code(std::errc::no_such_file_or_directory);
+#endif
 
 struct RunOutput {
     RunResult result;
@@ -204,8 +222,7 @@ TEST_F(ThreeFileRun, UnopenableSourceFailsOneFileAndTheRunGoesOn) {
     EXPECT_EQ(f->Failed, 1);
     EXPECT_EQ(f->Total, 3);
     EXPECT_EQ(out.result.error.text(), "1 of 3 files could not be copied");
-    const std::string reason =
-        systemMessage(std::make_error_code(std::errc::no_such_file_or_directory));
+    const std::string reason = systemMessage(kFileNotFound);
     EXPECT_EQ(std::vector<std::string>(out.lines.end() - 4, out.lines.end()),
               (std::vector<std::string>{
                   "back.tif",

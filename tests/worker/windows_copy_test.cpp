@@ -11,11 +11,13 @@
 #include <filesystem>
 #include <stop_token>
 #include <string>
+#include <system_error>
 
 #include "support/fixture_tree.h"
 #include "worker/copy_file.h"
 #include "worker/long_path.h"
 #include "worker/paths.h"
+#include "worker/plan.h"
 
 namespace pixhaul::worker {
 namespace {
@@ -130,26 +132,79 @@ TEST_F(WindowsCopyTest, NamesDifferingOnlyInCaseAreTheSameFile) {
     EXPECT_EQ(entries, 1);
 }
 
-TEST_F(WindowsCopyTest, PathsPastTheClassicLimitCopy) {
+// Six folders of 50 characters: any path below them is past the classic limit.
+std::string deepFolders() {
     std::string rel;
     for (int i = 0; i < 6; ++i) rel += std::string(50, char('a' + i)) + "/";
-    const std::string srcText = tree.path("src/" + rel + "image.tif");
-    const std::string destText = tree.path("dest/" + rel + "image.tif");
-    ASSERT_GT(srcText.size(), 300u);
-    const fs::path src = longPath(pathOf(srcText));
-    fs::create_directories(src.parent_path());
-    {
-        HANDLE h = CreateFileW(src.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        ASSERT_NE(h, INVALID_HANDLE_VALUE);
-        DWORD written = 0;
-        WriteFile(h, "long", 4, &written, nullptr);
-        CloseHandle(h);
-    }
+    return rel;
+}
+
+// Writes a file the way a test must past the classic limit: through the verbatim form.
+void writeLong(const std::string& path, const std::string& content) {
+    const fs::path p = longPath(pathOf(path));
+    fs::create_directories(p.parent_path());
+    HANDLE h = CreateFileW(p.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(h, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+    CloseHandle(h);
+}
+
+// Removes `path` and then its folders up to `top`, deepest first: the recursive removal
+// of MinGW's std::filesystem cannot list folders past the classic limit.
+void removeUpTo(const std::string& path, const fs::path& top) {
+    std::error_code ec;
+    for (fs::path p = pathOf(path); p != top && p.has_relative_path(); p = p.parent_path())
+        fs::remove(longPath(p), ec);
+}
+
+TEST_F(WindowsCopyTest, PathsPastTheClassicLimitCopy) {
+    const std::string srcText = tree.path("src/" + deepFolders() + "image.tif");
+    const std::string destText = tree.path("dest/" + deepFolders() + "image.tif");
+    ASSERT_GT(destText.size(), 300u);
+    writeLong(srcText, "long");
     const CopyOutcome out = copy(srcText, destText, 4);
     EXPECT_TRUE(out.copied);
     EXPECT_FALSE(out.error) << out.error.text();
     EXPECT_EQ(readAll(longPath(pathOf(destText))), "long");
     EXPECT_FALSE(fs::exists(longPath(pathOf(destText + ".part"))));
+    removeUpTo(srcText, tree.root());
+    removeUpTo(destText, tree.root());
+}
+
+// Planning into a destination past the classic limit reads what is already there (the
+// numbered name) and hands out the path as the user knows it, without a verbatim prefix.
+TEST_F(WindowsCopyTest, PathsPastTheClassicLimitPlanAndCopy) {
+    tree.file(
+        "scan/2026/products/tavor_studio/luminaires/S/product_images/images/renders/"
+        "front.tif",
+        std::string("four"));
+    Config config;
+    config.ScanRoot = tree.path("scan");
+    config.Year = "2026";
+    config.ProductType = "luminaires";
+    config.Brands = {"tavor_studio"};
+    config.Categories = {"renders"};
+    config.FlattenOutput = true;
+    config.DestBase = tree.path("dest/" + deepFolders());
+    const std::string taken =
+        joinPath(config.DestBase, "2026/tavor_studio/luminaires/renders/front.tif");
+    ASSERT_GT(taken.size(), 300u);
+    writeLong(taken, "old");
+
+    planResult r;
+    const Error err = plan(std::stop_token{}, config, r);
+    ASSERT_FALSE(err) << err.text();
+    ASSERT_EQ(r.files.size(), 1u);
+    const std::string dest = r.files[0].Dest;
+    EXPECT_EQ(dest, joinPath(config.DestBase, "2026/tavor_studio/luminaires/renders/front_1.tif"));
+    const CopyOutcome out = copy(r.files[0].Src, dest, r.files[0].Size);
+    EXPECT_TRUE(out.copied);
+    EXPECT_FALSE(out.error) << out.error.text();
+    EXPECT_EQ(readAll(longPath(pathOf(dest))), "four");
+    EXPECT_EQ(readAll(longPath(pathOf(taken))), "old");
+    removeUpTo(dest, tree.root());
+    removeUpTo(taken, tree.root());
 }
 
 TEST(LongPathTest, VerbatimFormOnlyForLongAbsolutePaths) {

@@ -1,0 +1,77 @@
+#include "ui/activity/log_list.h"
+
+#include <QAbstractItemView>
+#include <QFontMetricsF>
+#include <QListView>
+#include <QPainter>
+
+#include "ui/activity/log_model.h"
+#include "ui/theme.h"
+
+namespace pixhaul::ui {
+
+logRowText logRowTextOf(const QModelIndex& index) {
+    const bool newest = index.data(logModel::NewestRole).toBool();
+    return {index.data(logModel::StampRole).toString() + QStringLiteral("   "),
+            QStringLiteral("pixhaul-faint"), index.data(Qt::DisplayRole).toString(),
+            newest ? QStringLiteral("foreground") : QStringLiteral("pixhaul-muted")};
+}
+
+void logRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                           const QModelIndex& index) const {
+    const QWidget* view = option.widget;
+    const logRowText row = logRowTextOf(index);
+    const QFont font = themeFont(view);
+    const QFontMetricsF metrics(font);
+    const QRectF cell = option.rect;
+
+    painter->save();
+    painter->setFont(font);
+    painter->setClipRect(cell);
+    const qreal stampWidth = metrics.horizontalAdvance(row.stamp);
+    painter->setPen(themeColor(view, row.stampColor));
+    painter->drawText(QRectF(cell.left(), cell.top(), stampWidth, cell.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, row.stamp);
+    const qreal room = std::max<qreal>(0, cell.width() - stampWidth);
+    const QString message = metrics.elidedText(row.message, Qt::ElideRight, room);
+    painter->setPen(themeColor(view, row.messageColor));
+    painter->drawText(QRectF(cell.left() + stampWidth, cell.top(), room, cell.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, message);
+    painter->restore();
+}
+
+QSize logRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
+    return {0, kLogRowHeight};
+}
+
+QListView* newLogList(std::shared_ptr<app> record) {
+    auto* list = new QListView;
+    list->setObjectName(QStringLiteral("logList"));
+    auto* model = new logModel(std::move(record), list);
+    list->setModel(model);
+    list->setItemDelegate(new logRowDelegate(list));
+    list->setSelectionMode(QAbstractItemView::NoSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setFocusPolicy(Qt::NoFocus);
+    list->setUniformItemSizes(true);
+    list->setSpacing(0);
+    list->setFrameShape(QFrame::NoFrame);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list->setTextElideMode(Qt::ElideRight);
+    list->setWordWrap(false);
+    // The log card behind the list is its background.
+    list->setAutoFillBackground(false);
+    list->viewport()->setAutoFillBackground(false);
+    list->setAttribute(Qt::WA_TranslucentBackground);
+    list->viewport()->setAttribute(Qt::WA_TranslucentBackground);
+    list->setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
+    list->setMinimumSize(0, 0);
+    return list;
+}
+
+logModel* logModelOf(const QListView* list) {
+    return list ? qobject_cast<logModel*>(list->model()) : nullptr;
+}
+
+}  // namespace pixhaul::ui

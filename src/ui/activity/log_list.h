@@ -1,0 +1,47 @@
+#pragma once
+// The run log's list: a QListView over logModel whose rows are drawn by logRowDelegate.
+// Each row is 16 high and one line: the time stamp and three spaces in "pixhaul-faint",
+// then the message in "foreground" for the newest line and "pixhaul-muted" for older ones,
+// cut with an ellipsis when it does not fit. Rows cannot be selected, and the list has no
+// frame, no separators and no background of its own (the log card shows through).
+//
+// Thread-safety: UI thread only.
+
+#include <QStyledItemDelegate>
+#include <memory>
+
+class QListView;
+
+namespace pixhaul::ui {
+
+struct app;
+class logModel;
+
+inline constexpr int kLogRowHeight = 16;
+
+class logRowDelegate final : public QStyledItemDelegate {
+    Q_OBJECT
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};
+
+// The two segments of a row as drawn: the stamp part and the message, each with its colour
+// name. Exposed so tests can read what a row shows.
+struct logRowText {
+    QString stamp;  // ts followed by three spaces
+    QString stampColor;
+    QString message;
+    QString messageColor;
+};
+logRowText logRowTextOf(const QModelIndex& index);
+
+// A list over the record's log.
+QListView* newLogList(std::shared_ptr<app> record);
+// The model behind a list made by newLogList.
+logModel* logModelOf(const QListView* list);
+
+}  // namespace pixhaul::ui

@@ -1,0 +1,42 @@
+#pragma once
+// The run log as a list model: one row per line of the record's `logLines`, read under
+// `logMu` whenever a row is drawn, so the log never keeps a widget or a copy per line.
+//
+// The view learns of new lines through sync(), which the run control calls on the UI
+// thread after appending (many lines at once when they arrive quickly), and of a cleared
+// log through reset(). A row past the end of the log (cleared meanwhile) reads as empty.
+//
+// Thread-safety: a QObject of the UI thread; every member is UI-thread only. The lines it
+// reads may be appended from any thread under `logMu`.
+
+#include <QAbstractListModel>
+#include <memory>
+
+namespace pixhaul::ui {
+
+struct app;
+
+class logModel final : public QAbstractListModel {
+    Q_OBJECT
+  public:
+    // Extra roles beside Qt::DisplayRole (the message).
+    enum Role { StampRole = Qt::UserRole + 1, NewestRole };
+
+    logModel(std::shared_ptr<app> record, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // Adds the rows appended since the last call; true when there were any. The line that
+    // was the newest is redrawn, as it is no longer drawn as the newest.
+    bool sync();
+    // Forgets every row (after the log was emptied) and then syncs.
+    void reset();
+
+  private:
+    std::shared_ptr<app> record_;
+    int rows_ = 0;  // rows the view knows of
+};
+
+}  // namespace pixhaul::ui

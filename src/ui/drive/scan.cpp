@@ -1,0 +1,51 @@
+#include "ui/drive/scan.h"
+
+#include <map>
+
+#include "ui/drive/bounded.h"
+#include "worker/catalog.h"
+
+namespace pixhaul::ui {
+
+namespace {
+
+// The one product type folder a scan looks for; luminaires are always offered.
+const std::string fansFolder = "fans";
+
+}  // namespace
+
+std::string fansKey(const std::string& brandFolder) { return brandFolder + "/" + fansFolder; }
+
+checkOutcome scan(const probe& p, const std::string& year,
+                  std::chrono::steady_clock::duration timeout) {
+    const boundedResult<mount> m = bounded(timeout, [detect = p.detect] { return detect(); });
+    if (!m.ok) return {};
+    if (!m.value.ok || year.empty()) {
+        return {{.connected = m.value.ok, .root = m.value.root, .avail = {}}, true};
+    }
+
+    const std::string& root = m.value.root;
+    std::map<std::string, bool> brands;
+    std::map<std::string, bool> types;
+    for (const worker::BrandGroup& group : worker::BrandGroups) {
+        for (const worker::Brand& brand : group.Brands) {
+            const boundedResult<bool> present =
+                bounded(timeout, [avail = p.brandAvail, root, year, folder = brand.Folder] {
+                    return avail(root, year, folder);
+                });
+            if (!present.ok) return {};
+            brands[brand.Folder] = present.value;
+            if (!present.value) continue;
+
+            const boundedResult<bool> fans =
+                bounded(timeout, [avail = p.typeAvail, root, year, folder = brand.Folder,
+                                  type = fansFolder] { return avail(root, year, folder, type); });
+            if (!fans.ok) return {};
+            types[fansKey(brand.Folder)] = fans.value;
+        }
+    }
+    return {{.connected = true, .root = root, .avail = {std::move(brands), std::move(types)}},
+            true};
+}
+
+}  // namespace pixhaul::ui

@@ -1,0 +1,127 @@
+#include "ui/footer/rich_text.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+#include <QTextOption>
+#include <algorithm>
+#include <cmath>
+
+#include "ui/theme.h"
+#include "ui/widgets/ui_thread.h"
+
+namespace pixhaul::ui {
+namespace {
+
+QList<QTextLayout::FormatRange> colourRanges(const std::vector<richSegment>& segments,
+                                             const QWidget* widget) {
+    QList<QTextLayout::FormatRange> ranges;
+    int start = 0;
+    for (const richSegment& segment : segments) {
+        QTextLayout::FormatRange range;
+        range.start = start;
+        range.length = static_cast<int>(segment.text.size());
+        range.format.setForeground(themeColor(widget, segment.color));
+        ranges.append(range);
+        start += range.length;
+    }
+    return ranges;
+}
+
+}  // namespace
+
+richText::richText(QWidget* parent) : QWidget(parent) {
+    connect(ThemeNotifier::instance(), &ThemeNotifier::themeChanged, this, [this] { refresh(); });
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    refresh();
+}
+
+void richText::setSegments(std::vector<richSegment> segments) {
+    runOnOwnerThread(this, [this, segments = std::move(segments)]() mutable {
+        if (segments == segments_) return;
+        segments_ = std::move(segments);
+        setAccessibleName(plainText());
+        updateGeometry();
+        update();
+    });
+}
+
+QString richText::plainText() const {
+    QString text;
+    for (const richSegment& segment : segments_) text += segment.text;
+    return text;
+}
+
+float richText::padding() const { return themeSize(this, QStringLiteral("innerPadding")); }
+
+float richText::layoutLines(QTextLayout& layout, float width) const {
+    const QFontMetricsF metrics(font_);
+    const float spacing = themeSize(this, QStringLiteral("lineSpacing"));
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.setFont(font_);
+    float y = 0;
+    int lines = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max(1.0f, width));
+        if (lines > 0) y += spacing;
+        line.setPosition(QPointF(0, y));
+        y += static_cast<float>(metrics.height());
+        ++lines;
+    }
+    layout.endLayout();
+    // An empty paragraph still keeps one line, so the block does not jump when text arrives.
+    return lines > 0 ? y : static_cast<float>(metrics.height());
+}
+
+int richText::heightForWidth(int width) const {
+    const float pad = padding();
+    QTextLayout layout(plainText());
+    const float h = layoutLines(layout, static_cast<float>(width) - 2 * pad);
+    return static_cast<int>(std::ceil(h + 2 * pad));
+}
+
+int richText::lineCount() const {
+    QTextLayout layout(plainText());
+    layoutLines(layout, static_cast<float>(width()) - 2 * padding());
+    return layout.lineCount();
+}
+
+QSize richText::minimumSizeHint() const {
+    // Narrow on purpose: the paragraph wraps into whatever width its row leaves it.
+    const float pad = padding();
+    const float line = static_cast<float>(QFontMetricsF(font_).height());
+    return {static_cast<int>(std::ceil(2 * pad)), static_cast<int>(std::ceil(line + 2 * pad))};
+}
+
+QSize richText::sizeHint() const { return minimumSizeHint(); }
+
+bool richText::event(QEvent* event) {
+    // A new parent can bring another theme override into force.
+    if (event->type() == QEvent::ParentChange) refresh();
+    return QWidget::event(event);
+}
+
+void richText::paintEvent(QPaintEvent*) {
+    if (segments_.empty()) return;
+    const float pad = padding();
+    QTextLayout layout(plainText());
+    layout.setFormats(colourRanges(segments_, this));
+    layoutLines(layout, static_cast<float>(width()) - 2 * pad);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    layout.draw(&painter, QPointF(pad, pad));
+}
+
+void richText::refresh() {
+    font_ = themeFont(this);
+    updateGeometry();
+    update();
+}
+
+}  // namespace pixhaul::ui

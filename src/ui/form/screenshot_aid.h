@@ -1,0 +1,14 @@
+#pragma once
+// A picture-taking aid for scripts/screenshot: with PIXHAUL_SCREENSHOT_OPEN_BRANDS=1 in the
+// environment, the brand pop-up opens by itself once the window is up and its first
+// filespace check has ended, so the picture shows it. Without the variable it does nothing.
+//
+// Thread-safety: UI thread only.
+
+namespace pixhaul::ui {
+
+struct app;
+
+void openBrandsForScreenshot(app& a);
+
+}  // namespace pixhaul::ui

@@ -1,0 +1,95 @@
+#include "ui/quit/close_confirm.h"
+
+#include <QBoxLayout>
+#include <QHideEvent>
+#include <QPushButton>
+
+#include "ui/brands/ghost.h"
+#include "ui/layouts/layouts.h"
+#include "ui/theme.h"
+#include "ui/widgets/themed_text.h"
+
+namespace pixhaul::ui {
+namespace {
+
+constexpr float kMessageWidth = 360;
+constexpr float kButtonWidth = 140;
+constexpr float kButtonHeight = 40;
+constexpr int kFrameSide = 24;
+constexpr int kFrameTopBottom = 20;
+constexpr int kButtonGap = 8;
+
+// The message sits 8 units further left than its box, and is as much wider.
+QWidget* messageBlock(themedText* msg) {
+    return fixed(kMessageWidth, 0, {inset(4, 0, 16, -8, msg)});
+}
+
+QPushButton* newButton(const char* name, const QString& text, Importance importance) {
+    auto* button = new QPushButton(text);
+    button->setObjectName(QString::fromLatin1(name));
+    setButtonImportance(button, importance);
+    return button;
+}
+
+}  // namespace
+
+closeDialog::closeDialog(QWidget* parent) : QDialog(parent) { confirm_.dlg = this; }
+
+closeDialog::~closeDialog() {
+    // Destroyed while shown (the window going away): that hides it too.
+    if (isVisible()) runOnClosed();
+}
+
+void closeDialog::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    if (!event->spontaneous()) runOnClosed();  // a spontaneous hide is only minimising
+}
+
+void closeDialog::runOnClosed() {
+    if (onClosed_) {
+        const std::function<void()> action = onClosed_;  // it may replace itself
+        action();
+    }
+}
+
+closeDialog* newCloseDialog(QWidget* window, const QString& message, std::function<void()> onStop) {
+    auto* dlg = new closeDialog(window);
+    dlg->setObjectName(QStringLiteral("closeConfirm"));
+    dlg->setWindowTitle(QStringLiteral("Copying is in progress"));
+    dlg->setWindowModality(Qt::WindowModal);
+
+    themedText* msg = newText(message, QStringLiteral("pixhaul-muted"), QStringLiteral("text"));
+    msg->setObjectName(QStringLiteral("closeMessage"));
+    dlg->confirm_.msg = msg;
+
+    dlg->keep_ = newButton("keepCopying", QStringLiteral("Keep copying"), Importance::Low);
+    dlg->keep_->setDefault(true);  // Enter keeps the copy going, never stops it
+    dlg->stop_ = newButton("stopAndQuit", QStringLiteral("Stop and quit"), Importance::Danger);
+    dlg->stop_->setAutoDefault(false);
+    QWidget* keepBox = fixed(kButtonWidth, kButtonHeight, {ghost(dlg->keep_)});
+    QWidget* stopBox = fixed(kButtonWidth, kButtonHeight, {dlg->stop_});
+    setThemeOverride(stopBox, dangerSoftTheme());
+
+    QObject::connect(dlg->keep_, &QPushButton::clicked, dlg, [dlg] { dlg->hide(); });
+    QObject::connect(dlg->stop_, &QPushButton::clicked, dlg, [dlg, onStop = std::move(onStop)] {
+        dlg->hide();
+        if (onStop) onStop();
+    });
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(kButtonGap);
+    buttons->addStretch(1);
+    buttons->addWidget(keepBox);
+    buttons->addWidget(stopBox);
+    buttons->addStretch(1);
+
+    auto* frame = new QVBoxLayout(dlg);
+    frame->setContentsMargins(kFrameSide, kFrameTopBottom, kFrameSide, kFrameTopBottom);
+    frame->setSpacing(0);
+    frame->setSizeConstraint(QLayout::SetFixedSize);
+    frame->addWidget(messageBlock(msg));
+    frame->addLayout(buttons);
+    return dlg;
+}
+
+}  // namespace pixhaul::ui

@@ -1,0 +1,52 @@
+#include "ui/runctl/end_status.h"
+
+#include <filesystem>
+
+#include "worker/paths.h"
+
+namespace pixhaul::ui {
+namespace {
+
+std::string num(std::int64_t n) { return std::to_string(n); }
+
+statusMessage failedStatus(const worker::FailedError& f) {
+    const std::string extra = f.Skipped > 0 ? ", " + num(f.Skipped) + " already there" : "";
+    return {"Copied " + num(f.Copied) + " of " + num(f.Total) + " files" + extra + ". " +
+                num(f.Failed) + " could not be copied; see the list below.",
+            "foreground"};
+}
+
+}  // namespace
+
+statusMessage endStatus(std::int64_t copied, const worker::Error& err, std::int64_t lastTotal,
+                        bool progressSeen, const std::string& lastLine,
+                        const std::string& dest) {
+    if (err) {
+        if (const worker::FailedError* f = err.asFailed()) return failedStatus(*f);
+        if (err.is(worker::ErrNotConnected))
+            return {"Failed: LucidLink is not connected. Reconnect, then press Refresh.",
+                    "error"};
+        if (err.is(worker::ErrCancelled))
+            return {progressSeen ? lastLine : "Stopped before copying started.", "foreground"};
+        return {"Failed: " + err.text(), "error"};
+    }
+    if (!progressSeen) return {lastLine, "foreground"};
+    if (copied == 0)
+        return {"Nothing new to copy. All " + num(lastTotal) + " files are already in " + dest +
+                    ".",
+                "foreground"};
+    if (copied == 1) return {"Copied 1 file to " + dest + ".", "foreground"};
+    return {"Copied " + num(copied) + " files to " + dest + ".", "foreground"};
+}
+
+std::string destPhraseOf(const std::string& destBase) {
+    const std::filesystem::path base = worker::pathOf(destBase);
+    // A trailing separator leaves an empty last element; the folder is the one before it.
+    const std::filesystem::path folder =
+        base.has_filename() ? base : base.parent_path();
+    const std::string name = worker::textOf(folder.filename());
+    const std::string parent = worker::textOf(folder.parent_path().filename());
+    return name + (parent == "Desktop" ? " on your Desktop" : " in your home folder");
+}
+
+}  // namespace pixhaul::ui

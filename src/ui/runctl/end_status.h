@@ -1,0 +1,30 @@
+#pragma once
+// The sentence that ends a copy run in the activity panel, and the destination's short
+// name used in it ("pix-hauled on your Desktop").
+//
+// Thread-safety: pure functions; safe from any thread.
+
+#include <cstdint>
+#include <string>
+
+#include "worker/error.h"
+
+namespace pixhaul::ui {
+
+struct statusMessage {
+    std::string text;
+    std::string color;  // a theme colour name
+    friend bool operator==(const statusMessage&, const statusMessage&) = default;
+};
+
+// What a run's outcome says to the user: the first of nine cases that applies.
+// `lastTotal` is the last reported file total, `lastLine` the last log line.
+statusMessage endStatus(std::int64_t copied, const worker::Error& err, std::int64_t lastTotal,
+                        bool progressSeen, const std::string& lastLine,
+                        const std::string& dest);
+
+// The folder's name and where it lies: "<name> on your Desktop" when its parent is named
+// "Desktop", else "<name> in your home folder".
+std::string destPhraseOf(const std::string& destBase);
+
+}  // namespace pixhaul::ui

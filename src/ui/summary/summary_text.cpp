@@ -1,0 +1,64 @@
+#include "ui/summary/summary_text.h"
+
+#include "ui/summary/join_natural.h"
+
+namespace pixhaul::ui {
+namespace {
+
+// Up to three brands are named; more are counted.
+constexpr qsizetype kMostNamedBrands = 3;
+
+QStringList missingChoices(const summaryInput& form) {
+    QStringList missing;
+    if (form.year.isEmpty()) missing << QStringLiteral("a year");
+    if (form.brandLabels.isEmpty()) missing << QStringLiteral("at least one brand");
+    if (form.product.isEmpty()) missing << QStringLiteral("a product type");
+    if (form.categoryLabels.isEmpty()) missing << QStringLiteral("at least one category");
+    return missing;
+}
+
+QString categoriesPart(const summaryInput& form) {
+    QString text = joinNatural(form.categoryLabels);
+    if (form.formatKey != QStringLiteral("all"))
+        text += QStringLiteral(" (") + form.formatLabel + QStringLiteral(" only)");
+    return text;
+}
+
+QString brandsPart(const summaryInput& form) {
+    if (form.brandLabels.size() <= kMostNamedBrands) return joinNatural(form.brandLabels);
+    return QStringLiteral("%1 brands").arg(form.brandLabels.size());
+}
+
+QString productPart(const summaryInput& form) {
+    QString text = QStringLiteral(" ") + form.product.toLower();
+    const QString family = form.sku.trimmed();
+    if (!family.isEmpty()) text += QStringLiteral(" in the ") + family + QStringLiteral(" family");
+    return text + QStringLiteral(", ");
+}
+
+}  // namespace
+
+QString summaryPartColor(qsizetype index) {
+    return index % 2 == 0 ? QStringLiteral("pixhaul-muted") : QStringLiteral("foreground");
+}
+
+summaryResult summaryOf(const summaryInput& form, driveState drive) {
+    const QStringList missing = missingChoices(form);
+    if (!missing.isEmpty())
+        return {{QStringLiteral("To start, choose ") + joinNatural(missing) + QStringLiteral(".")},
+                false};
+    if (drive == driveNotConnected)
+        return {{QStringLiteral("LucidLink is not connected. Open LucidLink, then press Refresh.")},
+                false};
+    if (drive == driveNotResponding)
+        return {{QStringLiteral(
+                    "LucidLink is not responding. Check the connection, then press Refresh.")},
+                false};
+    const QString version = form.published ? QStringLiteral("published") : QStringLiteral("newest");
+    return {{QStringLiteral("Copies the ") + version + QStringLiteral(" "), categoriesPart(form),
+             QStringLiteral(" for "), brandsPart(form), productPart(form), form.year,
+             QStringLiteral(".")},
+            drive == driveConnected};
+}
+
+}  // namespace pixhaul::ui

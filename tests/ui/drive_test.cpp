@@ -1,0 +1,753 @@
+// Filespace checks: bounded probes, the year's scan and its sharing, and the drive status
+// with its availability cache as the window shows them, on the real app record with probes
+// over fixture trees (and over the stalling FUSE filesystem where a probe must really hang).
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <future>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "support/fixture_tree.h"
+#ifdef PIXHAUL_HAVE_STALLFS
+#include "support/stallfs.h"
+#endif
+#include "ui/app.h"
+#include "ui/brands/brand_picker.h"
+#include "ui/drive/bounded.h"
+#include "ui/drive/drive_status.h"
+#include "ui/drive/scan.h"
+#include "ui/hover/hover_tip.h"
+#include "ui/widgets/themed_rect.h"
+#include "ui/widgets/themed_text.h"
+#include "worker/catalog.h"
+#include "worker/probes.h"
+
+namespace pixhaul::ui {
+namespace {
+
+using namespace std::chrono_literals;
+using pixhaul::testing::TempTree;
+
+const QString kLuminaires = QStringLiteral("Luminaires");
+const QString kFans = QStringLiteral("Fans");
+
+// Waits, answering events, until `done` holds or the deadline passes.
+bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+// A door hung probes wait at until the test opens it. Shared with the probe threads, so a
+// probe that ends after its test touches nothing freed.
+class door {
+  public:
+    void pass() {
+        std::unique_lock lock(mu_);
+        ++waiting_;
+        cv_.notify_all();
+        cv_.wait(lock, [this] { return open_; });
+        --waiting_;
+    }
+    void open() {
+        std::lock_guard lock(mu_);
+        open_ = true;
+        cv_.notify_all();
+    }
+    bool waitForCaller(std::chrono::milliseconds limit = 10s) {
+        std::unique_lock lock(mu_);
+        return cv_.wait_for(lock, limit, [this] { return waiting_ > 0; });
+    }
+
+  private:
+    std::mutex mu_;
+    std::condition_variable cv_;
+    int waiting_ = 0;    // guarded by mu_
+    bool open_ = false;  // guarded by mu_
+};
+
+// Probes over a real folder through the engine's probes, counting every call and able to
+// make a chosen probe hang at a door.
+struct fakeFilespace {
+    std::string root;
+    bool mounted = true;      // set before a check starts
+    bool mountHangs = false;  // likewise
+    std::string brandHangs;   // brand folder whose folder probe hangs
+    std::string fansHangs;    // brand folder whose fans probe hangs
+    std::shared_ptr<door> gate = std::make_shared<door>();
+    std::atomic<int> detects{0};
+    std::atomic<int> brandProbes{0};
+    std::atomic<int> fansProbes{0};
+    std::atomic<int> busy{0};      // probes running right now
+    std::atomic<int> mostBusy{0};  // most probes ever running at once
+};
+
+// Counts a probe in and out of `busy`, remembering the most at once.
+class busyMark {
+  public:
+    explicit busyMark(fakeFilespace& f) : f_(f) {
+        const int now = ++f_.busy;
+        int most = f_.mostBusy;
+        while (now > most && !f_.mostBusy.compare_exchange_weak(most, now)) {
+        }
+    }
+    ~busyMark() { --f_.busy; }
+    busyMark(const busyMark&) = delete;
+    busyMark& operator=(const busyMark&) = delete;
+
+  private:
+    fakeFilespace& f_;
+};
+
+probe probesOver(const std::shared_ptr<fakeFilespace>& f) {
+    return {
+        .detect =
+            [f] {
+                busyMark mark(*f);
+                ++f->detects;
+                if (f->mountHangs) f->gate->pass();
+                if (!f->mounted) return mount{false, f->root};
+                const worker::MountStatus status = worker::DetectMount(f->root);
+                return mount{status.mounted, status.path};
+            },
+        .brandAvail =
+            [f](const std::string& root, const std::string& year, const std::string& brand) {
+                busyMark mark(*f);
+                ++f->brandProbes;
+                if (brand == f->brandHangs) f->gate->pass();
+                return worker::BrandAvailable(root, year, brand);
+            },
+        .typeAvail =
+            [f](const std::string& root, const std::string& year, const std::string& brand,
+                const std::string& type) {
+                busyMark mark(*f);
+                ++f->fansProbes;
+                if (brand == f->fansHangs) f->gate->pass();
+                return worker::ProductTypeAvailable(root, year, brand, type);
+            },
+    };
+}
+
+std::vector<std::string> allBrandFolders() {
+    std::vector<std::string> folders;
+    for (const auto& group : worker::BrandGroups) {
+        for (const auto& brand : group.Brands) folders.push_back(brand.Folder);
+    }
+    return folders;
+}
+
+// A brand folder of `year` in the tree, with or without its fans folder.
+void addBrand(const TempTree& tree, const std::string& year, const std::string& brand, bool fans) {
+    tree.dir(year + "/products/" + brand + "/luminaires");
+    if (fans) tree.dir(year + "/products/" + brand + "/fans");
+}
+
+QStringList itemsOf(const QComboBox& select) {
+    QStringList items;
+    for (int i = 0; i < select.count(); ++i) items << select.itemText(i);
+    return items;
+}
+
+// ---- bounded ----
+
+TEST(Bounded, GivesTheAnswerInTimeAndTheDefaultWhenLate) {
+    const boundedResult<int> quick = bounded(5s, [] { return 7; });
+    EXPECT_TRUE(quick.ok);
+    EXPECT_EQ(quick.value, 7);
+
+    // The late call finishes after bounded gave up; its answer goes nowhere and its thread
+    // ends normally (it still reaches the line after its return value is stored).
+    auto gate = std::make_shared<door>();
+    auto finished = std::make_shared<std::promise<void>>();
+    std::future<void> lateEnded = finished->get_future();
+    const boundedResult<mount> late = bounded(50ms, [gate, finished] {
+        gate->pass();
+        return mount{true, "/late"};
+    });
+    EXPECT_FALSE(late.ok);
+    EXPECT_FALSE(late.value.ok);
+    EXPECT_EQ(late.value.root, "");
+    // A stuck call delays neither the start nor the time-out of the next one.
+    const boundedResult<bool> next = bounded(5s, [] { return true; });
+    EXPECT_TRUE(next.ok);
+    EXPECT_TRUE(next.value);
+    const boundedResult<bool> nextLate = bounded(20ms, [gate] {
+        gate->pass();
+        return true;
+    });
+    EXPECT_FALSE(nextLate.ok);
+    EXPECT_FALSE(nextLate.value);
+
+    gate->open();
+    finished.reset();  // only the abandoned thread's copy keeps the promise alive
+    EXPECT_EQ(lateEnded.wait_for(10s), std::future_status::ready)
+        << "the abandoned call's thread must end once its call returns";
+}
+
+// ---- scan ----
+
+class ScanTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        year = worker::Years(std::chrono::system_clock::now()).front();
+        fake->root = tree.path();
+        addBrand(tree, year, "tavor_studio", true);
+        addBrand(tree, year, "verenne_eterna", false);
+        addBrand(tree, year, "open_lines", true);
+    }
+    void TearDown() override { fake->gate->open(); }
+
+    TempTree tree;
+    std::shared_ptr<fakeFilespace> fake = std::make_shared<fakeFilespace>();
+    std::string year;
+};
+
+TEST_F(ScanTest, ProbesEveryBrandAndFansOnlyWherePresent) {
+    const checkOutcome out = scan(probesOver(fake), year, 5s);
+    ASSERT_TRUE(out.ok);
+    EXPECT_TRUE(out.res.connected);
+    EXPECT_EQ(out.res.root, tree.path());
+    ASSERT_TRUE(out.res.avail.brands && out.res.avail.types);
+    const auto& brands = *out.res.avail.brands;
+    const auto& types = *out.res.avail.types;
+    EXPECT_EQ(brands.size(), allBrandFolders().size());
+    for (const std::string& folder : allBrandFolders()) {
+        SCOPED_TRACE(folder);
+        const bool present =
+            folder == "tavor_studio" || folder == "verenne_eterna" || folder == "open_lines";
+        ASSERT_EQ(brands.count(folder), 1u);
+        EXPECT_EQ(brands.at(folder), present);
+        EXPECT_EQ(types.count(folder + "/fans"), present ? 1u : 0u);
+    }
+    EXPECT_TRUE(types.at("tavor_studio/fans"));
+    EXPECT_FALSE(types.at("verenne_eterna/fans"));
+    EXPECT_EQ(fake->detects, 1);
+    EXPECT_EQ(fake->brandProbes, 12);
+    EXPECT_EQ(fake->fansProbes, 3);
+    EXPECT_EQ(fake->mostBusy, 1) << "probes run strictly one after another";
+}
+
+TEST_F(ScanTest, AllBrandsPresentIsTwentyFiveProbes) {
+    for (const std::string& folder : allBrandFolders()) addBrand(tree, year, folder, false);
+    const checkOutcome out = scan(probesOver(fake), year, 5s);
+    EXPECT_TRUE(out.ok);
+    EXPECT_EQ(fake->detects + fake->brandProbes + fake->fansProbes, 25);
+}
+
+TEST_F(ScanTest, EndsEarlyWithoutFolderProbes) {
+    struct scanCase {
+        const char* name;
+        bool mounted;
+        bool emptyYear;
+        bool connected;
+    };
+    const scanCase cases[] = {
+        {"not mounted", false, false, false},
+        {"empty year", true, true, true},
+    };
+    for (const scanCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto f = std::make_shared<fakeFilespace>();
+        f->root = tree.path();
+        f->mounted = c.mounted;
+        const checkOutcome out = scan(probesOver(f), c.emptyYear ? "" : year, 5s);
+        EXPECT_TRUE(out.ok);
+        EXPECT_EQ(out.res.connected, c.connected);
+        EXPECT_EQ(out.res.root, tree.path());
+        EXPECT_FALSE(out.res.avail.brands.has_value());
+        EXPECT_FALSE(out.res.avail.types.has_value());
+        EXPECT_EQ(f->brandProbes + f->fansProbes, 0);
+    }
+}
+
+TEST_F(ScanTest, OneLateProbeFailsTheWholeScan) {
+    struct lateCase {
+        const char* name;
+        bool mountHangs;
+        const char* brandHangs;
+        const char* fansHangs;
+        int brandProbes;  // probes made before the scan gave up
+        int fansProbes;
+    };
+    // Table order: the Tavor brands first, verenne_eterna is the 8th, open_lines the 12th.
+    const lateCase cases[] = {
+        {"mount", true, "", "", 0, 0},
+        {"brand folder", false, "verenne_eterna", "", 8, 1},
+        {"fans of the last brand", false, "", "open_lines", 12, 3},
+    };
+    for (const lateCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto f = std::make_shared<fakeFilespace>();
+        f->root = tree.path();
+        f->mountHangs = c.mountHangs;
+        f->brandHangs = c.brandHangs;
+        f->fansHangs = c.fansHangs;
+        const checkOutcome out = scan(probesOver(f), year, 50ms);
+        EXPECT_FALSE(out.ok);
+        EXPECT_FALSE(out.res.connected);
+        EXPECT_EQ(out.res.root, "");
+        EXPECT_FALSE(out.res.avail.brands.has_value());
+        EXPECT_EQ(f->brandProbes, c.brandProbes);
+        EXPECT_EQ(f->fansProbes, c.fansProbes);
+        f->gate->open();  // the abandoned probe ends on its own
+    }
+}
+
+// ---- await ----
+
+class AwaitTest : public ScanTest {
+  protected:
+    void SetUp() override {
+        ScanTest::SetUp();
+        a->probe = probesOver(fake);
+        a->checkTimeout = 30s;
+    }
+    std::size_t holdersOfScan() {
+        std::lock_guard lock(a->availMu);
+        const auto it = a->inflight.find(year);
+        return it == a->inflight.end() ? 0 : static_cast<std::size_t>(it->second.use_count());
+    }
+
+    std::shared_ptr<app> a = std::make_shared<app>();
+};
+
+TEST_F(AwaitTest, WaitersOfOneYearShareOneScan) {
+    fake->mountHangs = true;
+    auto first = std::async(std::launch::async, [this] { return a->await(year); });
+    ASSERT_TRUE(fake->gate->waitForCaller());
+    auto second = std::async(std::launch::async, [this] { return a->await(year); });
+    // The map, the scan task and both waiters hold the one pendingCheck.
+    ASSERT_TRUE(eventually([&] { return holdersOfScan() >= 4; }));
+    fake->gate->open();
+    const checkOutcome one = first.get();
+    const checkOutcome two = second.get();
+    EXPECT_EQ(fake->detects, 1);
+    ASSERT_TRUE(one.ok && two.ok);
+    EXPECT_EQ(one.res.avail.brands, two.res.avail.brands);
+    EXPECT_EQ(one.res.avail.types, two.res.avail.types);
+    EXPECT_EQ(holdersOfScan(), 0u) << "a finished scan leaves inflight";
+
+    // Results are not kept here: asking again scans again.
+    EXPECT_TRUE(a->await(year).ok);
+    EXPECT_EQ(fake->detects, 2);
+}
+
+// ---- the drive status on the window ----
+
+class DriveTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const std::vector<std::string> years = worker::Years(std::chrono::system_clock::now());
+        ASSERT_GE(years.size(), 2u);
+        y1 = years[0];
+        y2 = years[1];
+        fake->root = tree.path();
+        // y1: two Tavor brands (one with fans), Quellis without fans. y2: Halvey only.
+        addBrand(tree, y1, "tavor_studio", true);
+        addBrand(tree, y1, "tavor_select", false);
+        addBrand(tree, y1, "quellis", false);
+        addBrand(tree, y2, "halvey", false);
+    }
+
+    void TearDown() override {
+        // A check still waiting for a probe must end without touching the dead window.
+        if (a) a->closed = true;
+        fake->gate->open();
+        delete win;
+    }
+
+    // Builds the window with the fake probes and the time-out, y1 selected, and lets the
+    // first check start. Screen parts another block has not built yet are supplied here.
+    void start(std::chrono::milliseconds timeout = 2s, const std::function<void(app&)>& more = {}) {
+        win = new QMainWindow;
+        QWidget* root = BuildUI(win, [&](app& r) {
+            r.probe = probesOver(fake);
+            r.checkTimeout = timeout;
+            supplyScreenParts(r);
+            r.year->setCurrentIndex(r.year->findText(QString::fromStdString(y1)));
+            if (more) more(r);
+        });
+        win->setCentralWidget(root);
+        a = appOf(root);
+        ASSERT_TRUE(a);
+        QObject::connect(a->product, &QComboBox::currentIndexChanged, win,
+                         [this] { ++productHandlerRuns; });
+    }
+
+    void supplyScreenParts(app& r) {
+        app* record = &r;
+        if (r.year == nullptr) {
+            r.year = new QComboBox(win);
+            for (const std::string& y : worker::Years(std::chrono::system_clock::now())) {
+                r.year->addItem(QString::fromStdString(y));
+            }
+            r.year->setCurrentIndex(-1);
+            QObject::connect(r.year, &QComboBox::currentIndexChanged, win,
+                             [record] { record->yearChanged(); });
+        }
+        if (r.product == nullptr) {
+            r.product = new QComboBox(win);
+            r.product->addItem(kLuminaires);
+        }
+        if (r.brands == nullptr) {
+            r.brands = newBrandPicker(win, [record] { record->refreshProductTypes(); });
+        }
+        if (r.statusDot == nullptr) r.statusDot = newRect({}, {}, 0, win);
+        if (r.statusText == nullptr) r.statusText = newText({}, {}, QStringLiteral("text"), win);
+        if (r.statusTip == nullptr) {
+            r.statusTip = newHoverTip(r.hover, QStringLiteral("LucidLink"), {}, new QWidget, win);
+        }
+    }
+
+    bool checkEnds() {
+        return eventually([this] { return !a->checking; });
+    }
+    void chooseYear(const std::string& y) {
+        a->year->setCurrentIndex(a->year->findText(QString::fromStdString(y)));
+    }
+    void tick(const std::string& folder, bool on) {
+        QCheckBox* box = a->brands->checks.at(folder);
+        ASSERT_TRUE(box->isEnabled()) << folder;
+        box->setChecked(on);
+    }
+    bool cached(const std::string& y) {
+        std::lock_guard lock(a->availMu);
+        return a->cache.count(y) == 1;
+    }
+    int probes() const { return fake->detects + fake->brandProbes + fake->fansProbes; }
+    void expectStatus(driveState state) {
+        const driveLook look = lookOf(state);
+        EXPECT_EQ(a->driveState(), state);
+        EXPECT_EQ(a->statusText->text(), look.text);
+        EXPECT_EQ(a->statusDot->fill(), look.dot);
+    }
+    // No brand missing and both product types offered: availability undetermined.
+    void expectUndetermined() {
+        for (const std::string& folder : allBrandFolders()) {
+            EXPECT_FALSE(a->brands->isMissing(folder)) << folder;
+        }
+        EXPECT_EQ(itemsOf(*a->product), (QStringList{kLuminaires, kFans}));
+    }
+
+    TempTree tree;
+    std::shared_ptr<fakeFilespace> fake = std::make_shared<fakeFilespace>();
+    std::string y1, y2;
+    QMainWindow* win = nullptr;
+    std::shared_ptr<app> a;
+    int productHandlerRuns = 0;
+};
+
+TEST_F(DriveTest, StatusTextsAndDots) {
+    struct lookCase {
+        driveState state;
+        const char* dot;
+        const char* text;
+    };
+    const lookCase cases[] = {
+        {driveChecking, "pixhaul-faint", "Checking LucidLink\u2026"},
+        {driveConnected, "success", "Connected to LucidLink"},
+        {driveNotConnected, "error", "LucidLink not connected"},
+        {driveNotResponding, "warning", "LucidLink not responding"},
+    };
+    start();
+    ASSERT_TRUE(checkEnds());
+    for (const lookCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        a->setDrive(c.state, "/mnt/x");
+        EXPECT_EQ(a->statusDot->fill(), QString::fromUtf8(c.dot));
+        EXPECT_EQ(a->statusText->text(), QString::fromUtf8(c.text));
+        EXPECT_EQ(a->mountRoot(), "/mnt/x");
+    }
+    EXPECT_EQ(a->statusTip->text(),
+              QStringLiteral("Shows whether the LucidLink artvault-working filespace is mounted "
+                             "on this computer.\n\nMount point: /mnt/x"));
+}
+
+TEST_F(DriveTest, NotMountedLeavesEverythingUndetermined) {
+    fake->mounted = false;
+    start();
+    ASSERT_TRUE(checkEnds());
+    expectStatus(driveNotConnected);
+    EXPECT_TRUE(a->statusTip->text().endsWith(QStringLiteral("\n\nMount point: ") +
+                                              QString::fromStdString(tree.path())));
+    EXPECT_EQ(a->mountRoot(), tree.path());
+    EXPECT_EQ(fake->brandProbes + fake->fansProbes, 0);
+    EXPECT_FALSE(cached(y1));
+    expectUndetermined();
+}
+
+TEST_F(DriveTest, ConnectedMarksTheBrandsTheYearLacks) {
+    start(2s, [](app& r) {
+        r.brands->setSelected("tavor_studio", true);
+        r.brands->setSelected("verenne_solace", true);
+    });
+    EXPECT_EQ(a->statusText->text(), lookOf(driveChecking).text);
+    ASSERT_TRUE(checkEnds());
+    expectStatus(driveConnected);
+    EXPECT_EQ(a->mountRoot(), tree.path());
+    EXPECT_TRUE(cached(y1));
+    for (const std::string& folder : allBrandFolders()) {
+        SCOPED_TRACE(folder);
+        const bool present =
+            folder == "tavor_studio" || folder == "tavor_select" || folder == "quellis";
+        EXPECT_EQ(a->brands->isMissing(folder), !present);
+        EXPECT_EQ(a->brands->tags.at(folder)->isHidden(), present);
+    }
+    EXPECT_EQ(a->brands->folders(), (std::vector<std::string>{"tavor_studio"}))
+        << "a missing brand is dropped from the selection";
+    EXPECT_EQ(itemsOf(*a->product), (QStringList{kLuminaires, kFans}));
+}
+
+TEST_F(DriveTest, FansOfferedOnlyWhereAChosenBrandHasThem) {
+    start();
+    ASSERT_TRUE(checkEnds());
+    struct fansCase {
+        std::vector<std::string> chosen;
+        bool fans;
+    };
+    const fansCase cases[] = {
+        {{}, false},
+        {{"quellis"}, false},
+        {{"tavor_studio"}, true},
+        {{"tavor_select", "quellis"}, false},
+        {{"tavor_studio", "quellis"}, true},
+    };
+    for (const fansCase& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.chosen));
+        for (const std::string& folder : a->brands->folders()) tick(folder, false);
+        for (const std::string& folder : c.chosen) tick(folder, true);
+        EXPECT_EQ(itemsOf(*a->product),
+                  (c.fans ? QStringList{kLuminaires, kFans} : QStringList{kLuminaires}));
+    }
+
+    // "Fans" chosen, then the only brand with fans is dropped: back to "Luminaires", and the
+    // select's change handler sees it.
+    tick("tavor_studio", true);
+    a->product->setCurrentIndex(a->product->findText(kFans));
+    const int before = productHandlerRuns;
+    tick("tavor_studio", false);
+    EXPECT_EQ(a->product->currentText(), kLuminaires);
+    EXPECT_EQ(productHandlerRuns, before + 1);
+
+    // A brand change that keeps "Fans" offered keeps it chosen, without running the handler.
+    tick("tavor_studio", true);
+    a->product->setCurrentIndex(a->product->findText(kFans));
+    const int kept = productHandlerRuns;
+    tick("quellis", true);
+    EXPECT_EQ(a->product->currentText(), kFans);
+    EXPECT_EQ(productHandlerRuns, kept);
+
+    // A year without fans drops it too.
+    chooseYear(y2);
+    ASSERT_TRUE(checkEnds());
+    EXPECT_EQ(itemsOf(*a->product), QStringList{kLuminaires});
+    EXPECT_EQ(a->product->currentText(), kLuminaires);
+}
+
+TEST_F(DriveTest, LateProbeShowsNotResponding) {
+    struct lateCase {
+        const char* name;
+        bool mountHangs;
+        const char* brandHangs;
+        const char* fansHangs;
+    };
+    const lateCase cases[] = {
+        {"mount", true, "", ""},
+        {"brand folder", false, "quellis", ""},
+        {"fans", false, "", "tavor_studio"},
+    };
+    for (const lateCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake = std::make_shared<fakeFilespace>();
+        fake->root = tree.path();
+        fake->mountHangs = c.mountHangs;
+        fake->brandHangs = c.brandHangs;
+        fake->fansHangs = c.fansHangs;
+        start(200ms);
+        ASSERT_TRUE(checkEnds());
+        expectStatus(driveNotResponding);
+        EXPECT_EQ(a->mountRoot(), worker::mountPoint()) << "the scan root stays";
+        EXPECT_FALSE(cached(y1));
+        expectUndetermined();
+        a->closed = true;
+        fake->gate->open();
+        delete win;
+        win = nullptr;
+        a.reset();
+    }
+}
+
+TEST_F(DriveTest, CachedYearCostsNoProbe) {
+    start();
+    ASSERT_TRUE(checkEnds());
+    chooseYear(y2);
+    ASSERT_TRUE(checkEnds());
+    EXPECT_TRUE(a->brands->isMissing("tavor_studio"));
+    const int probed = probes();
+
+    chooseYear(y1);
+    EXPECT_FALSE(a->checking) << "no check for a cached year";
+    EXPECT_EQ(probes(), probed);
+    expectStatus(driveConnected);
+    EXPECT_FALSE(a->brands->isMissing("tavor_studio")) << "the year's availability is applied";
+    EXPECT_TRUE(a->brands->isMissing("halvey"));
+
+    // A cached year does not count while the filespace is not known to be connected.
+    a->setDrive(driveNotConnected, a->mountRoot());
+    chooseYear(y2);
+    EXPECT_TRUE(a->checking);
+    ASSERT_TRUE(checkEnds());
+    EXPECT_EQ(fake->detects, 3);
+    expectStatus(driveConnected);
+}
+
+TEST_F(DriveTest, RefreshDropsTheCache) {
+    start();
+    ASSERT_TRUE(checkEnds());
+    chooseYear(y2);
+    ASSERT_TRUE(checkEnds());
+    a->refresh();
+    EXPECT_FALSE(cached(y1));
+    ASSERT_TRUE(checkEnds());
+    EXPECT_EQ(fake->detects, 3);
+    EXPECT_TRUE(cached(y2));
+
+    chooseYear(y1);  // checked before the Refresh: probed again
+    EXPECT_TRUE(a->checking);
+    ASSERT_TRUE(checkEnds());
+    EXPECT_EQ(fake->detects, 4);
+    EXPECT_TRUE(cached(y1));
+}
+
+TEST_F(DriveTest, CheckOverlappedByRefreshIsShownButNotCached) {
+    fake->mountHangs = true;
+    start(30s);
+    ASSERT_TRUE(fake->gate->waitForCaller());
+    a->refresh();  // the button is disabled now, but the call must still be safe
+    {
+        std::lock_guard lock(a->availMu);
+        EXPECT_EQ(a->epoch, 1u);
+    }
+    fake->gate->open();
+    ASSERT_TRUE(checkEnds());
+    EXPECT_EQ(fake->detects, 1) << "no second check while one runs";
+    expectStatus(driveConnected);
+    EXPECT_FALSE(cached(y1));
+    expectUndetermined();
+}
+
+TEST_F(DriveTest, YearChangedDuringACheckStartsNothing) {
+    fake->mountHangs = true;
+    start(30s);
+    ASSERT_TRUE(fake->gate->waitForCaller());
+    chooseYear(y2);
+    fake->gate->open();
+    ASSERT_TRUE(checkEnds());
+    EXPECT_EQ(fake->detects, 1);
+    EXPECT_TRUE(cached(y1)) << "cached under the year the check started with";
+    EXPECT_FALSE(cached(y2));
+    expectUndetermined();  // nothing known for the year selected now
+}
+
+TEST_F(DriveTest, CheckEndingAfterCloseChangesNothing) {
+    fake->mountHangs = true;
+    start(30s);
+    ASSERT_TRUE(fake->gate->waitForCaller());
+    const long holders = a.use_count();
+    a->closed = true;
+    fake->gate->open();
+    // While the mount probe hangs, the check's task and the scan's task each hold the record;
+    // the check's posted ending holds it from the scan's end until it has run.
+    ASSERT_TRUE(eventually([&] { return a.use_count() <= holders - 2; }));
+    EXPECT_TRUE(a->checking) << "checking stays set, so no further check starts";
+    EXPECT_EQ(a->statusText->text(), lookOf(driveChecking).text);
+    a->refresh();
+    EXPECT_EQ(fake->detects, 1);
+}
+
+// ---- on a filespace that really stops answering ----
+#ifdef PIXHAUL_HAVE_STALLFS
+using pixhaul::testing::StallFs;
+
+class StallingDriveTest : public DriveTest {
+  protected:
+    void TearDown() override {
+        if (a) a->closed = true;
+        if (fs) fs->unmount();  // releases every hang; the tree goes after it
+        DriveTest::TearDown();
+    }
+    void SetUp() override {
+        DriveTest::SetUp();
+        std::string why;
+        if (!StallFs::available(&why)) GTEST_SKIP() << "FUSE cannot be mounted here: " << why;
+        fs = std::make_unique<StallFs>(tree.root());
+        ASSERT_TRUE(fs->mount(&why)) << why;
+        fake->root = fs->mountPoint().string();
+    }
+
+    std::unique_ptr<StallFs> fs;
+};
+
+TEST_F(StallingDriveTest, HungMountProbeAtTheRealTimeoutKeepsTheWindowAnswering) {
+    fs->hang("", StallFs::Op::Stat);
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    start(std::chrono::milliseconds(3000));
+    EXPECT_EQ(a->checkTimeout, std::chrono::milliseconds(3000));
+    ASSERT_TRUE(fs->waitUntilBlocked("", StallFs::Op::Stat));
+
+    // A 10 ms timer on the UI thread while the probe hangs: how late does it fire?
+    QTimer tick;
+    QElapsedTimer sinceTick;
+    qint64 worstLateMs = 0;
+    QObject::connect(&tick, &QTimer::timeout,
+                     [&] { worstLateMs = std::max(worstLateMs, sinceTick.restart() - 10); });
+    tick.start(10);
+    sinceTick.start();
+    ASSERT_TRUE(checkEnds());
+    tick.stop();
+    std::cout << "[ measure  ] worst lateness of a 10 ms UI timer during a hung probe: "
+              << worstLateMs << " ms\n";
+
+    EXPECT_GE(sinceStart.elapsed(), 2900) << "given up only after its time-out";
+    expectStatus(driveNotResponding);
+    expectUndetermined();
+
+    fs->release("", StallFs::Op::Stat);
+    a->refresh();
+    ASSERT_TRUE(checkEnds());
+    expectStatus(driveConnected);
+    EXPECT_EQ(a->mountRoot(), fake->root);
+}
+
+TEST_F(StallingDriveTest, HungFansProbeFailsTheScan) {
+    fs->hang(y1 + "/products/tavor_studio/fans", StallFs::Op::Stat);
+    start(500ms);
+    ASSERT_TRUE(checkEnds());
+    expectStatus(driveNotResponding);
+    EXPECT_FALSE(cached(y1));
+    EXPECT_EQ(fake->fansProbes, 1) << "the scan ends at the first late probe";
+}
+
+#endif  // PIXHAUL_HAVE_STALLFS
+
+}  // namespace
+}  // namespace pixhaul::ui

@@ -1,0 +1,431 @@
+// The selection form on the real app record: its readers, its defaults and callbacks, the
+// file type tag, greying out, geometry, keyboard order and the names screen readers read.
+// The filespace probes are replaced by ones over an empty temporary folder, so the first
+// check ends "not connected" at once and nothing outside the test is touched.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QFontMetricsF>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTest>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/fixture_tree.h"
+#include "ui/app.h"
+#include "ui/brands/brand_picker.h"
+#include "ui/form/builders.h"
+#include "ui/form/form_parts.h"
+#include "ui/hover/hover_tip.h"
+#include "ui/theme.h"
+#include "ui/widgets/themed_text.h"
+#include "worker/catalog.h"
+
+namespace pixhaul::ui {
+namespace {
+
+using namespace std::chrono_literals;
+using Strings = std::vector<std::string>;
+
+bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+// Where `widget` lies inside `ancestor`.
+QRect rectIn(const QWidget* widget, const QWidget* ancestor) {
+    return QRect(widget->mapTo(ancestor, QPoint(0, 0)), widget->size());
+}
+
+class FormTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { installAppTheme(*qApp); }
+
+    void SetUp() override {
+        win = new QMainWindow;
+        QWidget* root = BuildUI(win, [this](app& r) {
+            r.probe = probe{
+                .detect =
+                    [this] {
+                        ++detects;
+                        return mount{false, tree.path()};
+                    },
+                .brandAvail = [](const std::string&, const std::string&,
+                                 const std::string&) { return false; },
+                .typeAvail = [](const std::string&, const std::string&, const std::string&,
+                                const std::string&) { return false; },
+            };
+        });
+        win->setCentralWidget(root);
+        a = appOf(root);
+        ASSERT_TRUE(a);
+        form = root->findChild<QWidget*>(QStringLiteral("form"));
+        ASSERT_TRUE(form);
+        ASSERT_TRUE(eventually([this] { return !a->checking; }));  // the first check ended
+    }
+
+    void TearDown() override {
+        if (a) a->closed = true;
+        delete win;
+    }
+
+    void showWindow() {
+        win->resize(980, 830);
+        win->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(win));
+    }
+
+    // Every input of the form, the brand field and the Refresh button.
+    QList<QWidget*> inputs() const {
+        QList<QWidget*> all{a->year, a->brands->field, a->product, a->format,
+                            a->sku,  a->family,        a->flatten, a->refreshBtn};
+        for (QCheckBox* box : a->categories) all << box;
+        for (QAbstractButton* option : a->versions->buttons()) all << option;
+        return all;
+    }
+
+    pixhaul::testing::TempTree tree;
+    std::atomic<int> detects{0};
+    QMainWindow* win = nullptr;
+    std::shared_ptr<app> a;
+    QWidget* form = nullptr;
+};
+
+TEST_F(FormTest, DefaultsAreChosenAndTheRestIsEmpty) {
+    const QString thisYear = QString::number(QDate::currentDate().year());
+    const int at = a->year->findText(thisYear);
+    EXPECT_EQ(a->year->currentIndex(), at >= 0 ? at : a->year->count() - 1);
+    EXPECT_EQ(a->product->currentText(), "Luminaires");
+    EXPECT_EQ(a->format->currentText(), "All image files");
+    ASSERT_EQ(a->versions->buttons().size(), 2);
+    EXPECT_EQ(a->versions->checkedButton()->text(), "Newest version");
+    EXPECT_EQ(a->versions->buttons()[1]->text(), "Published only");
+    EXPECT_TRUE(a->versions->exclusive());
+    for (QCheckBox* box : a->categories)
+        EXPECT_FALSE(box->isChecked()) << box->text().toStdString();
+    EXPECT_TRUE(a->sku->text().isEmpty());
+    EXPECT_EQ(a->sku->placeholderText(), "Optional, for example tq318");
+    EXPECT_FALSE(a->family->isChecked());
+    EXPECT_FALSE(a->flatten->isChecked());
+    EXPECT_EQ(a->family->text(), "Group the family in its own folder");
+    EXPECT_EQ(a->flatten->text(), "One folder per category");
+    for (QComboBox* select : {a->year, a->product, a->format})
+        EXPECT_EQ(select->placeholderText(), "(Select one)");
+    EXPECT_FALSE(a->formatTag->isHidden());
+    EXPECT_EQ(a->formatTag->text(), "TIFF, JPEG, PNG, AVIF, WebP");
+    EXPECT_EQ(a->brands->folders(), Strings{});
+}
+
+TEST_F(FormTest, OptionsFollowTheTablesInOrder) {
+    QStringList formats;
+    for (int i = 0; i < a->format->count(); ++i) formats << a->format->itemText(i);
+    EXPECT_EQ(formats, QStringList({"All image files", "TIFF", "JPEG", "PNG", "AVIF", "WebP"}));
+    QStringList categories;
+    for (QCheckBox* box : a->categories) categories << box->text();
+    EXPECT_EQ(categories, QStringList({"App shot", "Renders", "Light expression", "Photography",
+                                       "PPID images"}));
+    QStringList years;
+    for (int i = 0; i < a->year->count(); ++i) years << a->year->itemText(i);
+    QStringList expected;
+    for (const std::string& y : worker::Years(std::chrono::system_clock::now()))
+        expected << QString::fromStdString(y);
+    EXPECT_EQ(years, expected);
+}
+
+// A year list without the current year: the last year is chosen, through the normal
+// selection update (so yearChanged runs for it).
+TEST_F(FormTest, MissingCurrentYearSelectsTheLastYear) {
+    {
+        const QSignalBlocker quiet(a->year);
+        a->year->clear();
+        a->year->addItems({"1990", "1991", "1992"});
+        a->year->setCurrentIndex(-1);
+    }
+    const int before = detects;
+    selectFormDefaults(*a);
+    EXPECT_EQ(a->year->currentText(), "1992");
+    // yearChanged ran: with no cached result for 1992 it starts a check.
+    EXPECT_TRUE(eventually([&] { return detects > before; }));
+}
+
+TEST_F(FormTest, YearChangeStartsACheck) {
+    ASSERT_GE(a->year->count(), 2);
+    const int before = detects;
+    a->year->setCurrentIndex(a->year->currentIndex() == 0 ? 1 : 0);
+    EXPECT_TRUE(eventually([&] { return detects > before && !a->checking; }));
+}
+
+TEST_F(FormTest, ReadersTurnChoicesIntoKeys) {
+    struct testCase {
+        const char* name;
+        std::vector<int> ticked;  // category boxes to tick
+        QStringList productOptions;
+        int product;  // index, -1 none
+        int format;   // index, -1 none
+        Strings keys;
+        Strings labels;
+        std::string productKey;
+        std::string formatKey;
+    };
+    const testCase cases[] = {
+        {"nothing chosen", {}, {"Luminaires"}, -1, -1, {}, {}, "", "all"},
+        {"defaults", {}, {"Luminaires"}, 0, 0, {}, {}, "luminaires", "all"},
+        {"first and last category",
+         {4, 0},
+         {"Luminaires", "Fans"},
+         1,
+         1,
+         {"app_shot", "ppid_images"},
+         {"App shot", "PPID images"},
+         "fans",
+         "tiff"},
+        {"all categories",
+         {0, 1, 2, 3, 4},
+         {"Luminaires", "Fans"},
+         0,
+         5,
+         {"app_shot", "renders", "light_expression", "photography", "ppid_images"},
+         {"App shot", "Renders", "Light expression", "Photography", "PPID images"},
+         "luminaires",
+         "webp"},
+        {"unknown product label",
+         {2},
+         {"Lamps"},
+         0,
+         3,
+         {"light_expression"},
+         {"Light expression"},
+         "",
+         "png"},
+    };
+    for (const testCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (QCheckBox* box : a->categories) box->setChecked(false);
+        for (int i : c.ticked) a->categories[i]->setChecked(true);
+        a->product->clear();
+        a->product->addItems(c.productOptions);
+        a->product->setCurrentIndex(c.product);
+        a->format->setCurrentIndex(c.format);
+        const chosenCategories chosen = a->categoryKeys();
+        EXPECT_EQ(chosen.keys, c.keys);
+        EXPECT_EQ(chosen.labels, c.labels);
+        EXPECT_EQ(a->productKey(), c.productKey);
+        EXPECT_EQ(a->formatKey(), c.formatKey);
+    }
+}
+
+TEST_F(FormTest, FileTypeTagShowsOnlyForAllImageFilesAfterTheText) {
+    showWindow();
+    QWidget* cell = a->formatTag->parentWidget();
+    ASSERT_EQ(a->format->parentWidget(), cell);
+    const auto tagOffset = [&] {
+        QCoreApplication::sendPostedEvents();  // let the layout run
+        cell->layout()->activate();
+        return a->formatTag->geometry().x() - a->format->geometry().x();
+    };
+    const qreal textWidth = QFontMetricsF(themeFont(cell)).horizontalAdvance("All image files");
+    EXPECT_TRUE(a->formatTag->isVisible());
+    EXPECT_NEAR(tagOffset(), textWidth + 24, 1.0);
+
+    a->format->setCurrentIndex(a->format->findText("TIFF"));
+    EXPECT_TRUE(a->formatTag->isHidden());
+    a->format->setCurrentIndex(-1);  // no choice reads as "all"
+    EXPECT_FALSE(a->formatTag->isHidden());
+    a->format->setCurrentIndex(a->format->findText("JPEG"));
+    EXPECT_TRUE(a->formatTag->isHidden());
+    a->format->setCurrentIndex(0);
+    EXPECT_TRUE(a->formatTag->isVisible());
+    EXPECT_NEAR(tagOffset(), textWidth + 24, 1.0);
+    // The tag lies inside the select box and does not take its clicks.
+    EXPECT_TRUE(a->format->geometry().contains(a->formatTag->geometry()));
+    EXPECT_TRUE(a->formatTag->testAttribute(Qt::WA_TransparentForMouseEvents));
+}
+
+TEST_F(FormTest, SetFormEnabledGreysInputsLabelsAndTag) {
+    ASSERT_EQ(a->formLabels.size(), 9);
+    for (const bool on : {false, true, false, true}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        a->setFormEnabled(on);
+        for (QWidget* input : inputs())
+            EXPECT_EQ(input->isEnabled(), on) << input->accessibleName().toStdString();
+        for (themedText* label : a->formLabels)
+            EXPECT_EQ(label->color(), on ? "foreground" : "disabled")
+                << label->text().toStdString();
+        EXPECT_EQ(a->formatTag->color(), on ? "pixhaul-muted" : "disabled");
+    }
+}
+
+// The checks grey the form from their own task: the change lands on the UI thread in order.
+TEST_F(FormTest, SetFormEnabledFromAnotherThreadKeepsOrder) {
+    std::thread([record = a] {
+        record->setFormEnabled(false);
+        record->setFormEnabled(true);
+        record->setFormEnabled(false);
+    }).join();
+    EXPECT_TRUE(a->year->isEnabled());  // nothing touched off the UI thread
+    EXPECT_TRUE(eventually([&] { return !a->year->isEnabled(); }));
+    QCoreApplication::sendPostedEvents();
+    for (QWidget* input : inputs()) EXPECT_FALSE(input->isEnabled());
+    EXPECT_EQ(a->formLabels.front()->color(), "disabled");
+}
+
+TEST_F(FormTest, HeadingsLabelsAndInfoTipsReadAsWritten) {
+    QStringList labels;
+    for (themedText* label : a->formLabels) labels << label->text();
+    EXPECT_EQ(labels, QStringList({"Year", "Brand", "Product type", "Categories", "File type",
+                                   "Version", "SKU family", "Folders"}));
+    QStringList headings;
+    for (themedText* text : form->findChildren<themedText*>()) {
+        if (text->sizeName() == "helperText" && text->style().bold) headings << text->text();
+    }
+    EXPECT_EQ(headings, QStringList({"WHAT TO FETCH", "OPTIONS"}));
+
+    std::map<QString, QString> tips;
+    for (hoverTip* tip : form->findChildren<hoverTip*>()) tips[tip->title()] = tip->text();
+    const std::map<QString, QString> expected = {
+        {"Categories",
+         "Pick any mix. Light expression comes from the folder next to Renders and is saved in "
+         "its own folder."},
+        {"File type",
+         "All image files copies TIFF, JPEG, PNG, AVIF and WebP. Photoshop files are never "
+         "copied."},
+        {"Version",
+         "Newest version copies the highest version of each image. Published only copies the "
+         "files the team has marked as published, and uses the newest version where nothing is "
+         "published yet. PPID images always copy every export."},
+        {"SKU family", "Type the start of a SKU, like tq318, to copy only that family."},
+        {"Group the family in its own folder",
+         "Puts every SKU in that family inside one folder named after it."},
+        {"One folder per category",
+         "Normally every SKU gets its own folder. Turn this on to put all files of one category "
+         "together instead, for example every photo in a single Photography folder. Files with "
+         "the same name get a number added."},
+    };
+    EXPECT_EQ(tips, expected);
+}
+
+TEST_F(FormTest, RowsLineUpInTheLabelAndFieldColumns) {
+    showWindow();
+    for (themedText* label : a->formLabels) {
+        SCOPED_TRACE(label->text().toStdString());
+        const QRect at = rectIn(label, form);
+        EXPECT_EQ(at.x(), 32);                // the form's left inset
+        EXPECT_LE(at.right() + 1, 32 + 160);  // inside the label column
+    }
+    struct fieldCase {
+        const char* name;
+        QWidget* widget;
+        int height;
+    };
+    const fieldCase fields[] = {
+        {"year", a->year, 40},       {"brand", a->brands->field, 40},
+        {"product", a->product, 40}, {"format", a->format, 40},
+        {"sku", a->sku, 40},
+    };
+    const int fieldRight = form->width() - 32;
+    for (const fieldCase& f : fields) {
+        SCOPED_TRACE(f.name);
+        const QRect at = rectIn(f.widget, form);
+        EXPECT_EQ(at.x(), 32 + 184);
+        EXPECT_EQ(at.height(), f.height);
+        EXPECT_EQ(at.right() + 1, fieldRight);  // stretched across the field column
+    }
+    // Three columns of check boxes, 32 high, 16 apart, rows 4 apart.
+    QList<QRect> boxes;
+    for (QCheckBox* box : a->categories) boxes << rectIn(box, form);
+    EXPECT_EQ(boxes[0].x(), 32 + 184);
+    EXPECT_EQ(boxes[0].y(), boxes[1].y());
+    EXPECT_EQ(boxes[1].y(), boxes[2].y());
+    EXPECT_EQ(boxes[3].x(), boxes[0].x());
+    EXPECT_EQ(boxes[4].x(), boxes[1].x());
+    EXPECT_EQ(boxes[3].y(), boxes[0].y() + 32 + 4);
+    EXPECT_EQ(boxes[0].height(), 32);
+    EXPECT_NEAR(boxes[1].x() - boxes[0].right() - 1, 16, 1);
+    EXPECT_NEAR(boxes[2].right() + 1, fieldRight, 1);
+    // A tall row keeps its label on its first 40-unit line.
+    const QRect categoriesLabel = rectIn(a->formLabels[3], form);
+    EXPECT_NEAR(categoriesLabel.center().y(), boxes[0].y() + 20, 1);
+    const QRect skuLabel = rectIn(a->formLabels[6], form);
+    EXPECT_NEAR(skuLabel.center().y(), rectIn(a->sku, form).center().y(), 1);
+    // The family option sits under the entry, in the field column.
+    const QRect familyBox = rectIn(a->family, form);
+    EXPECT_EQ(familyBox.x(), 32 + 184);
+    EXPECT_GE(familyBox.y(), rectIn(a->sku, form).bottom() + 6);
+}
+
+TEST_F(FormTest, TabFollowsReadingOrder) {
+    showWindow();
+    QList<QWidget*> expected{a->year, a->brands->field, a->product};
+    for (QCheckBox* box : a->categories) expected << box;
+    expected << a->format << a->versions->checkedButton() << a->sku << a->family << a->flatten;
+    a->refreshBtn->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(eventually([&] { return QApplication::focusWidget() == a->refreshBtn; }));
+    QList<QWidget*> seen;
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        seen << QApplication::focusWidget();
+    }
+    QStringList seenNames;
+    for (QWidget* w : seen) seenNames << (w ? w->accessibleName() : QStringLiteral("(none)"));
+    EXPECT_EQ(seen, expected) << seenNames.join(", ").toStdString();
+}
+
+TEST_F(FormTest, BrandFieldOpensFromTheKeyboardAndEscapeCloses) {
+    showWindow();
+    const Qt::Key keys[] = {Qt::Key_Space, Qt::Key_Down, Qt::Key_Return};
+    for (Qt::Key key : keys) {
+        SCOPED_TRACE(key);
+        a->brands->field->setFocus();
+        QTest::keyClick(a->brands->field, key);
+        ASSERT_TRUE(eventually([&] { return a->brands->popup->isVisible(); }));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_TRUE(eventually([&] { return !a->brands->popup->isVisible(); }));
+    }
+}
+
+TEST_F(FormTest, InputsCarryTheirRowLabelsAsAccessibleNames) {
+    EXPECT_EQ(a->year->accessibleName(), "Year");
+    EXPECT_EQ(a->brands->field->accessibleName(), "Brand");
+    EXPECT_EQ(a->product->accessibleName(), "Product type");
+    EXPECT_EQ(a->format->accessibleName(), "File type");
+    EXPECT_EQ(a->sku->accessibleName(), "SKU family");
+    // A box or option with its own text is named by it; its row label describes it.
+    for (QCheckBox* box : a->categories) {
+        EXPECT_EQ(box->accessibleName(), box->text());
+        EXPECT_EQ(box->accessibleDescription(), "Categories");
+    }
+    for (QAbstractButton* option : a->versions->buttons()) {
+        EXPECT_EQ(option->accessibleName(), option->text());
+        EXPECT_EQ(option->accessibleDescription(), "Version");
+    }
+    EXPECT_EQ(a->family->accessibleDescription(), "SKU family");
+    EXPECT_EQ(a->flatten->accessibleDescription(), "Folders");
+}
+
+TEST(FormBuilders, IndexOfFindsTheFirstEqualEntry) {
+    const QStringList list{"2026", "2027", "2026"};
+    EXPECT_EQ(indexOf(list, "2026"), 0);
+    EXPECT_EQ(indexOf(list, "2027"), 1);
+    EXPECT_EQ(indexOf(list, "2028"), -1);
+    EXPECT_EQ(indexOf({}, "2026"), -1);
+}
+
+}  // namespace
+}  // namespace pixhaul::ui

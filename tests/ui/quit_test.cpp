@@ -1,0 +1,421 @@
+// The close flow on the real app record: closing with no run, the confirmation during a run
+// with its count following progress, "Keep copying", and "Stop and quit" with its 5-second
+// bound. Runs are real copies started from the window over a fixture tree; where a copy
+// must stay busy or hang, the tree is served by the stalling FUSE filesystem.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QMainWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "support/fixture_tree.h"
+#ifdef PIXHAUL_HAVE_STALLFS
+#include "support/stallfs.h"
+#endif
+#include "ui/app.h"
+#include "ui/brands/brand_picker.h"
+#include "ui/quit/close_confirm.h"
+#include "ui/quit/close_message.h"
+#include "ui/runctl/open_folder.h"
+#include "ui/theme.h"
+#include "ui/widgets/themed_text.h"
+#include "worker/catalog.h"
+#include "worker/probes.h"
+
+namespace pixhaul::ui {
+namespace {
+
+using namespace std::chrono_literals;
+using pixhaul::testing::TempTree;
+namespace fs = std::filesystem;
+
+// Waits, answering events, until `done` holds or the deadline passes.
+bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+// The SKU folder every fixture copies from, below a year.
+std::string skuFolder(const std::string& year) {
+    return year + "/products/tavor_studio/luminaires/TQ318/app_shot/";
+}
+
+TEST(CloseDecisionTest, AsksOnlyDuringARunWithTheCounts) {
+    struct Case {
+        const char* name;
+        bool running;
+        std::int64_t copied, total;
+        bool ask;
+        QString message;
+    };
+    const Case cases[] = {
+        {"no run", false, 0, 0, false, QString()},
+        {"no run after a finished one", false, 7, 7, false, QString()},
+        {"before the first report", true, 0, 0, true,
+         "No files copied yet. Stop copying and quit?"},
+        {"plan known, nothing done", true, 0, 10, true,
+         "0 of 10 files done. Stop copying and quit?"},
+        {"part way", true, 3, 10, true, "3 of 10 files done. Stop copying and quit?"},
+        {"beyond int range", true, 3000000000LL, 4000000000LL, true,
+         "3000000000 of 4000000000 files done. Stop copying and quit?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const closeChoice choice = closeDecision(c.running, c.copied, c.total);
+        EXPECT_EQ(choice.ask, c.ask);
+        EXPECT_EQ(choice.message, c.message);
+    }
+}
+
+// A window over a scan root, connected, with the destination in a temporary folder and the
+// folder opener captured.
+class QuitTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        installAppTheme(*qApp);
+        qApp->setQuitOnLastWindowClosed(false);  // the tests go on after a window closes
+    }
+
+    void SetUp() override {
+        previousOpener = setFolderOpener([this](const std::string&) { ++opened; });
+    }
+
+    void TearDown() override {
+        // Let a run still under way see its filespace answer again, and end.
+        if (releaseFilespace) releaseFilespace();
+        if (a) {
+            EXPECT_TRUE(eventually([this] { return !a->run.active(); }, 20s));
+            a->closed = true;
+        }
+        delete win;
+        setFolderOpener(previousOpener);
+    }
+
+    // Small files in the SKU folder for every year the form offers.
+    void writeTree(const TempTree& tree, std::initializer_list<std::pair<const char*, int>> files) {
+        for (const std::string& year : worker::Years(std::chrono::system_clock::now()))
+            for (const auto& [name, size] : files) tree.file(skuFolder(year) + name, size);
+    }
+
+    // Opens the window on `scanRoot`, waits for the check to connect and chooses one brand
+    // and the first category, so the start button can start a copy.
+    void openWindow(const std::string& scanRoot) {
+        win = new QMainWindow;
+        QWidget* root = BuildUI(win, [this, scanRoot](app& r) {
+            r.probe = probe{
+                .detect =
+                    [scanRoot] {
+                        return mount{true, scanRoot};
+                    },
+                .brandAvail = &worker::BrandAvailable,
+                .typeAvail = &worker::ProductTypeAvailable,
+            };
+            r.destBase = dest.path("pix-hauled");
+        });
+        win->setCentralWidget(root);
+        win->resize(980, 830);
+        win->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(win));
+        a = appOf(root);
+        ASSERT_TRUE(a);
+        ASSERT_TRUE(
+            eventually([this] { return a->driveState() == driveConnected && !a->checking; }));
+        a->brands->setSelected("tavor_studio", true);
+        a->categories[0]->setChecked(true);
+        ASSERT_TRUE(eventually([this] { return a->runBtn->isEnabled(); }));
+    }
+
+    void startCopy() {
+        QTest::mouseClick(a->runBtn, Qt::LeftButton);
+        ASSERT_TRUE(eventually([this] { return a->running.load(); }));
+    }
+
+    // A close request as the window manager makes it: it reaches the record through the
+    // close intercept once the event queue gets to it.
+    void requestClose() {
+        win->close();
+        QTest::qWait(0);
+        QCoreApplication::processEvents();
+    }
+
+    closeConfirm* openConfirm() const { return a->closeDlg.load(); }
+    QString confirmText() const {
+        closeConfirm* c = openConfirm();
+        return c != nullptr ? c->msg->text() : QString();
+    }
+    int visibleDialogs() const {
+        int n = 0;
+        for (closeDialog* d : win->findChildren<closeDialog*>()) n += d->isVisible() ? 1 : 0;
+        return n;
+    }
+    // Whether a file of that name, or any ".part" file for an empty name, lies in dest.
+    bool fileLeft(const std::string& name) const {
+        if (!fs::exists(dest.root())) return false;
+        for (const auto& e : fs::recursive_directory_iterator(dest.root())) {
+            if (name.empty() ? e.path().extension() == ".part" : e.path().filename() == name)
+                return true;
+        }
+        return false;
+    }
+    bool partFilesLeft() const { return fileLeft({}); }
+
+    TempTree dest;
+    folderOpener previousOpener;
+    std::atomic<int> opened{0};
+    std::function<void()> releaseFilespace;
+    QMainWindow* win = nullptr;
+    std::shared_ptr<app> a;
+};
+
+TEST_F(QuitTest, CloseWithNoRunClosesAtOnce) {
+    TempTree tree;
+    writeTree(tree, {{"a_one.png", 100}});
+    openWindow(tree.path());
+    requestClose();
+    EXPECT_TRUE(eventually([this] { return !win->isVisible(); }));
+    EXPECT_TRUE(a->closed);
+    EXPECT_EQ(openConfirm(), nullptr);
+    EXPECT_EQ(visibleDialogs(), 0);
+}
+
+TEST_F(QuitTest, ConfirmationLaysOutItsMessageAndButtons) {
+    TempTree tree;
+    writeTree(tree, {{"a_one.png", 100}});
+    openWindow(tree.path());
+    {
+        std::lock_guard lock(a->stateMu);
+        a->showCloseConfirm(closeMessage(0, 0));
+    }
+    closeConfirm* c = openConfirm();
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(c->dlg));
+    EXPECT_EQ(c->dlg->windowTitle(), "Copying is in progress");
+    EXPECT_EQ(c->dlg->parentWidget(), win);
+    EXPECT_EQ(c->dlg->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(c->msg->text(), "No files copied yet. Stop copying and quit?");
+    EXPECT_EQ(c->msg->color(), "pixhaul-muted");
+    EXPECT_EQ(c->msg->sizeName(), "text");
+
+    QPushButton* keep = c->dlg->keepButton();
+    QPushButton* stop = c->dlg->stopButton();
+    EXPECT_EQ(keep->text(), "Keep copying");
+    EXPECT_EQ(stop->text(), "Stop and quit");
+    EXPECT_EQ(keep->property(kImportanceProperty).toString(), "low");
+    EXPECT_EQ(stop->property(kImportanceProperty).toString(), "danger");
+    EXPECT_EQ(keep->size(), QSize(140, 40));
+    EXPECT_EQ(stop->size(), QSize(140, 40));
+    const QPoint keepAt = keep->mapTo(c->dlg, QPoint(0, 0));
+    const QPoint stopAt = stop->mapTo(c->dlg, QPoint(0, 0));
+    EXPECT_LT(keepAt.x() + keep->width(), stopAt.x());  // Keep copying, then Stop and quit
+    EXPECT_EQ(keepAt.y(), stopAt.y());
+    // The message box is 360 wide; the text starts 8 left of it, 4 below its top, and the
+    // buttons come 16 below the text.
+    EXPECT_EQ(c->msg->width(), 368);
+    EXPECT_GE(keepAt.y(), c->msg->mapTo(c->dlg, QPoint(0, 0)).y() + c->msg->height() + 16);
+    // The soft danger look: the fill is the soft danger colour, the text the danger one.
+    EXPECT_EQ(themeColor(stop, "error"), themeColor(win, "pixhaul-danger-soft"));
+    EXPECT_EQ(themeColor(stop, "foregroundOnError"), themeColor(win, "pixhaul-danger"));
+
+    // A second request while it is open changes nothing.
+    {
+        std::lock_guard lock(a->stateMu);
+        a->showCloseConfirm(closeMessage(1, 2));
+    }
+    EXPECT_EQ(openConfirm(), c);
+    EXPECT_EQ(visibleDialogs(), 1);
+    EXPECT_EQ(c->msg->text(), "No files copied yet. Stop copying and quit?");
+
+    // Escape is a "Keep copying" too: the confirmation is gone, the window stays.
+    QTest::keyClick(c->dlg, Qt::Key_Escape);
+    EXPECT_TRUE(eventually([this] { return openConfirm() == nullptr; }));
+    EXPECT_EQ(visibleDialogs(), 0);
+    EXPECT_TRUE(win->isVisible());
+    EXPECT_FALSE(a->quitting);
+}
+
+TEST_F(QuitTest, HidingAnOldConfirmationNeverClearsANewerOne) {
+    TempTree tree;
+    writeTree(tree, {{"a_one.png", 100}});
+    openWindow(tree.path());
+    auto show = [this] {
+        std::lock_guard lock(a->stateMu);
+        a->showCloseConfirm(closeMessage(0, 0));
+        return a->closeDlg.load();
+    };
+    closeConfirm* first = show();
+    ASSERT_NE(first, nullptr);
+    QPointer<closeDialog> firstDlg = first->dlg;
+    const std::function<void()> firstClosed = firstDlg->onClosed();
+    firstDlg->hide();
+    ASSERT_EQ(openConfirm(), nullptr);
+
+    closeConfirm* second = show();
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second, first);
+    firstClosed();  // the old dialog's on-closed action, late
+    EXPECT_EQ(openConfirm(), second);
+
+    // The monitor's hide at the end of a run, from another thread, reaches the open one.
+    std::thread([this] { a->hideCloseConfirm(); }).join();
+    EXPECT_TRUE(eventually([this] { return openConfirm() == nullptr; }));
+    EXPECT_EQ(visibleDialogs(), 0);
+}
+
+TEST_F(QuitTest, StopAndQuitWithNoRunLeftClosesAtOnce) {
+    TempTree tree;
+    writeTree(tree, {{"a_one.png", 100}});
+    openWindow(tree.path());
+    a->stopAndQuit();
+    EXPECT_EQ(a->runBtn->text(), "Stopping…");
+    EXPECT_FALSE(a->runBtn->isEnabled());
+    // stopAndWait returns at once without a run, so this is well inside the 5 seconds.
+    EXPECT_TRUE(eventually([this] { return !win->isVisible(); }, 4s));
+}
+
+#ifdef PIXHAUL_HAVE_STALLFS
+
+// The fixture tree served by the stalling filesystem; skips the test where FUSE is missing.
+class StalledQuitTest : public QuitTest {
+  protected:
+    void SetUp() override {
+        QuitTest::SetUp();
+        std::string why;
+        if (!testing::StallFs::available(&why)) GTEST_SKIP() << "no FUSE here: " << why;
+        writeTree(tree, {{"a_one.png", 1000},
+                         {"b_big.png", 512 * 1024},
+                         {"c_two.png", 1000},
+                         {"d_big.png", 512 * 1024}});
+        stall.emplace(tree.root());
+        ASSERT_TRUE(stall->mount(&why)) << why;
+        releaseFilespace = [this] { stall->releaseAll(); };
+    }
+
+    void TearDown() override {
+        QuitTest::TearDown();
+        if (stall) stall->unmount();
+    }
+
+    std::string rel(const char* name) const { return skuFolder(a->selectedYear()) + name; }
+
+    TempTree tree;
+    std::optional<testing::StallFs> stall;
+};
+
+TEST_F(StalledQuitTest, ConfirmationFollowsTheRunAndKeepCopyingLetsItFinish) {
+    openWindow(stall->mountPoint().string());
+    stall->slowRead(rel("b_big.png"), 64 * 1024);
+    stall->slowRead(rel("d_big.png"), 64 * 1024);
+    startCopy();
+    ASSERT_TRUE(stall->waitUntilBlocked(rel("b_big.png"), testing::StallFs::Op::Read));
+
+    requestClose();
+    ASSERT_TRUE(eventually([this] { return openConfirm() != nullptr; }));
+    closeConfirm* first = openConfirm();
+    EXPECT_TRUE(eventually([this] {
+        return confirmText() == "1 of 4 files done. Stop copying and quit?";
+    })) << confirmText().toStdString();
+
+    // Asking again while it is open keeps the one dialog.
+    requestClose();
+    EXPECT_EQ(openConfirm(), first);
+    EXPECT_EQ(visibleDialogs(), 1);
+
+    // The big file finishes, the next small one too; the count follows in the open dialog.
+    stall->release(rel("b_big.png"), testing::StallFs::Op::Read);
+    ASSERT_TRUE(stall->waitUntilBlocked(rel("d_big.png"), testing::StallFs::Op::Read));
+    EXPECT_TRUE(eventually([this] {
+        return confirmText() == "3 of 4 files done. Stop copying and quit?";
+    })) << confirmText().toStdString();
+    EXPECT_EQ(openConfirm(), first);
+
+    // "Keep copying": the dialog goes, the run goes on.
+    QTest::mouseClick(first->dlg->keepButton(), Qt::LeftButton);
+    EXPECT_TRUE(eventually([this] { return openConfirm() == nullptr; }));
+    EXPECT_EQ(visibleDialogs(), 0);
+    EXPECT_TRUE(a->running);
+    EXPECT_TRUE(win->isVisible());
+
+    // Another close request opens a new one.
+    requestClose();
+    ASSERT_TRUE(eventually([this] { return openConfirm() != nullptr; }));
+    EXPECT_EQ(visibleDialogs(), 1);
+
+    // The run ends by itself: the dialog goes, the window stays, and the next close request
+    // closes at once.
+    stall->release(rel("d_big.png"), testing::StallFs::Op::Read);
+    ASSERT_TRUE(eventually([this] { return !a->running && !a->run.active(); }));
+    EXPECT_TRUE(eventually([this] { return openConfirm() == nullptr && visibleDialogs() == 0; }));
+    EXPECT_TRUE(win->isVisible());
+    EXPECT_EQ(opened, 1);
+    requestClose();
+    EXPECT_TRUE(eventually([this] { return !win->isVisible(); }));
+    EXPECT_EQ(visibleDialogs(), 0);
+}
+
+TEST_F(StalledQuitTest, StopAndQuitRemovesTheUnfinishedFileAndCloses) {
+    openWindow(stall->mountPoint().string());
+    stall->slowRead(rel("b_big.png"), 64 * 1024);
+    startCopy();
+    ASSERT_TRUE(stall->waitUntilBlocked(rel("b_big.png"), testing::StallFs::Op::Read));
+    requestClose();
+    ASSERT_TRUE(eventually([this] { return openConfirm() != nullptr; }));
+    QTest::mouseClick(openConfirm()->dlg->stopButton(), Qt::LeftButton);
+    EXPECT_EQ(openConfirm(), nullptr);
+    EXPECT_TRUE(a->quitting);
+    EXPECT_EQ(a->runBtn->text(), "Stopping…");
+    EXPECT_FALSE(a->runBtn->isEnabled());
+
+    // The engine sees the stop at its next chunk, removes the file and ends; the window
+    // closes once it has, and the folder is not opened.
+    stall->allowChunks(rel("b_big.png"));
+    EXPECT_TRUE(eventually([this] { return !win->isVisible(); }, 5s));
+    EXPECT_FALSE(a->run.active());
+    EXPECT_FALSE(partFilesLeft());
+    EXPECT_FALSE(fileLeft("b_big.png"));
+    EXPECT_EQ(opened, 0);
+}
+
+TEST_F(StalledQuitTest, StopAndQuitClosesWithinFiveSecondsWhileAReadHangs) {
+    openWindow(stall->mountPoint().string());
+    stall->hang(rel("b_big.png"), testing::StallFs::Op::Read);
+    startCopy();
+    ASSERT_TRUE(stall->waitUntilBlocked(rel("b_big.png"), testing::StallFs::Op::Read));
+    requestClose();
+    ASSERT_TRUE(eventually([this] { return openConfirm() != nullptr; }));
+    QTest::mouseClick(openConfirm()->dlg->stopButton(), Qt::LeftButton);
+    const auto stoppedAt = std::chrono::steady_clock::now();
+
+    // Close requests during "Stopping…" do nothing: no dialog, the window stays.
+    for (int i = 0; i < 3; ++i) requestClose();
+    EXPECT_EQ(openConfirm(), nullptr);
+    EXPECT_EQ(visibleDialogs(), 0);
+    EXPECT_TRUE(win->isVisible());
+    EXPECT_EQ(a->runBtn->text(), "Stopping…");
+
+    // The read never returns, so the run cannot end: the window closes at the 5-second
+    // mark anyway (the deadline leaves room for a slow machine).
+    EXPECT_TRUE(eventually([this] { return !win->isVisible(); }, 8s));
+    EXPECT_GE(std::chrono::steady_clock::now() - stoppedAt, 4900ms);
+    EXPECT_TRUE(a->run.active());  // the engine is still stuck in its read
+    EXPECT_EQ(a->runBtn->text(), "Stopping…");
+}
+
+#endif  // PIXHAUL_HAVE_STALLFS
+
+}  // namespace
+}  // namespace pixhaul::ui
