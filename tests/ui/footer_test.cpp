@@ -3,6 +3,7 @@
 // the destination line.
 #include <gtest/gtest.h>
 
+#include <QLayout>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTest>
@@ -45,9 +46,8 @@ TEST(DestLine, NamesTheDesktopOnlyForAFolderCalledExactlyDesktop) {
 
 TEST(DestLine, WithoutAFolderShowsNeitherIconNorName) {
     std::unique_ptr<QWidget> line(newDestLine(""));
-    EXPECT_TRUE(line->findChild<tintedIconView*>()->isHidden() ||
-                line->findChild<tintedIconView*>()->parentWidget()->isHidden());
-    EXPECT_TRUE(line->findChild<themedText*>("destFolder")->isHidden());
+    EXPECT_FALSE(line->findChild<tintedIconView*>()->isVisibleTo(line.get()));
+    EXPECT_FALSE(line->findChild<themedText*>("destFolder")->isVisibleTo(line.get()));
 }
 
 // The real screen in a 980 x 830 window, without filespace checks.

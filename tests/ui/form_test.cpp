@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QFontMetricsF>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
@@ -27,6 +28,7 @@
 #include "support/fixture_tree.h"
 #include "ui/app.h"
 #include "ui/brands/brand_picker.h"
+#include "ui/footer/rich_text.h"
 #include "ui/form/builders.h"
 #include "ui/form/form_parts.h"
 #include "ui/hover/hover_tip.h"
@@ -231,6 +233,43 @@ TEST_F(FormTest, ReadersTurnChoicesIntoKeys) {
     }
 }
 
+// Each control reaches the summary through its change callback; the two folder options do
+// not, because the sentence leaves the folder layout out.
+TEST_F(FormTest, ChangesReachTheSummary) {
+    a->setDrive(driveConnected, tree.path());  // a full sentence, which names every choice
+    a->brands->setSelected("tavor_studio", true);
+    a->refreshSummary();
+    const auto shown = [&] {
+        QCoreApplication::sendPostedEvents();
+        QString text;
+        for (const richSegment& segment : a->summary->segments()) text += segment.text;
+        return text;
+    };
+    struct step {
+        const char* name;
+        std::function<void()> act;
+        bool changes;
+    };
+    const step steps[] = {
+        {"tick a category", [&] { a->categories[1]->click(); }, true},
+        {"tick family", [&] { a->family->click(); }, false},
+        {"tick flatten", [&] { a->flatten->click(); }, false},
+        {"first keystroke", [&] { QTest::keyClick(a->sku, Qt::Key_T); }, true},
+        {"second keystroke", [&] { QTest::keyClick(a->sku, Qt::Key_Q); }, true},
+        {"published only", [&] { a->versions->buttons()[1]->click(); }, true},
+        {"one file type", [&] { a->format->setCurrentIndex(1); }, true},
+        {"untick family", [&] { a->family->click(); }, false},
+        {"untick the category", [&] { a->categories[1]->click(); }, true},
+    };
+    for (const step& st : steps) {
+        SCOPED_TRACE(st.name);
+        const QString before = shown();
+        st.act();
+        const QString after = shown();
+        EXPECT_EQ(after != before, st.changes) << after.toStdString();
+    }
+}
+
 TEST_F(FormTest, FileTypeTagShowsOnlyForAllImageFilesAfterTheText) {
     showWindow();
     QWidget* cell = a->formatTag->parentWidget();
@@ -259,7 +298,7 @@ TEST_F(FormTest, FileTypeTagShowsOnlyForAllImageFilesAfterTheText) {
 }
 
 TEST_F(FormTest, SetFormEnabledGreysInputsLabelsAndTag) {
-    ASSERT_EQ(a->formLabels.size(), 9);
+    ASSERT_EQ(a->formLabels.size(), 8);
     for (const bool on : {false, true, false, true}) {
         SCOPED_TRACE(on ? "on" : "off");
         a->setFormEnabled(on);

@@ -3,6 +3,7 @@
 // probes look at an empty temporary folder, so nothing outside the test is touched.
 #include <gtest/gtest.h>
 
+#include <QLayout>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTest>
@@ -125,8 +126,9 @@ TEST_F(HeaderTest, PillAndRefreshSitAtTheEdgesOverAHairline) {
     check();
     const int shortWidth = a->statusTip->width();
     a->statusText->SetText(QStringLiteral("A much longer status text than any the header shows"));
+    // The new size climbs through the nested layouts one posted event at a time.
+    ASSERT_TRUE(eventually([&] { return a->statusTip->width() > shortWidth; }));
     check();
-    EXPECT_GT(a->statusTip->width(), shortWidth);
 }
 
 TEST_F(HeaderTest, RefreshButtonIsALowImportanceButtonThatStartsACheck) {

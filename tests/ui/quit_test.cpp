@@ -297,7 +297,7 @@ class StalledQuitTest : public QuitTest {
         std::string why;
         if (!testing::StallFs::available(&why)) GTEST_SKIP() << "no FUSE here: " << why;
         writeTree(tree, {{"a_one.png", 1000},
-                         {"b_big.png", 512 * 1024},
+                         {"b_big.png", 3 * 1024 * 1024},
                          {"c_two.png", 1000},
                          {"d_big.png", 512 * 1024}});
         stall.emplace(tree.root());
@@ -380,11 +380,12 @@ TEST_F(StalledQuitTest, StopAndQuitRemovesTheUnfinishedFileAndCloses) {
     EXPECT_EQ(a->runBtn->text(), "Stopping…");
     EXPECT_FALSE(a->runBtn->isEnabled());
 
-    // The engine sees the stop at its next chunk, removes the file and ends; the window
-    // closes once it has, and the folder is not opened.
-    stall->allowChunks(rel("b_big.png"));
-    EXPECT_TRUE(eventually([this] { return !win->isVisible(); }, 5s));
-    EXPECT_FALSE(a->run.active());
+    // The filespace answers again: the engine sees the stop after the read under way (the
+    // file is bigger than one read), removes the unfinished file and ends; the window closes
+    // once it has, and the folder is not opened.
+    stall->release(rel("b_big.png"), testing::StallFs::Op::Read);
+    EXPECT_TRUE(eventually([this] { return !a->run.active(); }));
+    EXPECT_TRUE(eventually([this] { return !win->isVisible(); }));
     EXPECT_FALSE(partFilesLeft());
     EXPECT_FALSE(fileLeft("b_big.png"));
     EXPECT_EQ(opened, 0);

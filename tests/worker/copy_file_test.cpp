@@ -154,30 +154,32 @@ TEST_F(CopyFileTest, StopAfterTheLastChunkStillFinishesTheFile) {
 }
 
 // Win32 error codes, named so that one table of faults compiles everywhere.
-enum Win32Error : int { kFileNotFound = 2, kPathNotFound = 3, kAccessDenied = 5 };
+enum Win32Error : int { kFileNotFound = 2, kAccessDenied = 5 };
 
-// The OS cause of a fault: an errno value on POSIX, a Win32 error code on Windows.
+// The cause of a fault the OS reports itself (opening a file): an errno value on POSIX, a
+// Win32 error code on Windows.
 #ifdef _WIN32
-static_assert(kFileNotFound == ERROR_FILE_NOT_FOUND && kPathNotFound == ERROR_PATH_NOT_FOUND &&
-              kAccessDenied == ERROR_ACCESS_DENIED);
-std::error_code osError(std::errc, Win32Error windows) {
-    return std::error_code(windows, std::system_category());
+static_assert(kFileNotFound == ERROR_FILE_NOT_FOUND && kAccessDenied == ERROR_ACCESS_DENIED);
+std::error_condition osError(std::errc, Win32Error windows) {
+    return std::error_condition(windows, std::system_category());
 }
 constexpr bool kOnWindows = true;
 #else
-std::error_code osError(std::errc posix, Win32Error) { return std::make_error_code(posix); }
+std::error_condition osError(std::errc posix, Win32Error) {
+    return std::make_error_condition(posix);
+}
 constexpr bool kOnWindows = false;
 #endif
 
 // A failed copy must carry the OS cause, show its message alone, and leave no ".part"
 // and no destination file.
-void expectCleanFailure(const CopyOutcome& out, const std::error_code& want,
+void expectCleanFailure(const CopyOutcome& out, const std::error_condition& want,
                         const std::string& dest) {
     ASSERT_TRUE(out.error);
     EXPECT_FALSE(out.copied);
     const std::error_code* cause = out.error.osCause();
     ASSERT_NE(cause, nullptr) << out.error.text();
-    EXPECT_EQ(cause->value(), want.value()) << out.error.text();
+    EXPECT_TRUE(*cause == want) << out.error.text() << " (code " << cause->value() << ")";
     EXPECT_EQ(failReason(out.error), systemMessage(*cause));
     EXPECT_FALSE(exists(dest + ".part"));
     EXPECT_FALSE(fs::is_regular_file(pathOf(dest)));
@@ -189,24 +191,26 @@ TEST_F(CopyFileTest, FailuresReportTheOsCauseAndLeaveNoPart) {
     struct Case {
         const char* name;
         std::function<std::string()> arrange;  // returns the source path
-        std::error_code want;
+        std::error_condition want;
         bool started;  // bytes began to flow (onStart was called)
     } cases[] = {
         // POSIX opens a folder and fails on the first read; Windows refuses to open it.
         {"source turned into a folder", [&] { return textOf(tree.dir("src/folder.tif")); },
          osError(std::errc::is_a_directory, kAccessDenied), !kOnWindows},
+        // The two below are found by std::filesystem's own checks before it asks the OS,
+        // which its MinGW library words in errno terms on Windows too.
         {"destination folder blocked by a file",
          [&] {
              tree.file("out/sku/renders", "not a folder");
              return textOf(goodSrc);
          },
-         osError(std::errc::not_a_directory, kPathNotFound), false},
+         std::errc::not_a_directory, false},
         {"destination is a folder with content",
          [&] {
              tree.file("out/sku/renders/front.tif/keep.txt", "x");
              return textOf(goodSrc);
          },
-         osError(std::errc::is_a_directory, kAccessDenied), true},
+         std::errc::is_a_directory, true},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);

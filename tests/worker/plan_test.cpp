@@ -373,8 +373,8 @@ TEST_F(PlanTest, RepeatedBrandsAndCategoriesArePlannedOnce) {
 }
 
 // A SKU folder whose name Windows cannot hold (a separator, ':', '<', a control
-// character, ...): created only where the platform allows it. The family folder computed
-// from its prefix is checked everywhere.
+// character, a device name such as "lpt1.x2"): created only where the platform allows it. The
+// family folder computed from its prefix is checked everywhere.
 #ifdef _WIN32
 constexpr const char* posixOnly(const char*) { return nullptr; }
 #else
@@ -402,7 +402,7 @@ TEST_F(PlanTest, HostilePrefixesStayInsideTheDestination) {
         {"", "", "S"},
         {"tq.", "tq", "TQ.1"},
         {"con", "_con", "CON1"},
-        {"lpt1.x", "_lpt1.x", "lpt1.x2"},
+        {"lpt1.x", "_lpt1.x", posixOnly("lpt1.x2")},
         {"a<b>|?*\"", "a_b_____", posixOnly("a<b>|?*\"s")},
         {"\x01tab\tx", "_tab_x", posixOnly("\x01tab\txs")},
     };

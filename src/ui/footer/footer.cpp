@@ -43,6 +43,7 @@ QWidget* app::buildFooter() {
     auto* button = new QPushButton(QStringLiteral("Start copying"));
     button->setObjectName(QStringLiteral("runBtn"));
     setButtonImportance(button, Importance::High);
+    QObject::connect(button, &QPushButton::clicked, button, [this] { runTapped(); });
 
     auto* sentence = new richText;
     sentence->setObjectName(QStringLiteral("summary"));

@@ -1,0 +1,140 @@
+// The window during a run of many small files: how late a 10 ms UI timer fires at worst
+// while the panel follows the run (goal: under 50 ms), and the process's peak memory. The
+// run is started from the real window on the offscreen platform, as a user would.
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "support/fixture_tree.h"
+#include "ui/app.h"
+#include "ui/brands/brand_picker.h"
+#include "ui/runctl/open_folder.h"
+#include "ui/theme.h"
+#include "worker/catalog.h"
+#include "worker/probes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace ui = pixhaul::ui;
+namespace worker = pixhaul::worker;
+using pixhaul::testing::TempTree;
+
+QApplication& application() {
+    static int argc = 1;
+    static char name[] = "run_window_ui_bench";
+    static char* argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication app(argc, argv);
+    static const bool themed = [] {
+        ui::installAppTheme(app);
+        return true;
+    }();
+    (void)themed;
+    return app;
+}
+
+// Answers events until `done` holds or `limit` passes.
+bool spin(const std::function<bool()>& done, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+double peakRssMb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
+
+void BM_WindowDuringRunOfSmallFiles(benchmark::State& state) {
+    application();
+    const int files = static_cast<int>(state.range(0));
+    constexpr int kPerSku = 100;
+    const std::string year = worker::Years(std::chrono::system_clock::now()).front();
+    TempTree tree;
+    for (int i = 0; i < files; ++i)
+        tree.file("vault/" + year + "/products/tavor_studio/luminaires/TQ" +
+                      std::to_string(i / kPerSku) + "/product_images/images/renders/img_" +
+                      std::to_string(i) + ".tif",
+                  64);
+    const std::string vault = tree.path("vault");
+    const std::string dest = tree.path("home/Desktop/pix-hauled");
+    const ui::folderOpener previous = ui::setFolderOpener([](const std::string&) {});
+
+    for (auto _ : state) {
+        auto* win = new QMainWindow;
+        QWidget* screen = ui::BuildUI(win, [&](ui::app& r) {
+            r.destBase = dest;
+            r.probe.detect = [vault] {
+                const worker::MountStatus s = worker::DetectMount(vault);
+                return ui::mount{s.mounted, s.path};
+            };
+            r.year->setCurrentIndex(r.year->findText(QString::fromStdString(year)));
+        });
+        win->setCentralWidget(screen);
+        win->resize(980, 830);
+        win->show();
+        const std::shared_ptr<ui::app> a = ui::appOf(screen);
+        spin([&] { return !a->checking; }, std::chrono::seconds(30));
+        a->brands->checks.at("tavor_studio")->setChecked(true);
+        for (std::size_t i = 0; i < worker::Categories.size(); ++i)
+            a->categories[static_cast<int>(i)]->setChecked(worker::Categories[i].Key == "renders");
+        spin([&] { return a->runBtn->isEnabled(); }, std::chrono::seconds(10));
+
+        // A precise 10 ms timer on the UI thread; how much later than due each tick comes.
+        QElapsedTimer clock;
+        qint64 lastTick = 0;
+        qint64 worstLateMs = 0;
+        QTimer ticker;
+        ticker.setTimerType(Qt::PreciseTimer);
+        ticker.setInterval(10);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            const qint64 now = clock.elapsed();
+            worstLateMs = std::max(worstLateMs, now - lastTick - 10);
+            lastTick = now;
+        });
+
+        const auto started = std::chrono::steady_clock::now();
+        clock.start();
+        ticker.start();
+        a->runBtn->click();
+        spin([&] { return !a->running && !a->run.active(); }, std::chrono::seconds(600));
+        ticker.stop();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        std::size_t lines = 0;
+        {
+            std::lock_guard lock(a->logMu);
+            lines = a->logLines.size();
+        }
+
+        state.counters["worst_timer_late_ms"] = static_cast<double>(worstLateMs);
+        state.counters["peak_rss_MB"] = peakRssMb();
+        state.counters["log_lines"] = static_cast<double>(lines);
+        state.counters["run_s"] = seconds;
+        a->closed = true;
+        delete win;
+        fs::remove_all(dest);
+    }
+    ui::setFolderOpener(previous);
+}
+BENCHMARK(BM_WindowDuringRunOfSmallFiles)->Arg(20000)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace

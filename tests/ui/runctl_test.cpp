@@ -1,0 +1,475 @@
+// Copy runs from the window: the start/stop button on the real app record, against fixture
+// trees (and the stalling FUSE filesystem to hold a copy mid-file), with what the panel
+// shows and what lands on disk; and the run control's pieces on their own.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QListView>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/fixture_tree.h"
+#ifdef PIXHAUL_HAVE_STALLFS
+#include "support/stallfs.h"
+#endif
+#include "ui/activity/log_list.h"
+#include "ui/activity/log_model.h"
+#include "ui/activity/run_status_text.h"
+#include "ui/app.h"
+#include "ui/brands/brand_picker.h"
+#include "ui/runctl/end_status.h"
+#include "ui/runctl/open_folder.h"
+#include "ui/runctl/progress_text.h"
+#include "ui/widgets/themed_text.h"
+#include "ui/widgets/thin_bar.h"
+#include "worker/bytes.h"
+#include "worker/catalog.h"
+#include "worker/error.h"
+#include "worker/probes.h"
+
+namespace pixhaul::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using pixhaul::testing::TempTree;
+
+bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+// ---- the pieces ----
+
+TEST(EndStatus, PicksTheFirstRowThatApplies) {
+    const std::string dest = "pix-hauled on your Desktop";
+    const worker::Error other = worker::Error::message("ScanRoot is required");
+    struct statusCase {
+        const char* name;
+        std::int64_t copied;
+        worker::Error err;
+        std::int64_t total;
+        bool progress;
+        statusMessage want;
+    };
+    const statusCase cases[] = {
+        {"failed files", 8, worker::Error::failed({8, 1, 1, 10}), 10, true,
+         {"Copied 8 of 10 files, 1 already there. 1 could not be copied; see the list below.",
+          "foreground"}},
+        {"failed, none there", 2, worker::Error::failed({2, 0, 1, 3}), 3, true,
+         {"Copied 2 of 3 files. 1 could not be copied; see the list below.", "foreground"}},
+        {"not connected, wrapped", 0, worker::Error::wrap("plan", worker::ErrNotConnected), 0,
+         false,
+         {"Failed: LucidLink is not connected. Reconnect, then press Refresh.", "error"}},
+        {"stopped while copying", 3, worker::ErrCancelled, 10, true,
+         {"Stopped after 3 of 10 files.", "foreground"}},
+        {"stopped while planning", 0, worker::ErrCancelled, 0, false,
+         {"Stopped before copying started.", "foreground"}},
+        {"other error", 0, other, 0, false, {"Failed: ScanRoot is required", "error"}},
+        {"no progress", 0, {}, 0, false, {"Stopped after 3 of 10 files.", "foreground"}},
+        {"all there", 0, {}, 12, true,
+         {"Nothing new to copy. All 12 files are already in pix-hauled on your Desktop.",
+          "foreground"}},
+        {"one copied", 1, {}, 1, true,
+         {"Copied 1 file to pix-hauled on your Desktop.", "foreground"}},
+        {"many copied", 7, {}, 9, true,
+         {"Copied 7 files to pix-hauled on your Desktop.", "foreground"}},
+    };
+    for (const statusCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(endStatus(c.copied, c.err, c.total, c.progress, "Stopped after 3 of 10 files.",
+                            dest),
+                  c.want);
+    }
+}
+
+TEST(DestPhrase, NamesTheFolderAndWhereItLies) {
+    const fs::path home = fs::path("home") / "ada";
+    EXPECT_EQ(destPhraseOf((home / "Desktop" / "pix-hauled").string()),
+              "pix-hauled on your Desktop");
+    EXPECT_EQ(destPhraseOf((home / "pix-hauled").string()), "pix-hauled in your home folder");
+    EXPECT_EQ(destPhraseOf((home / "desktop" / "pix-hauled").string()),
+              "pix-hauled in your home folder")
+        << "only a parent named exactly Desktop";
+}
+
+TEST(ProgressTexts, CountLineAndFailedText) {
+    const progressTexts clean = progressTextsOf({3, 10, 0, 500000, 2500000});
+    EXPECT_EQ(clean.count, "3 of 10 files \u00b7 0.5 of 2.5 MB");
+    EXPECT_EQ(clean.failed, "");
+    const progressTexts failing = progressTextsOf({3, 10, 2, 500000, 2500000});
+    EXPECT_EQ(failing.count, "3 of 10 files \u00b7 0.5 of 2.5 MB \u00b7 ");
+    EXPECT_EQ(failing.failed, "2 failed");
+}
+
+TEST(OpenFolder, IgnoresBlankPathsAndPassesOthersUntrimmed) {
+    std::vector<std::string> opened;
+    const folderOpener previous = setFolderOpener([&](const std::string& p) { opened.push_back(p); });
+    openFolder("");
+    openFolder(" \t ");
+    openFolder(" /tmp/pix-hauled ");
+    setFolderOpener(previous);
+    EXPECT_EQ(opened, std::vector<std::string>{" /tmp/pix-hauled "});
+}
+
+TEST(RunControl, StopAndWaitWithoutARunReturnsAtOnce) {
+    runControl run;
+    EXPECT_TRUE(run.stopAndWait(10s));
+    int cancels = 0;
+    const runTicket t = run.begin([&] { ++cancels; });
+    run.end(t);
+    EXPECT_TRUE(run.stopAndWait(10s));
+    EXPECT_EQ(cancels, 0) << "no run under way: nothing to cancel";
+}
+
+TEST(RunControl, StopAndWaitCancelsAndWaitsForTheEnd) {
+    runControl run;
+    std::atomic<bool> cancelled{false};
+    const runTicket t = run.begin([&] { cancelled = true; });
+    EXPECT_FALSE(run.stopAndWait(20ms)) << "the run has not ended";
+    EXPECT_TRUE(cancelled);
+    std::thread ender([&] {
+        while (!cancelled) std::this_thread::yield();
+        run.end(t);
+    });
+    EXPECT_TRUE(run.stopAndWait(10s));
+    ender.join();
+}
+
+// The button works again once the old run's end is shown, before the old run has finished:
+// the old run's end must leave the new run in charge.
+TEST(RunControl, AnOldRunsEndLeavesTheNewRunAlone) {
+    runControl run;
+    int oldCancels = 0, newCancels = 0;
+    const runTicket oldRun = run.begin([&] { ++oldCancels; });
+    run.setCounts(3, 10);
+    const runTicket newRun = run.begin([&] { ++newCancels; });
+    EXPECT_EQ(run.counts().copied, 0);
+    run.end(oldRun);
+    EXPECT_TRUE(oldRun->done.closed());
+    EXPECT_FALSE(newRun->done.closed());
+    EXPECT_TRUE(run.active());
+    run.stop();
+    EXPECT_EQ(newCancels, 1);
+    EXPECT_EQ(oldCancels, 0);
+    EXPECT_FALSE(run.stopAndWait(10ms));
+    run.end(newRun);
+    EXPECT_FALSE(run.active());
+    EXPECT_TRUE(run.stopAndWait(10s));
+}
+
+// ---- runs from the window ----
+
+constexpr const char* kBrand = "tavor_studio";
+
+class RunWindow : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        year = worker::Years(std::chrono::system_clock::now()).front();
+        vault = tree.path("vault");
+        dest = tree.path("home/Desktop/pix-hauled");
+        tree.dir("home/Desktop");
+        previousOpener =
+            setFolderOpener([this](const std::string& p) { opened.push_back(p); });
+    }
+
+    void TearDown() override {
+        if (a) {
+            // A run still going must end before the window goes.
+            a->run.stopAndWait(10s);
+            eventually([this] { return !a->running; }, 10s);
+            a->closed = true;
+        }
+        delete win;
+        setFolderOpener(previousOpener);
+    }
+
+    std::string rel(const std::string& sku, const std::string& name,
+                    const std::string& category = "renders") const {
+        return year + "/products/" + kBrand + "/luminaires/" + sku +
+               "/product_images/images/" + category + "/" + name;
+    }
+    void render(const std::string& sku, const std::string& name, std::int64_t size) const {
+        tree.file("vault/" + rel(sku, name), size);
+    }
+    // The three files the usual job copies (32 bytes), one older version left behind.
+    void threeFiles() const {
+        render("TQ318", "front_v01.tif", 10);
+        render("TQ318", "front_v02.tif", 20);
+        render("TQ318", "back.tif", 5);
+        render("TQ400", "side.png", 7);
+    }
+    std::string destOf(const std::string& sku, const std::string& name) const {
+        return (fs::path(dest) / year / kBrand / "luminaires" / sku / "renders" / name).string();
+    }
+
+    // The window over `root`, checked and connected, with the brand and Renders chosen.
+    void open(const std::string& root) {
+        win = new QMainWindow;
+        QWidget* screen = BuildUI(win, [&](app& r) {
+            r.destBase = dest;
+            r.probe.detect = [root] {
+                const worker::MountStatus s = worker::DetectMount(root);
+                return mount{s.mounted, s.path};
+            };
+            r.year->setCurrentIndex(r.year->findText(QString::fromStdString(year)));
+        });
+        win->setCentralWidget(screen);
+        win->resize(980, 830);
+        win->show();
+        a = appOf(screen);
+        ASSERT_TRUE(a);
+        ASSERT_TRUE(eventually([this] { return !a->checking; }));
+        ASSERT_EQ(a->driveState(), driveConnected);
+        a->brands->checks.at(kBrand)->setChecked(true);
+        chooseCategories({"renders"});
+        ASSERT_TRUE(eventually([this] { return a->runBtn->isEnabled(); }));
+    }
+
+    void chooseCategories(const std::set<std::string>& keys) {
+        for (std::size_t i = 0; i < worker::Categories.size(); ++i)
+            a->categories[static_cast<int>(i)]->setChecked(keys.count(worker::Categories[i].Key) == 1);
+    }
+
+    void press() { QTest::mouseClick(a->runBtn, Qt::LeftButton); }
+
+    // Presses start and waits for the run to end in the window.
+    void runToEnd() {
+        press();
+        ASSERT_TRUE(a->running) << "the press must start a run";
+        ASSERT_TRUE(eventually([this] { return !a->running && !a->run.active(); }));
+    }
+
+    std::vector<std::string> logMessages() {
+        std::lock_guard lock(a->logMu);
+        std::vector<std::string> out;
+        for (const logLine& l : a->logLines) out.push_back(l.msg);
+        return out;
+    }
+
+    std::set<std::string> destFiles() const {
+        std::set<std::string> files;
+        if (!fs::exists(dest)) return files;
+        for (const auto& e : fs::recursive_directory_iterator(dest))
+            if (!e.is_directory()) files.insert(fs::relative(e.path(), dest).generic_string());
+        return files;
+    }
+
+    void expectStatus(const std::string& text, const std::string& color) {
+        EXPECT_TRUE(a->runStatus->isVisible());
+        EXPECT_FALSE(a->bar->isVisible()) << "bar and status share one place";
+        EXPECT_EQ(a->runStatus->text().toStdString(), text);
+        EXPECT_EQ(a->runStatus->color().toStdString(), color);
+    }
+
+    void expectIdleButton() {
+        EXPECT_EQ(a->runBtn->text(), QStringLiteral("Start copying"));
+        EXPECT_EQ(a->runBtn->property("importance").toString(), QStringLiteral("high"));
+        EXPECT_TRUE(a->year->isEnabled()) << "the form is enabled again";
+    }
+
+    TempTree tree;
+    std::string year, vault, dest;
+    QMainWindow* win = nullptr;
+    std::shared_ptr<app> a;
+    std::vector<std::string> opened;
+    folderOpener previousOpener;
+};
+
+TEST_F(RunWindow, FirstRunThenTheSameJobAgain) {
+    threeFiles();
+    open(vault);
+
+    press();
+    // What start shows at once, before the engine reports anything.
+    EXPECT_TRUE(a->running);
+    EXPECT_EQ(a->runBtn->text(), QStringLiteral("Stop copying"));
+    EXPECT_EQ(a->runBtn->property("importance").toString(), QStringLiteral("danger"));
+    EXPECT_TRUE(a->runBtn->isEnabled());
+    EXPECT_FALSE(a->year->isEnabled());
+    EXPECT_EQ(a->count->text(), QStringLiteral("Looking for files…"));
+    EXPECT_TRUE(a->bar->isVisible());
+    EXPECT_EQ(a->bar->value(), 0.0);
+    EXPECT_FALSE(a->runStatus->isVisible());
+    EXPECT_FALSE(a->idleText->isVisible());
+    EXPECT_TRUE(a->logBox->isVisible());
+    ASSERT_TRUE(eventually([this] { return !a->running && !a->run.active(); }));
+
+    const std::string scope = year + " \u203a " + kBrand + " \u203a luminaires";
+    EXPECT_EQ(logMessages(), (std::vector<std::string>{
+                                 "Found 2 SKU folders under " + scope,
+                                 "Renders: 3 files in 2 SKU folders",
+                                 "Copying 3 files (32 bytes)",
+                                 "back.tif",
+                                 "front_v02.tif",
+                                 "side.png",
+                                 "Copied 3 of 3 files (0 already there, 0 failed)",
+                             }));
+    logModel* model = logModelOf(a->logList);
+    ASSERT_EQ(model->rowCount(), 7) << "every line reaches the list";
+    EXPECT_TRUE(model->index(6).data(logModel::NewestRole).toBool());
+    EXPECT_FALSE(model->index(5).data(logModel::NewestRole).toBool());
+    QScrollBar* scroll = a->logList->verticalScrollBar();
+    EXPECT_GT(scroll->maximum(), 0) << "seven rows overflow the 96-high card";
+    EXPECT_EQ(scroll->value(), scroll->maximum()) << "the newest line is in view";
+
+    expectStatus("Copied 3 files to pix-hauled on your Desktop.", "foreground");
+    EXPECT_EQ(a->count->text().toStdString(),
+              "3 of 3 files \u00b7 " + worker::FormatBytesOf(32, 32));
+    EXPECT_FALSE(a->failedText->isVisible());
+    EXPECT_EQ(a->bar->value(), 1.0);
+    expectIdleButton();
+    EXPECT_EQ(destFiles(), (std::set<std::string>{
+                               year + "/tavor_studio/luminaires/TQ318/renders/back.tif",
+                               year + "/tavor_studio/luminaires/TQ318/renders/front_v02.tif",
+                               year + "/tavor_studio/luminaires/TQ400/renders/side.png",
+                           }));
+    EXPECT_EQ(testing::readAll(destOf("TQ318", "front_v02.tif")),
+              testing::readAll(tree.path("vault/" + rel("TQ318", "front_v02.tif"))));
+    EXPECT_EQ(opened, std::vector<std::string>{dest}) << "the folder opens once";
+    EXPECT_EQ(a->run.counts().copied, 3);
+
+    // The same job again: nothing new, the folder stays shut, the log starts afresh.
+    runToEnd();
+    expectStatus("Nothing new to copy. All 3 files are already in pix-hauled on your Desktop.",
+                 "foreground");
+    EXPECT_EQ(logMessages(), (std::vector<std::string>{
+                                 "Found 2 SKU folders under " + scope,
+                                 "Renders: 3 files in 2 SKU folders",
+                                 "Copying 3 files (32 bytes)",
+                                 "Copied 0 of 3 files (3 already there, 0 failed)",
+                             }));
+    EXPECT_EQ(logModelOf(a->logList)->rowCount(), 4);
+    EXPECT_EQ(opened.size(), 1u);
+    expectIdleButton();
+}
+
+TEST_F(RunWindow, AJobThatMatchesNothing) {
+    threeFiles();
+    open(vault);
+    chooseCategories({"photography"});
+    runToEnd();
+    expectStatus("Nothing to copy. No files matched in 2 SKU folders.", "foreground");
+    EXPECT_EQ(a->count->text(), QString()) << "no progress came: the count line is emptied";
+    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(destFiles().empty());
+    expectIdleButton();
+}
+
+// One file cannot be written (a folder stands where it would land): it is counted as
+// failed, listed in the log, and the others are copied.
+TEST_F(RunWindow, AJobWithOneFileThatFails) {
+    threeFiles();
+    tree.file("home/Desktop/pix-hauled/" + year + "/tavor_studio/luminaires/TQ318/renders/" +
+                  "front_v02.tif/keep",
+              1);
+    open(vault);
+    runToEnd();
+    expectStatus("Copied 2 of 3 files. 1 could not be copied; see the list below.", "foreground");
+    EXPECT_TRUE(a->failedText->isVisible());
+    EXPECT_EQ(a->failedText->text(), QStringLiteral("1 failed"));
+    EXPECT_EQ(a->failedText->color(), QStringLiteral("pixhaul-danger"));
+    EXPECT_TRUE(a->count->text().endsWith(QStringLiteral(" \u00b7 ")));
+    const std::vector<std::string> lines = logMessages();
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                           [](const std::string& l) {
+                               return l.rfind("Could not copy front_v02.tif: ", 0) == 0;
+                           }),
+              lines.end());
+    EXPECT_EQ(opened, std::vector<std::string>{dest}) << "files were copied: the folder opens";
+}
+
+TEST_F(RunWindow, TheFilespaceVanishesBeforeTheRun) {
+    threeFiles();
+    open(vault);
+    fs::remove_all(vault);
+    runToEnd();
+    expectStatus("Failed: LucidLink is not connected. Reconnect, then press Refresh.", "error");
+    EXPECT_EQ(a->driveState(), driveNotConnected);
+    EXPECT_EQ(a->statusText->text(), QStringLiteral("LucidLink not connected"));
+    EXPECT_FALSE(a->runBtn->isEnabled());
+    EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(RunWindow, PressesTheStateDoesNotAllowAreIgnored) {
+    threeFiles();
+    open(vault);
+    struct refusal {
+        const char* name;
+        std::function<void(app&, bool)> set;
+    };
+    const refusal cases[] = {
+        {"checking", [](app& r, bool on) { r.checking = on; }},
+        {"quitting", [](app& r, bool on) { r.quitting = on; }},
+        {"closed", [](app& r, bool on) { r.closed = on; }},
+        {"button disabled", [](app& r, bool on) { r.runBtn->setEnabled(!on); }},
+        {"not connected",
+         [](app& r, bool on) {
+             std::lock_guard lock(r.driveMu);
+             r.drive = on ? driveNotResponding : driveConnected;
+         }},
+    };
+    for (const refusal& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.set(*a, true);
+        a->start();
+        EXPECT_FALSE(a->running);
+        EXPECT_FALSE(a->run.active());
+        EXPECT_TRUE(a->runStatus->isHidden()) << "refused without a message";
+        EXPECT_TRUE(a->idleText->isVisible());
+        c.set(*a, false);
+    }
+    // No home folder: one message, no run.
+    a->destBase.clear();
+    a->start();
+    EXPECT_FALSE(a->running);
+    expectStatus("Failed: no home folder to save into", "error");
+}
+
+#ifdef PIXHAUL_HAVE_STALLFS
+// Stop while a large file is half copied: its partial file goes and the engine's own line
+// is the status.
+TEST_F(RunWindow, StopWhileALargeFileIsBeingCopied) {
+    std::string why;
+    if (!testing::StallFs::available(&why)) GTEST_SKIP() << "no FUSE here: " << why;
+    render("TQ318", "huge.tif", 8 << 20);
+    testing::StallFs fs(tree.path("vault"));
+    ASSERT_TRUE(fs.mount(&why)) << why;
+    const std::string big = rel("TQ318", "huge.tif");
+    fs.slowRead(big, 64 << 10);
+    fs.allowChunks(big, 2);
+    open(fs.mountPoint().string());
+
+    press();
+    ASSERT_TRUE(fs.waitUntilBlocked(big, testing::StallFs::Op::Read));
+    ASSERT_TRUE(eventually([this] { return a->count->text().contains(QStringLiteral("0 of 1 files")); }));
+    press();  // "Stop copying"
+    fs.allowChunks(big, 1);  // the engine sees the stop at its next chunk
+    ASSERT_TRUE(eventually([this] { return !a->running && !a->run.active(); }));
+    expectStatus("Stopped after 0 of 1 files. The unfinished file was removed.", "foreground");
+    EXPECT_TRUE(destFiles().empty()) << "no partial file is left";
+    EXPECT_TRUE(opened.empty());
+    expectIdleButton();
+    fs.unmount();
+}
+#endif
+
+}  // namespace
+}  // namespace pixhaul::ui
