@@ -426,7 +426,7 @@ TEST_F(FormTest, TabFollowsReadingOrder) {
     EXPECT_EQ(seen, expected) << seenNames.join(", ").toStdString();
 }
 
-TEST_F(FormTest, BrandFieldOpensFromTheKeyboardAndEscapeCloses) {
+TEST_F(FormTest, BrandFieldOpensFromTheKeyboardAndClosesOnEscapeOrClickOutside) {
     showWindow();
     const Qt::Key keys[] = {Qt::Key_Space, Qt::Key_Down, Qt::Key_Return};
     for (Qt::Key key : keys) {
@@ -437,6 +437,11 @@ TEST_F(FormTest, BrandFieldOpensFromTheKeyboardAndEscapeCloses) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         EXPECT_TRUE(eventually([&] { return !a->brands->popup->isVisible(); }));
     }
+    // A click outside the pop-up closes it too.
+    a->brands->open();
+    ASSERT_TRUE(eventually([&] { return a->brands->popup->isVisible(); }));
+    QTest::mouseClick(a->formLabels.front(), Qt::LeftButton);
+    EXPECT_TRUE(eventually([&] { return !a->brands->popup->isVisible(); }));
 }
 
 TEST_F(FormTest, InputsCarryTheirRowLabelsAsAccessibleNames) {

@@ -19,9 +19,12 @@ constexpr int kFrameSide = 24;
 constexpr int kFrameTopBottom = 20;
 constexpr int kButtonGap = 8;
 
-// The message sits 8 units further left than its box, and is as much wider.
+// The message starts 8 units left of the 360-wide message box and is as much wider. A
+// widget never draws outside its parent, so rather than letting the text overhang its box
+// (and lose its first letters), the box takes in those 8 units and starts 8 further left.
+constexpr float kOverhang = 8;
 QWidget* messageBlock(themedText* msg) {
-    return fixed(kMessageWidth, 0, {inset(4, 0, 16, -8, msg)});
+    return fixed(kMessageWidth + kOverhang, 0, {inset(4, 0, 16, 0, msg)});
 }
 
 QPushButton* newButton(const char* name, const QString& text, Importance importance) {
@@ -77,6 +80,7 @@ closeDialog* newCloseDialog(QWidget* window, const QString& message, std::functi
     });
 
     auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(static_cast<int>(kOverhang), 0, 0, 0);  // centred on the box
     buttons->setSpacing(kButtonGap);
     buttons->addStretch(1);
     buttons->addWidget(keepBox);
@@ -84,7 +88,8 @@ closeDialog* newCloseDialog(QWidget* window, const QString& message, std::functi
     buttons->addStretch(1);
 
     auto* frame = new QVBoxLayout(dlg);
-    frame->setContentsMargins(kFrameSide, kFrameTopBottom, kFrameSide, kFrameTopBottom);
+    frame->setContentsMargins(kFrameSide - static_cast<int>(kOverhang), kFrameTopBottom, kFrameSide,
+                              kFrameTopBottom);
     frame->setSpacing(0);
     frame->setSizeConstraint(QLayout::SetFixedSize);
     frame->addWidget(messageBlock(msg));
