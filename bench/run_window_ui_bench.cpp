@@ -102,12 +102,17 @@ void BM_WindowDuringRunOfSmallFiles(benchmark::State& state) {
         QElapsedTimer clock;
         qint64 lastTick = 0;
         qint64 worstLateMs = 0;
+        int ticksOver50 = 0;
+        int ticks = 0;
         QTimer ticker;
         ticker.setTimerType(Qt::PreciseTimer);
         ticker.setInterval(10);
         QObject::connect(&ticker, &QTimer::timeout, [&] {
             const qint64 now = clock.elapsed();
-            worstLateMs = std::max(worstLateMs, now - lastTick - 10);
+            const qint64 late = now - lastTick - 10;
+            worstLateMs = std::max(worstLateMs, late);
+            if (late > 50) ++ticksOver50;
+            ++ticks;
             lastTick = now;
         });
 
@@ -126,6 +131,8 @@ void BM_WindowDuringRunOfSmallFiles(benchmark::State& state) {
         }
 
         state.counters["worst_timer_late_ms"] = static_cast<double>(worstLateMs);
+        state.counters["ticks_late_over_50ms"] = ticksOver50;
+        state.counters["ticks"] = ticks;
         state.counters["peak_rss_MB"] = peakRssMb();
         state.counters["log_lines"] = static_cast<double>(lines);
         state.counters["run_s"] = seconds;

@@ -35,7 +35,8 @@ std::optional<std::string> nameOf(const fs::directory_entry& e) {
 }
 
 // The entries of `dir`. Links are taken as what they are, not what they point to, so a
-// link is neither a SKU folder nor an image.
+// link is neither a SKU folder nor an image. Folders past the classic Windows limit open
+// with MSVC's library in their long-path form; MinGW's iterator cannot open them in any form.
 Error listDir(const std::string& dir, std::vector<entry>& out, std::error_code& cause) {
     fs::directory_iterator it(longPath(pathOf(dir)), cause);
     for (; !cause && it != fs::directory_iterator(); it.increment(cause))

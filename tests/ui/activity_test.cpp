@@ -95,9 +95,10 @@ TEST_F(ActivityPanel, ARowPastTheEndIsEmpty) {
 TEST_F(ActivityPanel, RowsAreOneLineSixteenHighAndNeverSelected) {
     a->idleText->hide();
     a->logBox->show();
-    addLines({"short", "a very long message that cannot possibly fit in the log card however "
-                       "wide the window is, because it goes on and on and on and on and on "
-                       "and on and on and on and on and on and on and on and on and on"});
+    addLines({"short",
+              "a very long message that cannot possibly fit in the log card however "
+              "wide the window is, because it goes on and on and on and on and on "
+              "and on and on and on and on and on and on and on and on and on"});
     QTest::qWait(0);
     EXPECT_EQ(a->logBox->height(), 96) << "the log card is fixed";
     const QRect first = a->logList->visualRect(model->index(0));
@@ -117,9 +118,9 @@ TEST_F(ActivityPanel, RowsAreOneLineSixteenHighAndNeverSelected) {
 
     QTest::mouseClick(a->logList->viewport(), Qt::LeftButton, {}, first.center());
     EXPECT_TRUE(a->logList->selectionModel()->selectedIndexes().isEmpty());
-    EXPECT_FALSE(a->logList->selectionModel()->currentIndex().isValid() &&
-                 a->logList->selectionModel()->isSelected(
-                     a->logList->selectionModel()->currentIndex()));
+    EXPECT_FALSE(
+        a->logList->selectionModel()->currentIndex().isValid() &&
+        a->logList->selectionModel()->isSelected(a->logList->selectionModel()->currentIndex()));
 }
 
 TEST_F(ActivityPanel, ManyLinesScrollInsideTheCard) {
@@ -135,7 +136,8 @@ TEST_F(ActivityPanel, ManyLinesScrollInsideTheCard) {
     EXPECT_EQ(model->rowCount(), 20000);
     EXPECT_EQ(a->logBox->height(), 96);
     EXPECT_EQ(a->logList->verticalScrollBar()->value(), a->logList->verticalScrollBar()->maximum());
-    EXPECT_TRUE(a->logList->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size() < 10)
+    EXPECT_TRUE(a->logList->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size() <
+                10)
         << "no widget per line";
 }
 

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTest>
+#include <QWindow>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -440,7 +441,9 @@ TEST_F(FormTest, BrandFieldOpensFromTheKeyboardAndClosesOnEscapeOrClickOutside) 
     // A click outside the pop-up closes it too.
     a->brands->open();
     ASSERT_TRUE(eventually([&] { return a->brands->popup->isVisible(); }));
-    QTest::mouseClick(a->formLabels.front(), Qt::LeftButton);
+    QWidget* outside = a->formLabels.front();
+    QTest::mouseClick(win->windowHandle(), Qt::LeftButton, {},
+                      outside->mapTo(win, outside->rect().center()));
     EXPECT_TRUE(eventually([&] { return !a->brands->popup->isVisible(); }));
 }
 

@@ -70,33 +70,64 @@ TEST(EndStatus, PicksTheFirstRowThatApplies) {
         statusMessage want;
     };
     const statusCase cases[] = {
-        {"failed files", 8, worker::Error::failed({8, 1, 1, 10}), 10, true,
+        {"failed files",
+         8,
+         worker::Error::failed({8, 1, 1, 10}),
+         10,
+         true,
          {"Copied 8 of 10 files, 1 already there. 1 could not be copied; see the list below.",
           "foreground"}},
-        {"failed, none there", 2, worker::Error::failed({2, 0, 1, 3}), 3, true,
+        {"failed, none there",
+         2,
+         worker::Error::failed({2, 0, 1, 3}),
+         3,
+         true,
          {"Copied 2 of 3 files. 1 could not be copied; see the list below.", "foreground"}},
-        {"not connected, wrapped", 0, worker::Error::wrap("plan", worker::ErrNotConnected), 0,
+        {"not connected, wrapped",
+         0,
+         worker::Error::wrap("plan", worker::ErrNotConnected),
+         0,
          false,
          {"Failed: LucidLink is not connected. Reconnect, then press Refresh.", "error"}},
-        {"stopped while copying", 3, worker::ErrCancelled, 10, true,
+        {"stopped while copying",
+         3,
+         worker::ErrCancelled,
+         10,
+         true,
          {"Stopped after 3 of 10 files.", "foreground"}},
-        {"stopped while planning", 0, worker::ErrCancelled, 0, false,
+        {"stopped while planning",
+         0,
+         worker::ErrCancelled,
+         0,
+         false,
          {"Stopped before copying started.", "foreground"}},
         {"other error", 0, other, 0, false, {"Failed: ScanRoot is required", "error"}},
         {"no progress", 0, {}, 0, false, {"Stopped after 3 of 10 files.", "foreground"}},
-        {"all there", 0, {}, 12, true,
+        {"all there",
+         0,
+         {},
+         12,
+         true,
          {"Nothing new to copy. All 12 files are already in pix-hauled on your Desktop.",
           "foreground"}},
-        {"one copied", 1, {}, 1, true,
+        {"one copied",
+         1,
+         {},
+         1,
+         true,
          {"Copied 1 file to pix-hauled on your Desktop.", "foreground"}},
-        {"many copied", 7, {}, 9, true,
+        {"many copied",
+         7,
+         {},
+         9,
+         true,
          {"Copied 7 files to pix-hauled on your Desktop.", "foreground"}},
     };
     for (const statusCase& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(endStatus(c.copied, c.err, c.total, c.progress, "Stopped after 3 of 10 files.",
-                            dest),
-                  c.want);
+        EXPECT_EQ(
+            endStatus(c.copied, c.err, c.total, c.progress, "Stopped after 3 of 10 files.", dest),
+            c.want);
     }
 }
 
@@ -121,7 +152,8 @@ TEST(ProgressTexts, CountLineAndFailedText) {
 
 TEST(OpenFolder, IgnoresBlankPathsAndPassesOthersUntrimmed) {
     std::vector<std::string> opened;
-    const folderOpener previous = setFolderOpener([&](const std::string& p) { opened.push_back(p); });
+    const folderOpener previous =
+        setFolderOpener([&](const std::string& p) { opened.push_back(p); });
     openFolder("");
     openFolder(" \t ");
     openFolder(" /tmp/pix-hauled ");
@@ -186,8 +218,7 @@ class RunWindow : public ::testing::Test {
         vault = tree.path("vault");
         dest = tree.path("home/Desktop/pix-hauled");
         tree.dir("home/Desktop");
-        previousOpener =
-            setFolderOpener([this](const std::string& p) { opened.push_back(p); });
+        previousOpener = setFolderOpener([this](const std::string& p) { opened.push_back(p); });
     }
 
     void TearDown() override {
@@ -203,8 +234,8 @@ class RunWindow : public ::testing::Test {
 
     std::string rel(const std::string& sku, const std::string& name,
                     const std::string& category = "renders") const {
-        return year + "/products/" + kBrand + "/luminaires/" + sku +
-               "/product_images/images/" + category + "/" + name;
+        return year + "/products/" + kBrand + "/luminaires/" + sku + "/product_images/images/" +
+               category + "/" + name;
     }
     void render(const std::string& sku, const std::string& name, std::int64_t size) const {
         tree.file("vault/" + rel(sku, name), size);
@@ -245,7 +276,8 @@ class RunWindow : public ::testing::Test {
 
     void chooseCategories(const std::set<std::string>& keys) {
         for (std::size_t i = 0; i < worker::Categories.size(); ++i)
-            a->categories[static_cast<int>(i)]->setChecked(keys.count(worker::Categories[i].Key) == 1);
+            a->categories[static_cast<int>(i)]->setChecked(keys.count(worker::Categories[i].Key) ==
+                                                           1);
     }
 
     void press() { QTest::mouseClick(a->runBtn, Qt::LeftButton); }
@@ -459,8 +491,9 @@ TEST_F(RunWindow, StopWhileALargeFileIsBeingCopied) {
 
     press();
     ASSERT_TRUE(fs.waitUntilBlocked(big, testing::StallFs::Op::Read));
-    ASSERT_TRUE(eventually([this] { return a->count->text().contains(QStringLiteral("0 of 1 files")); }));
-    press();  // "Stop copying"
+    ASSERT_TRUE(
+        eventually([this] { return a->count->text().contains(QStringLiteral("0 of 1 files")); }));
+    press();                 // "Stop copying"
     fs.allowChunks(big, 1);  // the engine sees the stop at its next chunk
     ASSERT_TRUE(eventually([this] { return !a->running && !a->run.active(); }));
     expectStatus("Stopped after 0 of 1 files. The unfinished file was removed.", "foreground");

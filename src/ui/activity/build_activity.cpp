@@ -59,14 +59,14 @@ QWidget* app::buildActivity() {
     logList = newLogList(shared_from_this());
     feed = std::make_shared<panelFeed>();
     feed->attach(logList);
-    QWidget* card = stack({newRect(QStringLiteral("pixhaul-field"), QString(), 8),
-                           inset(10, 14, 10, 14, logList)});
+    QWidget* card = stack(
+        {newRect(QStringLiteral("pixhaul-field"), QString(), 8), inset(10, 14, 10, 14, logList)});
     logBox = named(inset(0, 0, 0, kFieldColumn, fixed(0, kLogHeight, {card})), "logBox");
     logBox->hide();
 
     QWidget* column = container(vstack{12}, {progressRow, idleText, logBox});
-    QWidget* band = stack({newRect(QStringLiteral("pixhaul-bar"), QString(), 0),
-                           inset(16, 32, 20, 32, column)});
+    QWidget* band = stack(
+        {newRect(QStringLiteral("pixhaul-bar"), QString(), 0), inset(16, 32, 20, 32, column)});
     return container(vstack{0}, {line(), band});
 }
 

@@ -19,22 +19,20 @@ statusMessage failedStatus(const worker::FailedError& f) {
 }  // namespace
 
 statusMessage endStatus(std::int64_t copied, const worker::Error& err, std::int64_t lastTotal,
-                        bool progressSeen, const std::string& lastLine,
-                        const std::string& dest) {
+                        bool progressSeen, const std::string& lastLine, const std::string& dest) {
     if (err) {
         if (const worker::FailedError* f = err.asFailed()) return failedStatus(*f);
         if (err.is(worker::ErrNotConnected))
-            return {"Failed: LucidLink is not connected. Reconnect, then press Refresh.",
-                    "error"};
+            return {"Failed: LucidLink is not connected. Reconnect, then press Refresh.", "error"};
         if (err.is(worker::ErrCancelled))
             return {progressSeen ? lastLine : "Stopped before copying started.", "foreground"};
         return {"Failed: " + err.text(), "error"};
     }
     if (!progressSeen) return {lastLine, "foreground"};
     if (copied == 0)
-        return {"Nothing new to copy. All " + num(lastTotal) + " files are already in " + dest +
-                    ".",
-                "foreground"};
+        return {
+            "Nothing new to copy. All " + num(lastTotal) + " files are already in " + dest + ".",
+            "foreground"};
     if (copied == 1) return {"Copied 1 file to " + dest + ".", "foreground"};
     return {"Copied " + num(copied) + " files to " + dest + ".", "foreground"};
 }
@@ -42,8 +40,7 @@ statusMessage endStatus(std::int64_t copied, const worker::Error& err, std::int6
 std::string destPhraseOf(const std::string& destBase) {
     const std::filesystem::path base = worker::pathOf(destBase);
     // A trailing separator leaves an empty last element; the folder is the one before it.
-    const std::filesystem::path folder =
-        base.has_filename() ? base : base.parent_path();
+    const std::filesystem::path folder = base.has_filename() ? base : base.parent_path();
     const std::string name = worker::textOf(folder.filename());
     const std::string parent = worker::textOf(folder.parent_path().filename());
     return name + (parent == "Desktop" ? " on your Desktop" : " in your home folder");

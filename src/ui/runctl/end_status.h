@@ -20,8 +20,7 @@ struct statusMessage {
 // What a run's outcome says to the user: the first of nine cases that applies.
 // `lastTotal` is the last reported file total, `lastLine` the last log line.
 statusMessage endStatus(std::int64_t copied, const worker::Error& err, std::int64_t lastTotal,
-                        bool progressSeen, const std::string& lastLine,
-                        const std::string& dest);
+                        bool progressSeen, const std::string& lastLine, const std::string& dest);
 
 // The folder's name and where it lies: "<name> on your Desktop" when its parent is named
 // "Desktop", else "<name> in your home folder".

@@ -53,8 +53,7 @@ runOutcome follow(app& a, const runHandle& run, const worker::Config& job) {
     worker::Channel<engineResult> results(1);
     std::thread engine([&] {
         const worker::RunResult r = worker::Run(
-            run.stop.get_token(), &log,
-            [&](const worker::Progress& p) { progress.send(p); }, job);
+            run.stop.get_token(), &log, [&](const worker::Progress& p) { progress.send(p); }, job);
         results.send({r.copied, r.error});
     });
 
@@ -108,8 +107,7 @@ void startMonitor(std::shared_ptr<app> a, runHandle run, worker::Config job) {
         // The application object outlives the window, so the finish is never lost; it
         // checks that the screen is still there.
         QMetaObject::invokeMethod(
-            qApp,
-            [ender, outcome = std::move(outcome)] { finish(*ender->a, outcome, ender->run); },
+            qApp, [ender, outcome = std::move(outcome)] { finish(*ender->a, outcome, ender->run); },
             Qt::QueuedConnection);
     }).detach();
 }

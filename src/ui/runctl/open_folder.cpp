@@ -15,9 +15,7 @@ folderOpener& currentOpener() {
     return opener;
 }
 
-bool blank(const std::string& s) {
-    return s.find_first_not_of(" \t\r\n\f\v") == std::string::npos;
-}
+bool blank(const std::string& s) { return s.find_first_not_of(" \t\r\n\f\v") == std::string::npos; }
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 // Thread-safety: attach and screenAlive on the UI thread; the other members from any
 // thread; `mu` is a leaf lock.
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
 #include <atomic>
@@ -25,6 +26,11 @@ class panelFeed {
     // The widget whose life is the screen's: refreshes are skipped once it is gone.
     void attach(QWidget* screen) { screen_ = screen; }
     bool screenAlive() const { return !screen_.isNull(); }
+    // Milliseconds since the last refresh began (UI thread); large before the first.
+    qint64 sinceLastRefresh() const {
+        return sinceRefresh_.isValid() ? sinceRefresh_.elapsed() : 1 << 30;
+    }
+    void markRefresh() { sinceRefresh_.start(); }
 
     // Keeps the report as the newest one to show.
     void setProgress(const worker::Progress& report) {
@@ -42,7 +48,8 @@ class panelFeed {
     }
 
   private:
-    QPointer<QWidget> screen_;  // UI thread only
+    QPointer<QWidget> screen_;    // UI thread only
+    QElapsedTimer sinceRefresh_;  // UI thread only
     std::mutex mu;
     std::optional<worker::Progress> progress_;  // guarded by mu
     std::atomic<bool> queued_{false};

@@ -7,6 +7,7 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QTime>
+#include <QTimer>
 #include <algorithm>
 
 #include "ui/activity/log_list.h"
@@ -19,6 +20,8 @@
 
 namespace pixhaul::ui {
 namespace {
+
+constexpr qint64 kRefreshGap = 25;
 
 void showReport(app& a, const worker::Progress& p) {
     if (p.TotalFiles > 0) {
@@ -41,16 +44,30 @@ void showReport(app& a, const worker::Progress& p) {
 void queueRefresh(const std::shared_ptr<app>& record) {
     if (!record->feed->claimRefresh()) return;
     // Posted to the application object, which outlives the window; the refresh itself
-    // checks that the screen is still there.
+    // checks that the screen is still there. Refreshes come at most every kRefreshGap ms:
+    // what arrives meanwhile joins the next one, so a flood of tiny files costs the UI
+    // thread a few dozen refreshes a second.
     QMetaObject::invokeMethod(
-        qApp, [record] { refreshPanel(*record); }, Qt::QueuedConnection);
+        qApp,
+        [record] {
+            const qint64 since = record->feed->sinceLastRefresh();
+            if (since >= kRefreshGap) {
+                refreshPanel(*record);
+                return;
+            }
+            QTimer::singleShot(static_cast<int>(kRefreshGap - since), qApp,
+                               [record] { refreshPanel(*record); });
+        },
+        Qt::QueuedConnection);
 }
 
 void refreshPanel(app& a) {
     const std::optional<worker::Progress> report = a.feed->beginRefresh();
+    a.feed->markRefresh();
     if (!a.feed->screenAlive()) return;
     if (report) showReport(a, *report);
-    if (logModel* model = logModelOf(a.logList); model && model->sync()) a.logList->scrollToBottom();
+    if (logModel* model = logModelOf(a.logList); model && model->sync())
+        a.logList->scrollToBottom();
 }
 
 void app::showProgress(std::int64_t done, std::int64_t total, std::int64_t failed,

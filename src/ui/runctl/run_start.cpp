@@ -48,8 +48,7 @@ void app::start() {
     bar->show();
     failedText->hide();
     count->SetText(QStringLiteral("Looking for files…"));
-    startMonitor(shared_from_this(), {std::move(cancel), stop, std::move(ticket)},
-                 std::move(job));
+    startMonitor(shared_from_this(), {std::move(cancel), stop, std::move(ticket)}, std::move(job));
 }
 
 void app::setRunning(bool on) {
@@ -60,8 +59,9 @@ void app::setRunning(bool on) {
         setButtonImportance(runBtn, Importance::Danger);
         runBtn->setEnabled(true);
         runBtn->update();
-        setSummary({QStringLiteral("Stopping removes the file being copied right now. Everything "
-                                   "already copied stays in pix-hauled.")});
+        setSummary(
+            {QStringLiteral("Stopping removes the file being copied right now. Everything "
+                            "already copied stays in pix-hauled.")});
         if (summaryDest != nullptr) summaryDest->hide();
         return;
     }
