@@ -46,9 +46,8 @@ class ColoursTest : public ::testing::Test {
     void SetUp() override {
         installAppTheme(*qApp);
         win_ = std::make_unique<QMainWindow>();
-        win_->setCentralWidget(BuildUI(win_.get(), [this](app& r) {
-            r.probe = connectedProbes(tree_.path());
-        }));
+        win_->setCentralWidget(
+            BuildUI(win_.get(), [this](app& r) { r.probe = connectedProbes(tree_.path()); }));
         win_->resize(980, 830);
         win_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(win_.get()));
@@ -113,11 +112,16 @@ TEST_F(ColoursTest, WindowShowsTheTableColoursInBothVariants) {
     // One interior point per element, clear of text, icons and rounded corners.
     auto sample = [&](const QImage& shot, int i) -> QColor {
         switch (i) {
-            case 0: return pixelOf(shot, hairline, {hairline->width() / 2, 0});
-            case 1: return pixelOf(shot, bar, {8, bar->height() / 2});
-            case 2: return pixelOf(shot, scroll, {8, scroll->height() / 2});
-            case 3: return pixelOf(shot, header, {8, 8});
-            default: return pixelOf(shot, pill, {pill->width() / 2, 3});
+            case 0:
+                return pixelOf(shot, hairline, {hairline->width() / 2, 0});
+            case 1:
+                return pixelOf(shot, bar, {8, bar->height() / 2});
+            case 2:
+                return pixelOf(shot, scroll, {8, scroll->height() / 2});
+            case 3:
+                return pixelOf(shot, header, {8, 8});
+            default:
+                return pixelOf(shot, pill, {pill->width() / 2, 3});
         }
     };
 
