@@ -1,7 +1,7 @@
 # The Windows resources of the program (icon, version record, manifest), compiled in every
 # Windows build, with or without the window, so that a broken resource script fails it.
 # A test program links them to read them back the way Windows does.
-add_library(pixhaul_winres OBJECT ${CMAKE_SOURCE_DIR}/src/app/pix-haul.rc)
+add_library(pixhaul_winres OBJECT ${PIXHAUL_GENERATED_DIR}/pix-haul.rc)
 if(TARGET worker_windows_resources_test)
   target_sources(worker_windows_resources_test PRIVATE $<TARGET_OBJECTS:pixhaul_winres>)
   target_link_libraries(worker_windows_resources_test PRIVATE version)

@@ -5,14 +5,14 @@
 //
 // Thread-safety: main thread only, at start-up.
 
+#include "app/version.h"  // kAppVersion, kAppBuild
+
 class QApplication;
 
 namespace pixhaul::app {
 
 inline constexpr const char* kAppId = "com.artvault.pixhaul";
 inline constexpr const char* kAppName = "pix-haul.exe";
-inline constexpr const char* kAppVersion = "2.0.1";
-inline constexpr int kAppBuild = 1;
 inline constexpr bool kReleaseBuild = true;
 // The icon, embedded in the executable under this resource name.
 inline constexpr const char* kIconResource = ":/Icon-512.png";

@@ -4,7 +4,7 @@
 
 namespace pixhaul::worker {
 
-byteScale scaleBytes(std::int64_t n) {
+ByteScale scaleBytes(std::int64_t n) {
     if (n >= 1'000'000'000) return {"GB", 1e9};
     if (n >= 1'000'000) return {"MB", 1e6};
     if (n >= 1'000) return {"KB", 1e3};
@@ -21,12 +21,12 @@ std::string trimFloat(double x) {
 }
 
 std::string FormatBytes(std::int64_t n) {
-    const byteScale sc = scaleBytes(n);
+    const ByteScale sc = scaleBytes(n);
     return trimFloat(static_cast<double>(n) / sc.divisor) + " " + sc.unit;
 }
 
 std::string FormatBytesOf(std::int64_t done, std::int64_t total) {
-    const byteScale sc = scaleBytes(total);
+    const ByteScale sc = scaleBytes(total);
     return trimFloat(static_cast<double>(done) / sc.divisor) + " of " +
            trimFloat(static_cast<double>(total) / sc.divisor) + " " + sc.unit;
 }

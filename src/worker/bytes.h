@@ -8,13 +8,13 @@
 
 namespace pixhaul::worker {
 
-struct byteScale {
+struct ByteScale {
     const char* unit;
     double divisor;
 };
 
 // The unit for n: GB, MB, KB, or bytes (also for negative n).
-byteScale scaleBytes(std::int64_t n);
+ByteScale scaleBytes(std::int64_t n);
 // x with one decimal, rounded to nearest; a trailing ".0" is dropped.
 std::string trimFloat(double x);
 std::string FormatBytes(std::int64_t n);

@@ -14,11 +14,11 @@ const std::vector<Choice> Categories = {
 };
 
 const std::vector<Choice> Formats = {
-    {"all", "All image files"}, {"tiff", "TIFF"}, {"jpeg", "JPEG"}, {"png", "PNG"},
+    {kAllFormats, "All image files"}, {"tiff", "TIFF"}, {"jpeg", "JPEG"}, {"png", "PNG"},
     {"avif", "AVIF"},           {"webp", "WebP"},
 };
 
-const std::vector<std::string> ProductTypes = {"luminaires", "fans"};
+const std::vector<std::string> ProductTypes = {kLuminaires, kFans};
 
 const std::vector<BrandGroup> BrandGroups = {
     {"Tavor",
@@ -87,8 +87,8 @@ std::vector<std::string> Years(std::chrono::system_clock::time_point now) {
 }
 
 std::string ProductTypeLabel(const std::string& key) {
-    if (key == "luminaires") return "Luminaires";
-    if (key == "fans") return "Fans";
+    if (key == kLuminaires) return "Luminaires";
+    if (key == kFans) return "Fans";
     return key;
 }
 

@@ -29,6 +29,12 @@ struct BrandGroup {
     std::vector<Brand> Brands;
 };
 
+// Keys the window needs by name: the file type that takes every image, and the two
+// product types.
+inline constexpr const char* kAllFormats = "all";
+inline constexpr const char* kLuminaires = "luminaires";
+inline constexpr const char* kFans = "fans";
+
 extern const std::vector<Choice> Categories;
 extern const std::vector<Choice> Formats;
 extern const std::vector<std::string> ProductTypes;

@@ -3,10 +3,10 @@
 // talks to the window. A capacity of N buffers up to N values; a capacity of 0 is a
 // hand-off: send returns only once a receiver has taken the value. Closing wakes every
 // waiter: senders then fail, receivers drain what is buffered and then see the end.
-// selectFor/selectUntil wait on two channels at once, optionally with a deadline.
+// receiveAnyFor/receiveAnyUntil wait on two channels at once, optionally with a deadline.
 //
 // Thread-safety: every operation may be called from any thread at any time. Each channel
-// has one leaf lock `mu_`; a waiting select additionally owns a private lock that is only
+// has one leaf lock `mu_`; a waiting receiveAny additionally owns a private lock that is only
 // ever taken after (never while waiting for) a channel's lock.
 
 #include <algorithm>
@@ -23,9 +23,9 @@
 namespace pixhaul::worker {
 
 namespace detail {
-// One select call waiting on several channels; a channel rings it when a value or the
+// One receiveAny call waiting on several channels; a channel rings it when a value or the
 // close arrives.
-class SelectWaiter {
+class AnyWaiter {
   public:
     void ring() {
         {
@@ -55,7 +55,7 @@ class SelectWaiter {
     bool rung_ = false;  // guarded by mu_
 };
 
-struct SelectAccess;
+struct ReceiveAccess;
 }  // namespace detail
 
 enum class RecvStatus { Value, Closed, TimedOut };
@@ -143,7 +143,7 @@ class Channel {
     }
 
   private:
-    friend struct detail::SelectAccess;
+    friend struct detail::ReceiveAccess;
 
     std::optional<T> takeLocked() {
         if (items_.empty()) return std::nullopt;
@@ -156,7 +156,7 @@ class Channel {
 
     void notifyLocked() {
         cv_.notify_all();
-        for (detail::SelectWaiter* w : watchers_) w->ring();
+        for (detail::AnyWaiter* w : watchers_) w->ring();
     }
 
     const std::size_t capacity_;
@@ -167,13 +167,13 @@ class Channel {
     bool closed_ = false;
     std::uint64_t pushed_ = 0;  // values ever sent; a hand-off waits for taken_ to reach its own
     std::uint64_t taken_ = 0;
-    std::vector<detail::SelectWaiter*> watchers_;
+    std::vector<detail::AnyWaiter*> watchers_;
 };
 
-// Which channel a select heard from. `first`/`second` hold the value; the one named by
+// Which channel a receiveAny heard from. `first`/`second` hold the value; the one named by
 // `from` is nullopt when that channel is closed and drained.
 template <class A, class B>
-struct Selected {
+struct ReceivedAny {
     enum class From { First, Second, TimedOut };
     From from = From::TimedOut;
     std::optional<A> first;
@@ -181,7 +181,7 @@ struct Selected {
 };
 
 namespace detail {
-struct SelectAccess {
+struct ReceiveAccess {
     enum class Poll { Value, Closed, Empty };
 
     template <class T>
@@ -193,25 +193,25 @@ struct SelectAccess {
     }
 
     template <class T>
-    static void watch(Channel<T>& ch, SelectWaiter* w) {
+    static void watch(Channel<T>& ch, AnyWaiter* w) {
         std::lock_guard lock(ch.mu_);
         ch.watchers_.push_back(w);
     }
 
     template <class T>
-    static void unwatch(Channel<T>& ch, SelectWaiter* w) {
+    static void unwatch(Channel<T>& ch, AnyWaiter* w) {
         std::lock_guard lock(ch.mu_);
         std::erase(ch.watchers_, w);
     }
 
     template <class A, class B, class Clock, class Duration>
-    static Selected<A, B> select(
+    static ReceivedAny<A, B> receive(
         Channel<A>& a, Channel<B>& b,
         const std::optional<std::chrono::time_point<Clock, Duration>>& deadline) {
-        using S = Selected<A, B>;
+        using S = ReceivedAny<A, B>;
         S out;
         if (tryBoth(a, b, out)) return out;
-        SelectWaiter waiter;
+        AnyWaiter waiter;
         watch(a, &waiter);
         watch(b, &waiter);
         for (;;) {
@@ -233,15 +233,15 @@ struct SelectAccess {
     // and taken only if the first is still empty: whatever a thread sent to the first
     // channel before it sent to the second is then certain to be seen first.
     template <class A, class B>
-    static bool tryBoth(Channel<A>& a, Channel<B>& b, Selected<A, B>& out) {
+    static bool tryBoth(Channel<A>& a, Channel<B>& b, ReceivedAny<A, B>& out) {
         const bool secondReady = ready(b);
         if (poll(a, out.first) != Poll::Empty) {
-            out.from = Selected<A, B>::From::First;
+            out.from = ReceivedAny<A, B>::From::First;
             return true;
         }
         // Another receiver may have taken the second's value meanwhile: then keep waiting.
         if (secondReady && poll(b, out.second) != Poll::Empty) {
-            out.from = Selected<A, B>::From::Second;
+            out.from = ReceivedAny<A, B>::From::Second;
             return true;
         }
         return false;
@@ -257,23 +257,23 @@ struct SelectAccess {
 
 // Waits until either channel has a value or is closed and drained.
 template <class A, class B>
-Selected<A, B> select(Channel<A>& a, Channel<B>& b) {
-    return detail::SelectAccess::select(a, b,
+ReceivedAny<A, B> receiveAny(Channel<A>& a, Channel<B>& b) {
+    return detail::ReceiveAccess::receive(a, b,
                                         std::optional<std::chrono::steady_clock::time_point>{});
 }
 
-// As select, but gives up at `deadline` (from == TimedOut).
+// As receiveAny, but gives up at `deadline` (from == TimedOut).
 template <class A, class B, class Clock, class Duration>
-Selected<A, B> selectUntil(Channel<A>& a, Channel<B>& b,
+ReceivedAny<A, B> receiveAnyUntil(Channel<A>& a, Channel<B>& b,
                            const std::chrono::time_point<Clock, Duration>& deadline) {
-    return detail::SelectAccess::select(
+    return detail::ReceiveAccess::receive(
         a, b, std::optional<std::chrono::time_point<Clock, Duration>>(deadline));
 }
 
 template <class A, class B, class Rep, class Period>
-Selected<A, B> selectFor(Channel<A>& a, Channel<B>& b,
+ReceivedAny<A, B> receiveAnyFor(Channel<A>& a, Channel<B>& b,
                          const std::chrono::duration<Rep, Period>& timeout) {
-    return selectUntil(a, b, std::chrono::steady_clock::now() + timeout);
+    return receiveAnyUntil(a, b, std::chrono::steady_clock::now() + timeout);
 }
 
 }  // namespace pixhaul::worker

@@ -19,7 +19,7 @@ namespace {
 
 constexpr const char* kPublishedFolder = "_published";
 
-struct entry {
+struct Entry {
     std::string name;
     fs::directory_entry info;
 };
@@ -37,7 +37,7 @@ std::optional<std::string> nameOf(const fs::directory_entry& e) {
 // The entries of `dir`. Links are taken as what they are, not what they point to, so a
 // link is neither a SKU folder nor an image. Folders past the classic Windows limit open
 // with MSVC's library in their long-path form; MinGW's iterator cannot open them in any form.
-Error listDir(const std::string& dir, std::vector<entry>& out, std::error_code& cause) {
+Error listDir(const std::string& dir, std::vector<Entry>& out, std::error_code& cause) {
     fs::directory_iterator it(longPath(pathOf(dir)), cause);
     for (; !cause && it != fs::directory_iterator(); it.increment(cause))
         if (std::optional<std::string> name = nameOf(*it)) out.push_back({*name, *it});
@@ -53,12 +53,12 @@ bool missing(const std::error_code& ec) { return ec == std::errc::no_such_file_o
 
 }  // namespace
 
-skuList listSkus(const std::string& dir, const std::string& prefix) {
-    std::vector<entry> entries;
+SkuList listSkus(const std::string& dir, const std::string& prefix) {
+    std::vector<Entry> entries;
     std::error_code cause;
     if (Error err = listDir(dir, entries, cause)) return {{}, err};
-    skuList out;
-    for (const entry& e : entries) {
+    SkuList out;
+    for (const Entry& e : entries) {
         if (isFolder(e.info) && toLowerText(e.name).starts_with(prefix))
             out.names.push_back(e.name);
     }
@@ -66,15 +66,15 @@ skuList listSkus(const std::string& dir, const std::string& prefix) {
     return out;
 }
 
-imageList readImages(const std::string& dir, const std::string& format) {
-    std::vector<entry> entries;
+ImageList readImages(const std::string& dir, const std::string& format) {
+    std::vector<Entry> entries;
     std::error_code cause;
     if (Error err = listDir(dir, entries, cause)) {
         if (missing(cause) && entries.empty()) return {};
         return {{}, {}, err};
     }
-    imageList out;
-    for (const entry& e : entries) {
+    ImageList out;
+    for (const Entry& e : entries) {
         if (e.name.starts_with('.') || isFolder(e.info) || !formatMatches(e.name, format)) continue;
         std::error_code ec;
         if (e.info.symlink_status(ec).type() != fs::file_type::regular) continue;
@@ -87,16 +87,16 @@ imageList readImages(const std::string& dir, const std::string& format) {
     return out;
 }
 
-sourceChoice selectSource(const std::string& dir, const std::string& format, bool published) {
+SourceChoice selectSource(const std::string& dir, const std::string& format, bool published) {
     Error publishedError;
     if (published) {
         const std::string pub = joinPath(dir, kPublishedFolder);
-        imageList pubImages = readImages(pub, format);
+        ImageList pubImages = readImages(pub, format);
         if (!pubImages.error && !pubImages.names.empty())
             return {pub, std::move(pubImages.names), std::move(pubImages.sizes), {}};
         publishedError = pubImages.error;
     }
-    imageList images = readImages(dir, format);
+    ImageList images = readImages(dir, format);
     if (images.error && !publishedError) return {dir, {}, {}, images.error};
     // A broken "_published" folder still lets the newest versions through, with both
     // problems reported.

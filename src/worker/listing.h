@@ -12,18 +12,18 @@
 
 namespace pixhaul::worker {
 
-struct skuList {
+struct SkuList {
     std::vector<std::string> names;  // as spelt in the filespace, sorted byte-wise
     Error error;
 };
 
-struct imageList {
+struct ImageList {
     std::vector<std::string> names;  // sorted byte-wise
     std::map<std::string, std::int64_t> sizes;
     Error error;
 };
 
-struct sourceChoice {
+struct SourceChoice {
     std::string folder;  // the folder actually read: the category folder or its "_published"
     std::vector<std::string> names;
     std::map<std::string, std::int64_t> sizes;
@@ -31,12 +31,12 @@ struct sourceChoice {
 };
 
 // Sub-folders of `dir` whose lower-case names begin with `prefix` (already lower case).
-skuList listSkus(const std::string& dir, const std::string& prefix);
+SkuList listSkus(const std::string& dir, const std::string& prefix);
 // Regular files directly in `dir` that are images of `format`, not hidden by a leading
 // dot. A missing folder is no error: it holds no images.
-imageList readImages(const std::string& dir, const std::string& format);
+ImageList readImages(const std::string& dir, const std::string& format);
 // With `published`, the images of dir/_published when it has any of the format; otherwise
 // the newest versions in `dir`.
-sourceChoice selectSource(const std::string& dir, const std::string& format, bool published);
+SourceChoice selectSource(const std::string& dir, const std::string& format, bool published);
 
 }  // namespace pixhaul::worker

@@ -60,9 +60,9 @@ bool forbiddenInName(unsigned char c) {
 }
 
 // Fields of one plan call: the settings, the result being built and the reserved set.
-class planner {
+class Planner {
   public:
-    planner(const Config& config, planResult& out)
+    Planner(const Config& config, planResult& out)
         : config_(config),
           out_(out),
           year_(trimSpace(config.Year)),
@@ -87,10 +87,10 @@ class planner {
     const std::string prefix_;
     const std::string family_;
     const std::vector<std::string> categories_;
-    reservedPaths reserved_;
+    ReservedPaths reserved_;
 };
 
-Error planner::planBrand(const std::stop_token& cancel, const std::string& brand) {
+Error Planner::planBrand(const std::stop_token& cancel, const std::string& brand) {
     const std::string& type = config_.ProductType;
     const std::string dir = productTypeDir(config_.ScanRoot, year_, brand, type);
     out_.scopes.push_back(year_ + std::string(kScopeSep) + brand + std::string(kScopeSep) + type);
@@ -98,7 +98,7 @@ Error planner::planBrand(const std::stop_token& cancel, const std::string& brand
         note(brand + " has no " + type + " folder in " + year_ + ", skipped");
         return {};
     }
-    const skuList skus = listSkus(dir, prefix_);
+    const SkuList skus = listSkus(dir, prefix_);
     if (skus.error) {
         note("could not read " + dir + ": " + skus.error.text());
         return {};
@@ -122,11 +122,11 @@ Error planner::planBrand(const std::stop_token& cancel, const std::string& brand
     return {};
 }
 
-void planner::planCategory(const std::string& skuDir, const std::string& category,
+void Planner::planCategory(const std::string& skuDir, const std::string& category,
                            const std::string& sku, const std::string& key,
                            const std::string& dest) {
     const std::string src = joinPath(skuDir, categoryDirs.at(category));
-    const sourceChoice chosen = selectSource(src, config_.Format, config_.Published);
+    const SourceChoice chosen = selectSource(src, config_.Format, config_.Published);
     if (chosen.error) note("could not read " + src + ": " + chosen.error.text());
     const std::string destFolder = config_.FlattenOutput
                                        ? joinElements(dest, {category, family_})
@@ -136,11 +136,11 @@ void planner::planCategory(const std::string& skuDir, const std::string& categor
 }
 
 // PPID exports are taken as they are: every image whose stem has no lower-case letter.
-void planner::planPpid(const std::string& skuDir, const std::string& sku, const std::string& key,
+void Planner::planPpid(const std::string& skuDir, const std::string& sku, const std::string& key,
                        const std::string& dest) {
     for (const std::string& sub : ppidFolders) {
         const std::string src = joinElements(joinPath(skuDir, kPpidBase), {sub});
-        const imageList images = readImages(src, config_.Format);
+        const ImageList images = readImages(src, config_.Format);
         if (images.error) {
             note("could not read " + src + ": " + images.error.text());
             continue;
@@ -154,7 +154,7 @@ void planner::planPpid(const std::string& skuDir, const std::string& sku, const 
     }
 }
 
-void planner::add(const std::string& category, const std::string& key, const std::string& folder,
+void Planner::add(const std::string& category, const std::string& key, const std::string& folder,
                   const std::string& name, std::int64_t size, const std::string& destFolder) {
     const std::string dest =
         resolveCollision(joinElements(destFolder, {name}), size, reserved_, config_.FlattenOutput);
@@ -193,7 +193,7 @@ std::string familyFolderName(const std::string& prefix) {
     return name;
 }
 
-std::string resolveCollision(const std::string& path, std::int64_t size, reservedPaths& reserved,
+std::string resolveCollision(const std::string& path, std::int64_t size, ReservedPaths& reserved,
                              bool checkDisk) {
     const auto isFree = [&](const std::string& candidate) {
         return reserved.count(toLowerText(candidate)) == 0 &&
@@ -201,7 +201,7 @@ std::string resolveCollision(const std::string& path, std::int64_t size, reserve
     };
     std::string result = path;
     if (!isFree(result)) {
-        const nameParts parts = splitName(path);
+        const NameParts parts = splitName(path);
         for (std::int64_t n = 1;; ++n) {
             result = parts.stem + "_" + std::to_string(n) + parts.ext;
             if (isFree(result)) break;
@@ -215,7 +215,7 @@ Error plan(std::stop_token cancel, const Config& config, planResult& out) {
     out = planResult{};
     if (Error err = validate(config)) return err;
     if (!isFolder(config.ScanRoot)) return ErrNotConnected;
-    planner p(config, out);
+    Planner p(config, out);
     for (const std::string& brand : distinct(config.Brands))
         if (Error err = p.planBrand(cancel, brand)) return err;
     return {};

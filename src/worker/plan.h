@@ -42,12 +42,12 @@ std::string productTypeDir(const std::string& root, const std::string& year,
 std::string familyFolderName(const std::string& prefix);
 
 // Lower-case destination paths already handed out within one plan.
-using reservedPaths = std::set<std::string>;
+using ReservedPaths = std::set<std::string>;
 
 // `path` itself when free, else the first free "stem_n.ext"; free means not reserved (in any
 // letter case) and, with checkDisk, nothing readable there or a regular file of `size`.
 // The result is reserved.
-std::string resolveCollision(const std::string& path, std::int64_t size, reservedPaths& reserved,
+std::string resolveCollision(const std::string& path, std::int64_t size, ReservedPaths& reserved,
                              bool checkDisk);
 
 }  // namespace pixhaul::worker

@@ -15,22 +15,22 @@ namespace pixhaul::worker {
 
 namespace {
 
-using steadyClock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 constexpr auto kReportInterval = std::chrono::milliseconds(100);
 
 std::string num(std::int64_t n) { return std::to_string(n); }
 
 // The counters of one run and its two ways out: log lines and progress reports.
-class runState {
+class RunState {
   public:
-    runState(Channel<std::string>* log, const ProgressFn& progress)
+    RunState(Channel<std::string>* log, const ProgressFn& progress)
         : log_(log), progress_(progress) {}
     // The log is closed exactly once, on whatever way the run ends.
-    ~runState() {
+    ~RunState() {
         if (log_) log_->close();
     }
-    runState(const runState&) = delete;
-    runState& operator=(const runState&) = delete;
+    RunState(const RunState&) = delete;
+    RunState& operator=(const RunState&) = delete;
 
     void logf(std::string line) {
         if (log_) log_->send(std::move(line));
@@ -39,7 +39,7 @@ class runState {
     // Reports at most every 100 ms while bytes flow; forced reports always go out.
     void report(std::int64_t done, bool forced) {
         if (!progress_) return;
-        const auto now = steadyClock::now();
+        const auto now = SteadyClock::now();
         if (!forced && now - lastReport < kReportInterval) return;
         lastReport = now;
         progress_(Progress{done, totalFiles, failed, bytes, totalBytes});
@@ -51,7 +51,7 @@ class runState {
     std::int64_t copied = 0;
     std::int64_t skipped = 0;
     std::int64_t failed = 0;
-    steadyClock::time_point lastReport;
+    SteadyClock::time_point lastReport;
 
   private:
     Channel<std::string>* const log_;
@@ -68,7 +68,7 @@ std::string joined(const std::vector<std::string>& parts, const std::string& sep
 }
 
 // One line per chosen category, in table order: its files and the SKU folders they span.
-void logCategories(runState& st, const planResult& p, const Config& job) {
+void logCategories(RunState& st, const planResult& p, const Config& job) {
     std::map<std::string, std::int64_t> fileCount;
     std::map<std::string, std::set<std::string>> skus;
     for (std::size_t i = 0; i < p.files.size(); ++i) {
@@ -87,9 +87,9 @@ void logCategories(runState& st, const planResult& p, const Config& job) {
 
 std::string fileName(const std::string& path) { return textOf(pathOf(path).filename()); }
 
-RunResult copyAll(const std::stop_token& cancel, runState& st, const planResult& p) {
+RunResult copyAll(const std::stop_token& cancel, RunState& st, const planResult& p) {
     const std::string ofTotal = " of " + num(st.totalFiles) + " files.";
-    st.lastReport = steadyClock::now();
+    st.lastReport = SteadyClock::now();
     st.report(0, true);
     for (std::size_t idx = 0; idx < p.files.size(); ++idx) {
         const auto i = static_cast<std::int64_t>(idx);
@@ -132,7 +132,7 @@ RunResult copyAll(const std::stop_token& cancel, runState& st, const planResult&
 
 RunResult Run(std::stop_token cancel, Channel<std::string>* log, const ProgressFn& progress,
               const Config& config) {
-    runState st(log, progress);
+    RunState st(log, progress);
     const Config job = config;
 
     planResult p;

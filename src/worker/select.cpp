@@ -33,14 +33,14 @@ std::int64_t decimal(std::string_view digits) {
     return n;
 }
 
-struct group {
+struct Group {
     std::int64_t best = 0;
     std::vector<std::string> files;
 };
 
 }  // namespace
 
-nameParts splitName(std::string_view name) {
+NameParts splitName(std::string_view name) {
     const std::size_t dot = name.rfind('.');
     const std::size_t sep = name.find_last_of("/\\");
     if (dot == std::string_view::npos || (sep != std::string_view::npos && dot < sep))
@@ -56,12 +56,12 @@ std::string formatOfExt(std::string_view ext) {
 bool formatMatches(std::string_view name, std::string_view format) {
     const std::string found = formatOfExt(splitName(name).ext);
     if (found.empty()) return false;
-    return format.empty() || format == "all" || format == found;
+    return format.empty() || format == kAllFormats || format == found;
 }
 
 bool isVersionSep(char c) { return c == '_' || c == '-' || c == '.'; }
 
-versionInfo parseVersion(std::string_view stem) {
+VersionInfo parseVersion(std::string_view stem) {
     const std::string s = toLowerText(stem);
     std::size_t at = std::string::npos;
     std::size_t digits = 0;
@@ -75,23 +75,23 @@ versionInfo parseVersion(std::string_view stem) {
     return {s.substr(0, at - 1) + s.substr(end), number, true};
 }
 
-groupInfo groupKey(std::string_view name) {
-    const nameParts parts = splitName(name);
-    versionInfo v = parseVersion(parts.stem);
+GroupInfo groupKey(std::string_view name) {
+    const NameParts parts = splitName(name);
+    VersionInfo v = parseVersion(parts.stem);
     return {v.base + "|" + formatOfExt(parts.ext), v.number, v.found};
 }
 
 std::vector<std::string> selectLatest(const std::vector<std::string>& names) {
-    std::map<std::string, group> groups;
+    std::map<std::string, Group> groups;
     std::vector<std::pair<std::string, std::string>> unversioned;  // key, name
     for (const std::string& name : names) {
-        groupInfo g = groupKey(name);
+        GroupInfo g = groupKey(name);
         if (!g.found) {
             unversioned.emplace_back(std::move(g.key), name);
             continue;
         }
-        group& current = groups.try_emplace(g.key, group{g.number, {}}).first->second;
-        if (g.number > current.best) current = group{g.number, {}};
+        Group& current = groups.try_emplace(g.key, Group{g.number, {}}).first->second;
+        if (g.number > current.best) current = Group{g.number, {}};
         if (g.number == current.best) current.files.push_back(name);
     }
     std::vector<std::string> chosen;

@@ -10,24 +10,24 @@
 
 namespace pixhaul::worker {
 
-struct nameParts {
+struct NameParts {
     std::string stem;
     std::string ext;  // from the last dot after the last "/" or "\", dot included; may be empty
 };
 
-struct versionInfo {
+struct VersionInfo {
     std::string base;  // lower case, without the version token
     std::int64_t number = 0;
     bool found = false;
 };
 
-struct groupInfo {
+struct GroupInfo {
     std::string key;  // lower-case base + "|" + format key
     std::int64_t number = 0;
     bool found = false;
 };
 
-nameParts splitName(std::string_view name);
+NameParts splitName(std::string_view name);
 // The format key of an extension, looked up in lower case; empty when it is no image.
 std::string formatOfExt(std::string_view ext);
 // True when `name` is an image of `format` ("" or "all": any image type).
@@ -36,10 +36,10 @@ bool formatMatches(std::string_view name, std::string_view format);
 bool isVersionSep(char c);
 // The last token "v" + 2 or 3 digits, at the start or after a separator, that ends the stem
 // or is followed by a separator.
-versionInfo parseVersion(std::string_view stem);
+VersionInfo parseVersion(std::string_view stem);
 // Base name and format key joined by "|": names that differ only in letter case or in
 // ".tif"/".tiff" fall together. The number and flag are those of parseVersion.
-groupInfo groupKey(std::string_view name);
+GroupInfo groupKey(std::string_view name);
 // The newest version of each image plus unversioned images that have no versioned kin,
 // sorted byte-wise ascending.
 std::vector<std::string> selectLatest(const std::vector<std::string>& names);

@@ -134,22 +134,22 @@ TEST(Channel, ManyProducersAndConsumersLoseNothing) {
     }
 }
 
-TEST(Select, WakesForASecondChannelValueFromAnotherThread) {
+TEST(ReceiveAny, WakesForASecondChannelValueFromAnotherThread) {
     Channel<std::string> log(4);
     Channel<int> progress(0);
     std::jthread sender([&] { progress.send(42); });
-    auto got = select(log, progress);
-    EXPECT_EQ(got.from, (Selected<std::string, int>::From::Second));
+    auto got = receiveAny(log, progress);
+    EXPECT_EQ(got.from, (ReceivedAny<std::string, int>::From::Second));
     EXPECT_EQ(got.second, 42);
     EXPECT_FALSE(got.first);
 }
 
-TEST(Select, ReportsAClosedChannelAndTimesOut) {
+TEST(ReceiveAny, ReportsAClosedChannelAndTimesOut) {
     Channel<int> a(1), b(1);
-    using From = Selected<int, int>::From;
-    EXPECT_EQ(selectFor(a, b, 10ms).from, From::TimedOut);
+    using From = ReceivedAny<int, int>::From;
+    EXPECT_EQ(receiveAnyFor(a, b, 10ms).from, From::TimedOut);
     b.close();
-    auto got = selectFor(a, b, 1h);
+    auto got = receiveAnyFor(a, b, 1h);
     EXPECT_EQ(got.from, From::Second);
     EXPECT_FALSE(got.second);
 }
@@ -157,7 +157,7 @@ TEST(Select, ReportsAClosedChannelAndTimesOut) {
 // The window's monitor: one engine thread writes log lines (buffered) and progress
 // (hand-off), then closes the log; waiting on both must see the events in the order the
 // engine produced them.
-TEST(Select, KeepsTheOrderOfOneSenderAcrossBothChannels) {
+TEST(ReceiveAny, KeepsTheOrderOfOneSenderAcrossBothChannels) {
     Channel<std::string> log(256);
     Channel<int> progress(0);
     std::vector<std::string> sent;
@@ -174,7 +174,7 @@ TEST(Select, KeepsTheOrderOfOneSenderAcrossBothChannels) {
     });
     std::vector<std::string> seen;
     for (;;) {
-        auto got = select(log, progress);
+        auto got = receiveAny(log, progress);
         if (got.second) {
             seen.push_back("p" + std::to_string(*got.second));
         } else if (got.first) {

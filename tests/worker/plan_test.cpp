@@ -459,7 +459,7 @@ TEST(ResolveCollision, NumbersTheNameUntilItIsFree) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        reservedPaths reserved;
+        ReservedPaths reserved;
         Strings got;
         for (const std::string& p : c.paths) got.push_back(resolveCollision(p, 1, reserved, false));
         EXPECT_EQ(got, c.want);
@@ -470,7 +470,7 @@ TEST(ResolveCollision, DiskCheckTreatsUnreadablePathsAsFree) {
     TempTree tree;
     tree.file("d/a.png", 5);
     tree.file("d/a_1.png", 6);
-    reservedPaths reserved;
+    ReservedPaths reserved;
     EXPECT_EQ(resolveCollision(tree.path("d/a.png"), 6, reserved, true), tree.path("d/a_1.png"));
     EXPECT_EQ(resolveCollision(tree.path("d/a.png"), 5, reserved, true), tree.path("d/a.png"));
     // A parent that is a file cannot be read through: the name is free.

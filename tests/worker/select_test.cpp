@@ -34,7 +34,7 @@ const GroupCase kWorkedExample[] = {
 TEST(GroupKey, WorkedExample) {
     for (const GroupCase& c : kWorkedExample) {
         SCOPED_TRACE(c.name);
-        const groupInfo g = groupKey(c.name);
+        const GroupInfo g = groupKey(c.name);
         EXPECT_EQ(g.key, c.key);
         EXPECT_EQ(g.number, c.version);
         EXPECT_EQ(g.found, c.found);
@@ -79,7 +79,7 @@ TEST(ParseVersion, FindsOnlyWellFormedTokens) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stem);
-        const versionInfo v = parseVersion(c.stem);
+        const VersionInfo v = parseVersion(c.stem);
         EXPECT_EQ(v.base, c.base);
         EXPECT_EQ(v.number, c.number);
         EXPECT_EQ(v.found, c.found);
@@ -131,7 +131,7 @@ TEST(SplitName, ExtensionAfterTheLastSeparator) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const nameParts p = splitName(c.name);
+        const NameParts p = splitName(c.name);
         EXPECT_EQ(p.stem, c.stem);
         EXPECT_EQ(p.ext, c.ext);
     }

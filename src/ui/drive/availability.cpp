@@ -69,7 +69,7 @@ void app::applyAvailability() {
 }
 
 void app::refreshProductTypes() {
-    QStringList items{QString::fromStdString(worker::ProductTypeLabel("luminaires"))};
+    QStringList items{QString::fromStdString(worker::ProductTypeLabel(worker::kLuminaires))};
     const cachedAvail entry = availability();
     bool fans = !entry.found || driveState() != driveConnected;  // undetermined: offer both
     if (!fans && brands != nullptr) {
@@ -80,7 +80,7 @@ void app::refreshProductTypes() {
             }
         }
     }
-    if (fans) items << QString::fromStdString(worker::ProductTypeLabel("fans"));
+    if (fans) items << QString::fromStdString(worker::ProductTypeLabel(worker::kFans));
     if (product != nullptr) replaceOptions(*product, items);
     updateSummary();
 }

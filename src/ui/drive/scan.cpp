@@ -10,7 +10,7 @@ namespace pixhaul::ui {
 namespace {
 
 // The one product type folder a scan looks for; luminaires are always offered.
-const std::string fansFolder = "fans";
+const std::string fansFolder = worker::kFans;
 
 }  // namespace
 

@@ -102,7 +102,7 @@ void createWidgets(app& a) {
     app* record = &a;
     a.brands = newBrandPicker(a.win, [record] { record->refreshProductTypes(); });
     a.product =
-        newSelect(QStringLiteral("Product type"), {qs(worker::ProductTypeLabel("luminaires"))});
+        newSelect(QStringLiteral("Product type"), {qs(worker::ProductTypeLabel(worker::kLuminaires))});
     for (const worker::Choice& row : worker::Categories)
         a.categories.append(newCheck(qs(row.Label), QStringLiteral("Categories")));
     a.formatTag = newText(QStringLiteral("TIFF, JPEG, PNG, AVIF, WebP"),

@@ -15,6 +15,7 @@
 #include "ui/form/builders.h"
 #include "ui/form/form_parts.h"
 #include "ui/widgets/themed_text.h"
+#include "worker/catalog.h"
 
 namespace pixhaul::ui {
 
@@ -51,7 +52,7 @@ void wireFormCallbacks(app& a) {
 }
 
 void formatChanged(app& a) {
-    a.formatTag->setVisible(a.formatKey() == "all");
+    a.formatTag->setVisible(a.formatKey() == worker::kAllFormats);
     if (QWidget* cell = a.formatTag->parentWidget()) {
         if (QLayout* layout = cell->layout()) layout->invalidate();  // place or drop the tag
         cell->update();

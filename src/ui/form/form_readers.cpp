@@ -32,7 +32,7 @@ std::string app::formatKey() const {
     for (const worker::Choice& row : worker::Formats) {
         if (row.Label == selected) return row.Key;
     }
-    return "all";
+    return worker::kAllFormats;
 }
 
 }  // namespace pixhaul::ui

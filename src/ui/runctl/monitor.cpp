@@ -59,7 +59,7 @@ runOutcome follow(app& a, const runHandle& run, const worker::Config& job) {
 
     runOutcome out;
     for (;;) {
-        auto got = worker::select(log, progress);
+        auto got = worker::receiveAny(log, progress);
         using From = decltype(got)::From;
         if (got.from == From::First) {
             if (!got.first) break;  // Run has returned and closed its log

@@ -1,6 +1,7 @@
 #include "ui/summary/summary_text.h"
 
 #include "ui/summary/join_natural.h"
+#include "worker/catalog.h"
 
 namespace pixhaul::ui {
 namespace {
@@ -19,7 +20,7 @@ QStringList missingChoices(const summaryInput& form) {
 
 QString categoriesPart(const summaryInput& form) {
     QString text = joinNatural(form.categoryLabels);
-    if (form.formatKey != QStringLiteral("all"))
+    if (form.formatKey != QLatin1String(worker::kAllFormats))
         text += QStringLiteral(" (") + form.formatLabel + QStringLiteral(" only)");
     return text;
 }
