@@ -9,6 +9,7 @@
 
 #include "listing.h"
 #include "long_path.h"
+#include "name_key.h"
 #include "paths.h"
 #include "select.h"
 #include "text.h"
@@ -196,7 +197,7 @@ std::string familyFolderName(const std::string& prefix) {
 std::string resolveCollision(const std::string& path, std::int64_t size, ReservedPaths& reserved,
                              bool checkDisk) {
     const auto isFree = [&](const std::string& candidate) {
-        return reserved.count(toLowerText(candidate)) == 0 &&
+        return reserved.count(nameKey(candidate)) == 0 &&
                (!checkDisk || freeOnDisk(candidate, size));
     };
     std::string result = path;
@@ -207,7 +208,7 @@ std::string resolveCollision(const std::string& path, std::int64_t size, Reserve
             if (isFree(result)) break;
         }
     }
-    reserved.insert(toLowerText(result));
+    reserved.insert(nameKey(result));
     return result;
 }
 
