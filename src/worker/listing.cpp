@@ -60,8 +60,7 @@ SkuList listSkus(const std::string& dir, const std::string& prefix) {
     SkuList out;
     const std::string prefixKey = nameKey(prefix);
     for (const Entry& e : entries) {
-        if (isFolder(e.info) && nameKey(e.name).starts_with(prefixKey))
-            out.names.push_back(e.name);
+        if (isFolder(e.info) && nameKey(e.name).starts_with(prefixKey)) out.names.push_back(e.name);
     }
     std::sort(out.names.begin(), out.names.end());
     return out;

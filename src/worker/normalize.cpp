@@ -41,8 +41,8 @@ void orderMarks(std::u32string& runes) {
             ++it;
             continue;
         }
-        const auto end = std::find_if(
-            it, runes.end(), [](char32_t c) { return unicode::combiningClass(c) == 0; });
+        const auto end = std::find_if(it, runes.end(),
+                                      [](char32_t c) { return unicode::combiningClass(c) == 0; });
         std::stable_sort(it, end, byClass);
         it = end;
     }

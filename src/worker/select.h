@@ -38,7 +38,8 @@ bool isVersionSep(char c);
 // or is followed by a separator.
 VersionInfo parseVersion(std::string_view stem);
 // Base name and format key joined by "|": names that differ only in letter case (in any
-// script), in Unicode form (composed or decomposed) or in ".tif"/".tiff" fall together. The number and flag are those of parseVersion.
+// script), in Unicode form (composed or decomposed) or in ".tif"/".tiff" fall together.
+// The number and flag are those of parseVersion.
 GroupInfo groupKey(std::string_view name);
 // The newest version of each image plus unversioned images that have no versioned kin,
 // sorted byte-wise ascending.

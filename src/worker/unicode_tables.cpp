@@ -6,6 +6,7 @@
 
 #include "unicode_tables.h"
 
+// clang-format off
 namespace pixhaul::worker::unicode {
 
 namespace {
@@ -1194,3 +1195,4 @@ const std::span<const Decomposition> kDecompositions(kDecompositionsData);
 const std::span<const Composition> kCompositions(kCompositionsData);
 
 }  // namespace pixhaul::worker::unicode
+// clang-format on
