@@ -20,6 +20,10 @@ constexpr char32_t kVowelCount = 21;
 constexpr char32_t kTrailCount = 28;
 constexpr char32_t kSyllableCount = kLeadCount * kVowelCount * kTrailCount;
 
+bool inBlockWith(char32_t c, BlockFlag flag) {
+    return c < kBlockLimit && (kBlockFlags[c >> kBlockShift] & flag) != 0;
+}
+
 bool isSyllable(char32_t c) { return c >= kSyllableBase && c < kSyllableBase + kSyllableCount; }
 
 // The last entry whose first code point is at most c, or nullptr.
@@ -30,7 +34,8 @@ const Row* lastAtOrBefore(std::span<const Row> rows, char32_t c, char32_t Row::*
     return it == rows.begin() ? nullptr : &*(it - 1);
 }
 
-char32_t mapCase(std::span<const CaseRun> runs, char32_t c) {
+char32_t mapCase(std::span<const CaseRun> runs, BlockFlag flag, char32_t c) {
+    if (!inBlockWith(c, flag)) return c;
     const CaseRun* run = lastAtOrBefore(runs, c, &CaseRun::first);
     if (run == nullptr) return c;
     const char32_t offset = c - run->first;
@@ -59,19 +64,28 @@ std::optional<char32_t> composeSyllable(char32_t first, char32_t second) {
 
 }  // namespace
 
-char32_t lowerCase(char32_t c) { return mapCase(kLowerCaseRuns, c); }
-char32_t upperCase(char32_t c) { return mapCase(kUpperCaseRuns, c); }
-char32_t caseKey(char32_t c) { return mapCase(kCaseKeyRuns, c); }
+// ASCII letters are answered without a search: the most common case in any name.
+char32_t lowerCase(char32_t c) {
+    if (c < 0x80) return c >= 'A' && c <= 'Z' ? c + 32 : c;
+    return mapCase(kLowerCaseRuns, kHasLowerCase, c);
+}
+char32_t upperCase(char32_t c) {
+    if (c < 0x80) return c >= 'a' && c <= 'z' ? c - 32 : c;
+    return mapCase(kUpperCaseRuns, kHasUpperCase, c);
+}
+char32_t caseKey(char32_t c) {
+    return c < 0x80 ? lowerCase(c) : mapCase(kCaseKeyRuns, kHasCaseKey, c);
+}
 
 int combiningClass(char32_t c) {
-    if (c < 0x300) return 0;  // nothing below the combining diacritics is a mark
+    if (!inBlockWith(c, kHasCombiningClass)) return 0;
     const ClassRun* run = lastAtOrBefore(kCombiningClassRuns, c, &ClassRun::first);
     return run != nullptr && c <= run->last ? run->combiningClass : 0;
 }
 
 std::optional<std::pair<char32_t, char32_t>> decomposition(char32_t c) {
-    if (c < 0xC0) return std::nullopt;  // ASCII and the start of Latin-1 never decompose
     if (isSyllable(c)) return decomposeSyllable(c);
+    if (!inBlockWith(c, kHasDecomposition)) return std::nullopt;
     const Decomposition* row = lastAtOrBefore(kDecompositions, c, &Decomposition::code);
     if (row == nullptr || row->code != c) return std::nullopt;
     return std::pair{row->first, row->second};
@@ -79,6 +93,7 @@ std::optional<std::pair<char32_t, char32_t>> decomposition(char32_t c) {
 
 std::optional<char32_t> composition(char32_t first, char32_t second) {
     if (std::optional<char32_t> syllable = composeSyllable(first, second)) return syllable;
+    if (!inBlockWith(second, kHasComposingSecond)) return std::nullopt;
     const Composition key{first, second, 0};
     const auto less = [](const Composition& a, const Composition& b) {
         return std::pair{a.first, a.second} < std::pair{b.first, b.second};

@@ -42,6 +42,19 @@ struct Composition {
 };
 
 extern const char kUnicodeVersion[];
+// Which tables hold anything for a block of 2^kBlockShift code points, so most look-ups
+// end without a search; nothing at or past kBlockLimit is in any table.
+inline constexpr int kBlockShift = 7;
+inline constexpr char32_t kBlockLimit = 0x30000;
+enum BlockFlag : std::uint8_t {
+    kHasLowerCase = 1,
+    kHasUpperCase = 2,
+    kHasCaseKey = 4,
+    kHasCombiningClass = 8,
+    kHasDecomposition = 16,
+    kHasComposingSecond = 32,
+};
+extern const std::span<const std::uint8_t> kBlockFlags;  // kBlockLimit >> kBlockShift bytes
 // All sorted by their first code point.
 extern const std::span<const CaseRun> kLowerCaseRuns;
 extern const std::span<const CaseRun> kUpperCaseRuns;

@@ -94,6 +94,7 @@ TEST(NameKey, OneKeyForTheComposedAndDecomposedForms) {
         {"Angstrom sign", "\u00E5.tif", "\u212B.tif"},
         {"Vietnamese", "Vi\u1EC7t.tif", "VIE\u0323\u0302T.tif"},
         {"capital I with dot, either form", "\u0130.tif", "I\u0307.tif"},
+        {"mark after a long ASCII path", "Dest/Renders/\u00C9.tif", "dest/renders/E\u0301.TIF"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -193,11 +194,35 @@ TEST(LetterCase, SimpleMappingsOfEveryScript) {
     EXPECT_EQ(toUpperText("\u00DF"), "\u00DF");
 }
 
+// Look-ups skip blocks whose flag is clear: every table entry must have its flag set.
+TEST(UnicodeTables, BlockIndexCoversEveryEntry) {
+    ASSERT_EQ(unicode::kBlockFlags.size(), unicode::kBlockLimit >> unicode::kBlockShift);
+    const auto flagged = [](char32_t c, unicode::BlockFlag flag) {
+        return c < unicode::kBlockLimit && (unicode::kBlockFlags[c >> unicode::kBlockShift] & flag);
+    };
+    const std::pair<std::span<const unicode::CaseRun>, unicode::BlockFlag> caseTables[] = {
+        {unicode::kLowerCaseRuns, unicode::kHasLowerCase},
+        {unicode::kUpperCaseRuns, unicode::kHasUpperCase},
+        {unicode::kCaseKeyRuns, unicode::kHasCaseKey},
+    };
+    for (const auto& [runs, flag] : caseTables)
+        for (const unicode::CaseRun& r : runs)
+            for (char32_t i = 0; i < r.length; ++i)
+                EXPECT_TRUE(flagged(r.first + i * r.stride, flag)) << hexOf(r.first + i * r.stride);
+    for (const unicode::ClassRun& r : unicode::kCombiningClassRuns)
+        for (char32_t c = r.first; c <= r.last; ++c)
+            EXPECT_TRUE(flagged(c, unicode::kHasCombiningClass)) << hexOf(c);
+    for (const unicode::Decomposition& d : unicode::kDecompositions)
+        EXPECT_TRUE(flagged(d.code, unicode::kHasDecomposition)) << hexOf(d.code);
+    for (const unicode::Composition& c : unicode::kCompositions)
+        EXPECT_TRUE(flagged(c.second, unicode::kHasComposingSecond)) << hexOf(c.second);
+}
+
 // Whole-range checks of the generated tables: the key must hold what Windows folds
 // together (a letter and its upper case), be stable, and not care about the Unicode form.
 TEST(NameKey, EveryCodePointAgreesWithItsUpperCaseAndDecomposition) {
     // Nothing past the supplementary ideographs has a mapping or a decomposition.
-    constexpr char32_t kLastMapped = 0x2FFFF;
+    constexpr char32_t kLastMapped = unicode::kBlockLimit - 1;
     for (const auto* runs :
          {&unicode::kLowerCaseRuns, &unicode::kUpperCaseRuns, &unicode::kCaseKeyRuns}) {
         const unicode::CaseRun& last = runs->back();
@@ -212,7 +237,9 @@ TEST(NameKey, EveryCodePointAgreesWithItsUpperCaseAndDecomposition) {
         const std::string s = utf8Of(c);
         const std::string key = nameKey(s);
         const bool ok = nameKey(key) == key && nameKey(utf8Of(unicode::upperCase(c))) == key &&
-                        nameKey(toNfd(s)) == key && toNfc(toNfd(s)) == toNfc(s);
+                        nameKey(toNfd(s)) == key && toNfc(toNfd(s)) == toNfc(s) &&
+                        // After an ASCII letter a mark may compose with it.
+                        nameKey("dir/E" + s) == nameKey(toNfc("DIR/e" + s));
         // Lower case joins too, but for the capital I with dot: Windows keeps it apart from
         // i, and so does the key (it is I + dot once decomposed).
         const bool lowerOk = c == 0x130 || nameKey(utf8Of(unicode::lowerCase(c))) == key;
