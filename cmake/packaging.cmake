@@ -6,11 +6,13 @@ set(CPACK_PACKAGE_VENDOR "Artvault")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
   "copies product images from the LucidLink filespace to the Desktop")
-set(CPACK_PACKAGE_DESCRIPTION
-  "pix-haul is a one-window desktop tool that copies product images out of the shared \
-LucidLink filespace onto the user's Desktop. It finds exactly the images that match a \
-year, brands, a product type, image categories, a file type and a version policy, and \
-copies them into pix-hauled on the Desktop without ever leaving a half-written file.")
+# Lines kept short for the package managers that show them as written.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "pix-haul is a one-window desktop tool that copies product images out of the"
+  "shared LucidLink filespace onto the user's Desktop. It finds exactly the images"
+  "that match a year, brands, a product type, image categories, a file type and a"
+  "version policy, and copies them into pix-hauled on the Desktop without ever"
+  "leaving a half-written file.")
 set(CPACK_PACKAGE_CONTACT "pix-haul maintainers <pix-haul@artvault.com>")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY "pix-haul")
 set(CPACK_STRIP_FILES ON)
