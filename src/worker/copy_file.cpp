@@ -34,12 +34,17 @@ struct PartName {
     bool made = false;
 };
 
-// Whatever is at the ".part" name goes, a link as the link itself, so the new ".part" can
-// be created exclusively.
-Error clearPart(const PartName& part) {
-    std::error_code ec;
-    fs::remove(part.path, ec);
-    if (ec) return Error::path("remove", part.text, ec);
+// A new ".part" of our own. Whatever is at its name already (a file, a link, anything) is
+// removed as itself, never followed, and the creation tried once more. Creating first
+// spares the common case, where nothing is there, a removal.
+Error createPart(PartName& part, File& out) {
+    if (File::createNew(part.text, out)) {
+        std::error_code ec;
+        fs::remove(part.path, ec);
+        if (ec) return Error::path("remove", part.text, ec);
+        if (Error err = File::createNew(part.text, out)) return err;
+    }
+    part.made = true;
     return {};
 }
 
@@ -57,10 +62,8 @@ bool dropPart(const PartName& part, Error& err) {
 Error writeThrough(const std::stop_token& cancel, File& in, ModTime sourceTime,
                    const PlannedCopy& file, PartName& part, const ChunkFn& onChunk,
                    const StartFn& onStart) {
-    if (Error err = clearPart(part)) return err;
     File out;
-    if (Error err = File::createNew(part.text, out)) return err;
-    part.made = true;
+    if (Error err = createPart(part, out)) return err;
     if (onStart) onStart();
     Error err = copyChunks(cancel, out, in, file.Size, onChunk);
     // Set through the handle before closing, so the complete file carries it under its
