@@ -110,13 +110,15 @@ std::optional<std::int64_t> freeSpaceFor(const std::string& dest) {
 }
 
 // Room before the first byte: the files not already there must fit on the destination's
-// drive. A drive that fills up during the run anyway fails file by file.
+// drive. Only when the whole plan would not fit is each file looked at. A drive that fills
+// up during the run anyway fails file by file.
 Error checkRoom(const planResult& p, const std::string& destBase) {
+    const std::optional<std::int64_t> free = freeSpaceFor(destBase);
+    if (!free || p.totalBytes <= *free) return {};
     std::int64_t toCopy = 0;
     for (const PlannedCopy& f : p.files)
         if (!alreadyThere(f)) toCopy += f.Size;
-    const std::optional<std::int64_t> free = freeSpaceFor(destBase);
-    if (!free || toCopy <= *free) return {};
+    if (toCopy <= *free) return {};
     return Error::message("Not enough space on the Desktop's drive: " + FormatBytes(toCopy) +
                           " to copy, " + FormatBytes(*free) + " free.");
 }
