@@ -160,8 +160,10 @@ void Planner::add(const std::string& category, const std::string& key, const std
                   const std::string& name, const FileStamp& stamp, const std::string& destFolder) {
     const std::string src = joinElements(folder, {name});
     NameRecord* record = config_.FlattenOutput ? &recordOf(destFolder) : nullptr;
-    const std::string dest = resolveCollision(joinElements(destFolder, {name}),
-                                              {sourceKey(src), stamp}, reserved_, record);
+    // Only a record asks which source a file is.
+    const Placing placing{record ? sourceKey(src) : std::string(), stamp};
+    const std::string dest =
+        resolveCollision(joinElements(destFolder, {name}), placing, reserved_, record);
     out_.files.push_back({src, dest, stamp.size, stamp.modified});
     out_.categoryOf.push_back(category);
     out_.skuOf.push_back(key);
