@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "error.h"
+#include "file_stamp.h"
 
 namespace pixhaul::worker {
 
@@ -18,15 +19,15 @@ struct SkuList {
 };
 
 struct ImageList {
-    std::vector<std::string> names;  // sorted byte-wise
-    std::map<std::string, std::int64_t> sizes;
+    std::vector<std::string> names;           // sorted byte-wise
+    std::map<std::string, FileStamp> stamps;  // size and modification time by name
     Error error;
 };
 
 struct SourceChoice {
     std::string folder;  // the folder actually read: the category folder or its "_published"
     std::vector<std::string> names;
-    std::map<std::string, std::int64_t> sizes;
+    std::map<std::string, FileStamp> stamps;
     Error error;
 };
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/fixture_tree.h"
+#include "worker/name_record.h"
 #include "worker/paths.h"
 #include "worker/run.h"
 
@@ -80,7 +81,10 @@ TEST(RunNames, NamesOneFileOnWindowsOrAMacLandAsTwoFiles) {
 
     const fs::path folder = pathOf(tree.path("dest/2026/tavor_studio/luminaires/renders"));
     std::set<std::string> landed;
-    for (const auto& e : fs::directory_iterator(folder)) landed.insert(textOf(e.path().filename()));
+    for (const auto& e : fs::directory_iterator(folder)) {
+        const std::string name = textOf(e.path().filename());
+        if (name != NameRecord::kFileName) landed.insert(name);  // the folder's name record
+    }
     EXPECT_EQ(landed.size(), 2 * std::size(kPairs));
     for (const Pair& p : kPairs) {
         SCOPED_TRACE(p.what);
