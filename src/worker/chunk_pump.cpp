@@ -24,6 +24,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Buffer = std::unique_ptr<std::byte[]>;
 
+// How often a waiting writer looks at its stop token. It looks rather than being woken by
+// a std::stop_callback: with GCC 12's library that callback's destructor can hang where
+// there are no futexes (a lost wake-up in its semaphore, GCC bug 98033), as it does under
+// MinGW.
+constexpr auto kStopPoll = std::chrono::milliseconds(20);
+
 // One read's worth of the file, in file order by its index.
 struct Chunk {
     Buffer buffer;
@@ -87,8 +93,9 @@ class Pipeline {
 
     // ---- the writer ----
 
-    // Waits for chunk `index`. A stop request ends the wait when `stopMatters`; the stall
-    // bound ends it when reads neither started nor delivered for that long.
+    // Waits for chunk `index`. A stop request ends the wait when `stopMatters` (within
+    // kStopPoll); the stall bound ends it when reads neither started nor delivered for that
+    // long.
     Wait await(std::int64_t index, const std::stop_token& cancel, bool stopMatters, Chunk& out) {
         std::unique_lock lock(mu_);
         for (;;) {
@@ -100,25 +107,20 @@ class Pipeline {
                 return Wait::Ready;
             }
             if (stopMatters && cancel.stop_requested()) return Wait::Stopped;
-            if (settings_.stallBound.count() <= 0) {
-                writerWake_.wait(lock);
-                continue;
+            const Clock::time_point now = Clock::now();
+            Clock::time_point wakeAt = now + kStopPoll;
+            if (settings_.stallBound.count() > 0) {
+                const Clock::time_point stallAt = lastActivity_ + settings_.stallBound;
+                if (now >= stallAt) return Wait::Stalled;
+                wakeAt = std::min(wakeAt, stallAt);
             }
-            const Clock::time_point deadline = lastActivity_ + settings_.stallBound;
-            if (Clock::now() >= deadline) return Wait::Stalled;
-            writerWake_.wait_until(lock, deadline);
+            writerWake_.wait_until(lock, wakeAt);
         }
     }
 
     void recycle(Buffer buffer) {
         std::lock_guard lock(mu_);
         if (buffer && !left_) spare_.push_back(std::move(buffer));
-    }
-
-    // Wakes the writer to look at its stop token again.
-    void wakeWriter() {
-        std::lock_guard lock(mu_);
-        writerWake_.notify_all();
     }
 
     // The writer is done: readers take no more chunks and chunks still to come are dropped.
@@ -223,7 +225,6 @@ Error streamChunks(const std::stop_token& cancel, ByteWriter& writer,
     std::string why;
     if (!startReaders(p, size, settings, &why))
         return Error::message("could not start reading the file: " + why);
-    std::stop_callback wake(cancel, [&p] { p->wakeWriter(); });
 
     Error result;
     std::int64_t done = 0;
