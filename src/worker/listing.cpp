@@ -7,9 +7,9 @@
 #include <system_error>
 
 #include "long_path.h"
+#include "name_key.h"
 #include "paths.h"
 #include "select.h"
-#include "text.h"
 
 namespace pixhaul::worker {
 
@@ -58,9 +58,9 @@ SkuList listSkus(const std::string& dir, const std::string& prefix) {
     std::error_code cause;
     if (Error err = listDir(dir, entries, cause)) return {{}, err};
     SkuList out;
+    const std::string prefixKey = nameKey(prefix);
     for (const Entry& e : entries) {
-        if (isFolder(e.info) && toLowerText(e.name).starts_with(prefix))
-            out.names.push_back(e.name);
+        if (isFolder(e.info) && nameKey(e.name).starts_with(prefixKey)) out.names.push_back(e.name);
     }
     std::sort(out.names.begin(), out.names.end());
     return out;

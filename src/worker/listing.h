@@ -30,7 +30,8 @@ struct SourceChoice {
     Error error;
 };
 
-// Sub-folders of `dir` whose lower-case names begin with `prefix` (already lower case).
+// Sub-folders of `dir` whose names begin with `prefix`, compared by their nameKeys (so in
+// any letter case and either Unicode form).
 SkuList listSkus(const std::string& dir, const std::string& prefix);
 // Regular files directly in `dir` that are images of `format`, not hidden by a leading
 // dot. A missing folder is no error: it holds no images.

@@ -9,6 +9,7 @@
 
 #include "listing.h"
 #include "long_path.h"
+#include "name_key.h"
 #include "paths.h"
 #include "select.h"
 #include "text.h"
@@ -195,9 +196,10 @@ std::string familyFolderName(const std::string& prefix) {
 
 std::string resolveCollision(const std::string& path, std::int64_t size, ReservedPaths& reserved,
                              bool checkDisk) {
+    std::string key;
     const auto isFree = [&](const std::string& candidate) {
-        return reserved.count(toLowerText(candidate)) == 0 &&
-               (!checkDisk || freeOnDisk(candidate, size));
+        key = nameKey(candidate);
+        return reserved.count(key) == 0 && (!checkDisk || freeOnDisk(candidate, size));
     };
     std::string result = path;
     if (!isFree(result)) {
@@ -207,7 +209,7 @@ std::string resolveCollision(const std::string& path, std::int64_t size, Reserve
             if (isFree(result)) break;
         }
     }
-    reserved.insert(toLowerText(result));
+    reserved.insert(std::move(key));
     return result;
 }
 

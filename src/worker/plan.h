@@ -41,7 +41,8 @@ std::string productTypeDir(const std::string& root, const std::string& year,
 // a leading "_".
 std::string familyFolderName(const std::string& prefix);
 
-// Lower-case destination paths already handed out within one plan.
+// Destination paths already handed out within one plan, as their nameKeys: two paths that
+// differ only in letter case or Unicode form are one.
 using ReservedPaths = std::set<std::string>;
 
 // `path` itself when free, else the first free "stem_n.ext"; free means not reserved (in any
