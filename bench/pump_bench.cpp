@@ -152,7 +152,9 @@ void onLocalDisk(benchmark::State& state, const std::function<bool(const std::st
     const std::string src = worker::textOf(tree.file("big.tif", kSize));
     const std::string dest = tree.path("big.tif.part");
     for (auto _ : state) {
+        // Each copy makes a new file, as a run does, with nothing left to write back.
         state.PauseTiming();
+        fs::remove(worker::pathOf(dest));
         ::sync();
         state.ResumeTiming();
         if (!copy(src, dest)) {
@@ -189,6 +191,7 @@ void onLocalSmallFiles(benchmark::State& state,
     for (int i = 0; i < kSmallFiles; ++i) tree.file("src/" + std::to_string(i) + ".tif", kSmallSize);
     for (auto _ : state) {
         state.PauseTiming();
+        for (int i = 0; i < kSmallFiles; ++i) fs::remove(tree.root() / (std::to_string(i) + ".tif.part"));
         ::sync();
         state.ResumeTiming();
         for (int i = 0; i < kSmallFiles; ++i) {
