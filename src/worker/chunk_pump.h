@@ -12,9 +12,10 @@
 // are copied by the kernel instead (see kernel_copy.h).
 //
 // A stall bound, when set, fails the file with ErrStalled once the reads have neither
-// started nor delivered a byte for that long while the writer waits. A stop or a stall
-// returns at once, even with a read still blocked: such a read is abandoned, and its
-// thread, which shares the ownership of the reader, ends when the read returns. The reader
+// started nor delivered a byte for that long while the writer waits. A stop (seen within
+// 20 ms while the writer waits) or a stall returns without waiting for a blocked read: such
+// a read is abandoned, and its thread, which shares the ownership of the reader, ends when
+// the read returns. The reader
 // is therefore handed over as a shared_ptr; the writer is used only on the caller's
 // thread and only until the call returns.
 //
