@@ -363,9 +363,9 @@ TEST_F(CopyFileTest, FailuresReportTheOsCauseAndLeaveNoPart) {
         std::error_condition want;
         bool started;  // bytes began to flow (onStart was called)
     } cases[] = {
-        // POSIX opens a folder and fails on the first read; Windows refuses to open it.
+        // A source must be a regular file: both refuse a folder when it is opened.
         {"source turned into a folder", [&] { return textOf(tree.dir("src/folder.tif")); },
-         osError(std::errc::is_a_directory, kAccessDenied), !kOnWindows},
+         osError(std::errc::is_a_directory, kAccessDenied), false},
         // The two below are found by std::filesystem's own checks before it asks the OS,
         // which its MinGW library words in errno terms on Windows too.
         {"destination folder blocked by a file",
