@@ -133,10 +133,12 @@ TEST(EndStatus, PicksTheFirstRowThatApplies) {
 
 TEST(DestPhrase, NamesTheFolderAndWhereItLies) {
     const fs::path home = fs::path("home") / "ada";
-    EXPECT_EQ(destPhraseOf((home / "Desktop" / "pix-hauled").string()),
-              "pix-hauled on your Desktop");
-    EXPECT_EQ(destPhraseOf((home / "pix-hauled").string()), "pix-hauled in your home folder");
-    EXPECT_EQ(destPhraseOf((home / "desktop" / "pix-hauled").string()),
+    const auto phrase = [](const fs::path& dest) {
+        return destPhraseOf(worker::destinationPlace(dest.string()));
+    };
+    EXPECT_EQ(phrase(home / "Desktop" / "pix-hauled"), "pix-hauled on your Desktop");
+    EXPECT_EQ(phrase(home / "pix-hauled"), "pix-hauled in your home folder");
+    EXPECT_EQ(phrase(home / "desktop" / "pix-hauled"),
               "pix-hauled in your home folder")
         << "only a parent named exactly Desktop";
 }

@@ -1,9 +1,5 @@
 #include "ui/runctl/end_status.h"
 
-#include <filesystem>
-
-#include "worker/paths.h"
-
 namespace pixhaul::ui {
 namespace {
 
@@ -37,13 +33,8 @@ statusMessage endStatus(std::int64_t copied, const worker::Error& err, std::int6
     return {"Copied " + num(copied) + " files to " + dest + ".", "foreground"};
 }
 
-std::string destPhraseOf(const std::string& destBase) {
-    const std::filesystem::path base = worker::pathOf(destBase);
-    // A trailing separator leaves an empty last element; the folder is the one before it.
-    const std::filesystem::path folder = base.has_filename() ? base : base.parent_path();
-    const std::string name = worker::textOf(folder.filename());
-    const std::string parent = worker::textOf(folder.parent_path().filename());
-    return name + (parent == "Desktop" ? " on your Desktop" : " in your home folder");
+std::string destPhraseOf(const worker::DestinationPlace& place) {
+    return place.folder + (place.onDesktop ? " on your Desktop" : " in your home folder");
 }
 
 }  // namespace pixhaul::ui

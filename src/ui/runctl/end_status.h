@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "worker/destination.h"
 #include "worker/error.h"
 
 namespace pixhaul::ui {
@@ -22,8 +23,8 @@ struct statusMessage {
 statusMessage endStatus(std::int64_t copied, const worker::Error& err, std::int64_t lastTotal,
                         bool progressSeen, const std::string& lastLine, const std::string& dest);
 
-// The folder's name and where it lies: "<name> on your Desktop" when its parent is named
-// "Desktop", else "<name> in your home folder".
-std::string destPhraseOf(const std::string& destBase);
+// "<folder> on your Desktop" when it lies directly in a folder named "Desktop", else
+// "<folder> in your home folder".
+std::string destPhraseOf(const worker::DestinationPlace& place);
 
 }  // namespace pixhaul::ui

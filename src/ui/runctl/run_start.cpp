@@ -82,6 +82,6 @@ void app::setStatus(const std::string& message, const std::string& colorName) {
     runStatus->show();
 }
 
-std::string app::destPhrase() const { return destPhraseOf(destBase); }
+std::string app::destPhrase() const { return destPhraseOf(worker::destinationPlace(destBase)); }
 
 }  // namespace pixhaul::ui
