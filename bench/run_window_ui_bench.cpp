@@ -21,8 +21,8 @@
 #include "support/fixture_tree.h"
 #include "ui/app.h"
 #include "ui/brands/brand_picker.h"
-#include "ui/runctl/open_folder.h"
-#include "ui/theme.h"
+#include "ui/run/open_folder.h"
+#include "ui/theme/theme.h"
 #include "worker/catalog.h"
 #include "worker/probes.h"
 

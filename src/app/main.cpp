@@ -9,7 +9,7 @@
 #include "metadata.h"
 #include "startup_probe.h"
 #include "ui/app_window.h"
-#include "ui/theme.h"
+#include "ui/theme/theme.h"
 
 int main(int argc, char** argv) {
     const auto mainEntered = std::chrono::steady_clock::now();

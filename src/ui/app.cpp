@@ -9,6 +9,7 @@
 #include "ui/app_close_intercept.h"
 #include "ui/hover/hover_layer.h"
 #include "ui/layouts/layouts.h"
+#include "ui/widgets/builders.h"
 #include "worker/probes.h"
 
 namespace pixhaul::ui {
@@ -48,11 +49,6 @@ std::shared_ptr<app> newRecord(QMainWindow* win) {
     // Tasks may outlive the window (a probe stuck on the filespace): never joined.
     a->spawn = [](std::function<void()> task) { std::thread(std::move(task)).detach(); };
     return a;
-}
-
-QWidget* named(QWidget* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
 }
 
 // The form scrolls vertically inside the page and never sideways.

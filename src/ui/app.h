@@ -124,7 +124,7 @@ struct app : std::enable_shared_from_this<app> {
     std::mutex logMu;               // leaf lock
     std::vector<logLine> logLines;  // guarded by logMu
     // Progress and log refreshes of the current run waiting for the UI thread (set once by
-    // buildActivity; src/ui/runctl).
+    // buildActivity; src/ui/run).
     std::shared_ptr<panelFeed> feed;
 
     // 44-48: run and close state.
@@ -195,7 +195,7 @@ struct app : std::enable_shared_from_this<app> {
     // Closes the window past the close intercept; UI thread.
     void closeWindow();
 
-    // Copy runs (src/ui/runctl). runTapped, start, setRunning, setStatus and clearLog: UI
+    // Copy runs (src/ui/run). runTapped, start, setRunning, setStatus and clearLog: UI
     // thread (start takes stateMu; setStatus and setRunning(false) expect it held when a run
     // ends). showProgress and appendLog: the run's monitor task; their widget work is batched
     // onto the UI thread, in order. destPhrase: any thread.

@@ -11,7 +11,7 @@
 
 #include "ui/activity/log_list.h"
 #include "ui/activity/log_model.h"
-#include "ui/activity/run_status_text.h"
+#include "ui/widgets/run_status_text.h"
 #include "ui/app.h"
 #include "ui/widgets/themed_text.h"
 #include "ui/widgets/thin_bar.h"

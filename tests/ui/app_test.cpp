@@ -18,7 +18,7 @@
 
 #include "ui/app_window.h"
 #include "ui/hover/hover_layer.h"
-#include "ui/theme.h"
+#include "ui/theme/theme.h"
 #include "worker/probes.h"
 
 namespace pixhaul::ui {

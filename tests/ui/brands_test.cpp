@@ -24,8 +24,8 @@
 #include "ui/brands/brand_popup.h"
 #include "ui/brands/brand_select.h"
 #include "ui/brands/brand_text.h"
-#include "ui/brands/ghost.h"
-#include "ui/theme.h"
+#include "ui/widgets/ghost.h"
+#include "ui/theme/theme.h"
 #include "ui/widgets/themed_rect.h"
 #include "ui/widgets/themed_text.h"
 

@@ -14,7 +14,7 @@
 #include "support/fixture_tree.h"
 #include "ui/app.h"
 #include "ui/hover/hover_tip.h"
-#include "ui/theme.h"
+#include "ui/theme/theme.h"
 #include "ui/widgets/themed_rect.h"
 
 namespace pixhaul::ui {

@@ -11,8 +11,8 @@
 
 #include "ui/app.h"
 #include "ui/footer/dest_line.h"
-#include "ui/footer/rich_text.h"
-#include "ui/theme.h"
+#include "ui/widgets/rich_text.h"
+#include "ui/theme/theme.h"
 #include "ui/widgets/themed_text.h"
 #include "ui/widgets/tinted_icon.h"
 

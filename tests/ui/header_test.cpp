@@ -18,7 +18,7 @@
 #include "ui/drive/drive_status.h"
 #include "ui/hover/hover_layer.h"
 #include "ui/hover/hover_tip.h"
-#include "ui/theme.h"
+#include "ui/theme/theme.h"
 #include "ui/widgets/themed_rect.h"
 #include "ui/widgets/themed_text.h"
 

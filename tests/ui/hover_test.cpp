@@ -10,7 +10,7 @@
 #include "ui/hover/card_position.h"
 #include "ui/hover/hover_layer.h"
 #include "ui/hover/hover_tip.h"
-#include "ui/hover/tip_body.h"
+#include "ui/widgets/tip_body.h"
 #include "ui/widgets/themed_text.h"
 
 namespace pixhaul::ui {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "ui/layouts/geometry.h"
-#include "ui/theme.h"
+#include "ui/theme/theme.h"
 
 namespace pixhaul::ui {
 

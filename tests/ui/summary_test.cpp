@@ -18,10 +18,10 @@
 
 #include "ui/app.h"
 #include "ui/brands/brand_picker.h"
-#include "ui/footer/rich_text.h"
+#include "ui/widgets/rich_text.h"
 #include "ui/summary/join_natural.h"
 #include "ui/summary/summary_text.h"
-#include "ui/theme.h"
+#include "ui/theme/theme.h"
 
 namespace pixhaul::ui {
 namespace {

@@ -1,6 +1,6 @@
 // The theme: colour tables, overrides, fonts, icons, sizes, and live variant changes reaching
 // both custom and standard widgets.
-#include "ui/theme.h"
+#include "ui/theme/theme.h"
 
 #include <gtest/gtest.h>
 

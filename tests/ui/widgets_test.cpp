@@ -15,7 +15,7 @@
 #include <memory>
 #include <thread>
 
-#include "ui/theme.h"
+#include "ui/theme/theme.h"
 #include "ui/widgets/text_pieces.h"
 #include "ui/widgets/themed_rect.h"
 #include "ui/widgets/themed_text.h"

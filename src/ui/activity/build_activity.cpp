@@ -3,12 +3,12 @@
 #include <QListView>
 
 #include "ui/activity/log_list.h"
-#include "ui/activity/run_status_text.h"
+#include "ui/widgets/run_status_text.h"
 #include "ui/app.h"
-#include "ui/form/builders.h"
+#include "ui/widgets/builders.h"
 #include "ui/layouts/layouts.h"
-#include "ui/runctl/panel_feed.h"
-#include "ui/theme.h"
+#include "ui/run/panel_feed.h"
+#include "ui/theme/theme.h"
 #include "ui/widgets/themed_rect.h"
 #include "ui/widgets/themed_text.h"
 #include "ui/widgets/thin_bar.h"
@@ -19,11 +19,6 @@ namespace {
 // Lines the idle sentence and the log up with the form's field column.
 constexpr float kFieldColumn = 184;
 constexpr float kLogHeight = 96;
-
-QWidget* named(QWidget* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 }  // namespace
 

@@ -6,7 +6,7 @@
 #include <QPainter>
 
 #include "ui/activity/log_model.h"
-#include "ui/theme.h"
+#include "ui/theme/theme.h"
 
 namespace pixhaul::ui {
 

@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "ui/brands/brand_picker.h"
-#include "ui/brands/ghost.h"
+#include "ui/widgets/ghost.h"
 #include "ui/layouts/layouts.h"
-#include "ui/theme.h"
+#include "ui/theme/theme.h"
 #include "ui/widgets/themed_rect.h"
 #include "ui/widgets/themed_text.h"
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "ui/layouts/layouts.h"
-#include "ui/theme.h"
+#include "ui/theme/theme.h"
 #include "ui/widgets/themed_rect.h"
 
 namespace pixhaul::ui {

@@ -6,10 +6,10 @@
 
 #include "ui/app.h"
 #include "ui/footer/dest_line.h"
-#include "ui/footer/rich_text.h"
-#include "ui/form/builders.h"
+#include "ui/widgets/rich_text.h"
+#include "ui/widgets/builders.h"
 #include "ui/layouts/layouts.h"
-#include "ui/theme.h"
+#include "ui/theme/theme.h"
 #include "ui/widgets/themed_rect.h"
 
 namespace pixhaul::ui {

@@ -10,12 +10,12 @@
 
 #include "ui/app.h"
 #include "ui/brands/brand_picker.h"
-#include "ui/form/builders.h"
+#include "ui/widgets/builders.h"
 #include "ui/form/form_parts.h"
 #include "ui/form/screenshot_aid.h"
 #include "ui/hover/hover_tip.h"
 #include "ui/layouts/layouts.h"
-#include "ui/theme.h"
+#include "ui/theme/theme.h"
 #include "ui/widgets/themed_text.h"
 #include "worker/catalog.h"
 
@@ -48,6 +48,7 @@ constexpr float kSectionsGap = 28;
 constexpr float kLineHeight = 40;
 constexpr float kOptionHeight = 32;
 constexpr float kRadioGap = 24;
+constexpr float kLabelGap = 6;
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
@@ -158,6 +159,18 @@ QWidget* options(app& a, QWidget* versions) {
 }
 
 }  // namespace
+
+QWidget* app::labelCell(const QString& label, QWidget* tip) {
+    themedText* text = newText(label, QStringLiteral("foreground"), QStringLiteral("text"));
+    formLabels.append(text);
+    QList<QWidget*> parts{text};
+    if (tip != nullptr) parts.append(tip);
+    return container(hstack{kLabelGap}, parts);
+}
+
+hoverTip* app::info(const QString& title, const QString& text) {
+    return newInfoIcon(hover, title, text);
+}
 
 QWidget* app::buildForm() {
     createWidgets(*this);

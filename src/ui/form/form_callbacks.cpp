@@ -12,7 +12,7 @@
 
 #include "ui/app.h"
 #include "ui/brands/brand_picker.h"
-#include "ui/form/builders.h"
+#include "ui/widgets/builders.h"
 #include "ui/form/form_parts.h"
 #include "ui/widgets/themed_text.h"
 #include "worker/catalog.h"

@@ -4,8 +4,8 @@
 #include <QWidget>
 
 #include "ui/app.h"
-#include "ui/brands/ghost.h"
-#include "ui/form/builders.h"
+#include "ui/widgets/ghost.h"
+#include "ui/widgets/builders.h"
 #include "ui/header/refresh_button.h"
 #include "ui/hover/hover_tip.h"
 #include "ui/layouts/layouts.h"

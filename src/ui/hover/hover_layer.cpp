@@ -5,7 +5,7 @@
 
 #include "ui/hover/card_position.h"
 #include "ui/hover/hover_tip.h"
-#include "ui/hover/tip_body.h"
+#include "ui/widgets/tip_body.h"
 #include "ui/widgets/themed_rect.h"
 #include "ui/widgets/themed_text.h"
 

@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <utility>
 
-#include "ui/theme.h"
+#include "ui/theme/theme.h"
 
 namespace pixhaul::ui {
 

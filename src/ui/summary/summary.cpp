@@ -9,7 +9,7 @@
 
 #include "ui/app.h"
 #include "ui/brands/brand_picker.h"
-#include "ui/footer/rich_text.h"
+#include "ui/widgets/rich_text.h"
 #include "ui/summary/summary_text.h"
 #include "ui/widgets/ui_thread.h"
 

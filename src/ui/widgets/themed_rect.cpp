@@ -4,7 +4,7 @@
 #include <QPen>
 #include <cmath>
 
-#include "ui/theme.h"
+#include "ui/theme/theme.h"
 #include "ui/widgets/ui_thread.h"
 
 namespace pixhaul::ui {

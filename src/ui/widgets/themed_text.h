@@ -20,7 +20,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "ui/theme.h"
+#include "ui/theme/theme.h"
 #include "ui/widgets/text_pieces.h"
 
 namespace pixhaul::ui {

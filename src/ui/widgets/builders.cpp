@@ -1,11 +1,9 @@
-#include "ui/form/builders.h"
+#include "ui/widgets/builders.h"
 
 #include <QWidget>
 
-#include "ui/app.h"
-#include "ui/hover/hover_tip.h"
 #include "ui/layouts/layouts.h"
-#include "ui/theme.h"
+#include "ui/theme/theme.h"
 #include "ui/widgets/themed_rect.h"
 #include "ui/widgets/themed_text.h"
 
@@ -15,7 +13,6 @@ namespace {
 
 constexpr float kHeadingTracking = 1.2f;
 constexpr float kFieldHeight = 40;
-constexpr float kLabelGap = 6;
 
 }  // namespace
 
@@ -41,20 +38,13 @@ themedRect* line() {
 
 QWidget* row(QWidget* label, QWidget* content) { return container(formRow{0}, {label, content}); }
 
+QWidget* named(QWidget* widget, const char* name) {
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
 int indexOf(const QStringList& list, const QString& text) {
     return static_cast<int>(list.indexOf(text));
-}
-
-QWidget* app::labelCell(const QString& label, QWidget* tip) {
-    themedText* text = newText(label, QStringLiteral("foreground"), QStringLiteral("text"));
-    formLabels.append(text);
-    QList<QWidget*> parts{text};
-    if (tip != nullptr) parts.append(tip);
-    return container(hstack{kLabelGap}, parts);
-}
-
-hoverTip* app::info(const QString& title, const QString& text) {
-    return newInfoIcon(hover, title, text);
 }
 
 }  // namespace pixhaul::ui

@@ -1,4 +1,4 @@
-#include "ui/theme_tables.h"
+#include "ui/theme/theme_tables.h"
 
 #include <utility>
 

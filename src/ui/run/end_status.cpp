@@ -1,4 +1,4 @@
-#include "ui/runctl/end_status.h"
+#include "ui/run/end_status.h"
 
 namespace pixhaul::ui {
 namespace {

@@ -1,10 +1,10 @@
-#include "ui/activity/run_status_text.h"
+#include "ui/widgets/run_status_text.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 #include <cmath>
 
-#include "ui/theme.h"
+#include "ui/theme/theme.h"
 
 namespace pixhaul::ui {
 

@@ -1,4 +1,4 @@
-#include "ui/footer/rich_text.h"
+#include "ui/widgets/rich_text.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/theme.h"
+#include "ui/theme/theme.h"
 #include "ui/widgets/ui_thread.h"
 
 namespace pixhaul::ui {

@@ -3,13 +3,13 @@
 #include <QPushButton>
 #include <stop_token>
 
-#include "ui/activity/run_status_text.h"
+#include "ui/widgets/run_status_text.h"
 #include "ui/app.h"
 #include "ui/hover/hover_layer.h"
-#include "ui/runctl/end_status.h"
-#include "ui/runctl/job_config.h"
-#include "ui/runctl/monitor.h"
-#include "ui/theme.h"
+#include "ui/run/end_status.h"
+#include "ui/run/job_config.h"
+#include "ui/run/monitor.h"
+#include "ui/theme/theme.h"
 #include "ui/widgets/themed_text.h"
 #include "ui/widgets/thin_bar.h"
 

@@ -1,4 +1,4 @@
-#include "ui/runctl/job_config.h"
+#include "ui/run/job_config.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

@@ -1,4 +1,4 @@
-#include "ui/hover/tip_body.h"
+#include "ui/widgets/tip_body.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "ui/theme.h"
+#include "ui/theme/theme.h"
 
 namespace pixhaul::ui {
 

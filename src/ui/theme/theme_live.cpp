@@ -9,7 +9,7 @@
 #include <QWidget>
 #include <atomic>
 
-#include "ui/theme.h"
+#include "ui/theme/theme.h"
 
 Q_DECLARE_METATYPE(std::shared_ptr<const pixhaul::ui::overrideTheme>)
 

@@ -1,6 +1,6 @@
 // showProgress, appendLog and clearLog, and the batched refresh that brings their changes
 // to the screen.
-#include "ui/runctl/panel_updates.h"
+#include "ui/run/panel_updates.h"
 
 #include <QApplication>
 #include <QListView>
@@ -13,8 +13,8 @@
 #include "ui/activity/log_list.h"
 #include "ui/activity/log_model.h"
 #include "ui/app.h"
-#include "ui/runctl/panel_feed.h"
-#include "ui/runctl/progress_text.h"
+#include "ui/run/panel_feed.h"
+#include "ui/run/progress_text.h"
 #include "ui/widgets/themed_text.h"
 #include "ui/widgets/thin_bar.h"
 

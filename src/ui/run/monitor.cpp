@@ -1,4 +1,4 @@
-#include "ui/runctl/monitor.h"
+#include "ui/run/monitor.h"
 
 #include <QApplication>
 #include <QMetaObject>
@@ -7,10 +7,10 @@
 #include <utility>
 
 #include "ui/app.h"
-#include "ui/runctl/end_status.h"
-#include "ui/runctl/open_folder.h"
-#include "ui/runctl/panel_feed.h"
-#include "ui/runctl/panel_updates.h"
+#include "ui/run/end_status.h"
+#include "ui/run/open_folder.h"
+#include "ui/run/panel_feed.h"
+#include "ui/run/panel_updates.h"
 #include "ui/widgets/themed_text.h"
 #include "worker/channel.h"
 #include "worker/run.h"

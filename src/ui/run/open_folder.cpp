@@ -1,4 +1,4 @@
-#include "ui/runctl/open_folder.h"
+#include "ui/run/open_folder.h"
 
 #include <QDesktopServices>
 #include <QDir>

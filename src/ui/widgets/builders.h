@@ -28,6 +28,9 @@ themedRect* line();
 // label kept on the row's first 40-unit line however tall the content is.
 QWidget* row(QWidget* label, QWidget* content);
 
+// Names `widget` for tests and screen readers' tools (its object name); returns it.
+QWidget* named(QWidget* widget, const char* name);
+
 // The position of the first entry equal to `text`, or -1.
 int indexOf(const QStringList& list, const QString& text);
 

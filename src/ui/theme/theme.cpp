@@ -1,12 +1,12 @@
 // appTheme, defaultTheme, overrideTheme and the theme installed in the application.
-#include "ui/theme.h"
+#include "ui/theme/theme.h"
 
 #include <QFile>
 #include <QFontDatabase>
 #include <mutex>
 #include <utility>
 
-#include "ui/theme_tables.h"
+#include "ui/theme/theme_tables.h"
 
 // Resource initialisers live in the global namespace; calling them also keeps the linker
 // from dropping the resource objects out of the static library.

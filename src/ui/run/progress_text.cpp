@@ -1,4 +1,4 @@
-#include "ui/runctl/progress_text.h"
+#include "ui/run/progress_text.h"
 
 #include "worker/bytes.h"
 

@@ -1,9 +1,9 @@
-#include "ui/brands/ghost.h"
+#include "ui/widgets/ghost.h"
 
 #include <QPushButton>
 
 #include "ui/layouts/layouts.h"
-#include "ui/theme.h"
+#include "ui/theme/theme.h"
 #include "ui/widgets/themed_rect.h"
 
 namespace pixhaul::ui {
