@@ -14,7 +14,7 @@ constexpr int kIconSide = 15;
 
 }  // namespace
 
-destLine destLineOf(const std::string& destBase) {
+DestLine destLineOf(const std::string& destBase) {
     if (destBase.empty()) return {QStringLiteral("No home folder to save into"), {}};
     const worker::DestinationPlace place = worker::destinationPlace(destBase);
     return {place.onDesktop ? QStringLiteral("Saves to your Desktop in a folder")
@@ -23,7 +23,7 @@ destLine destLineOf(const std::string& destBase) {
 }
 
 QWidget* newDestLine(const std::string& destBase) {
-    const destLine words = destLineOf(destBase);
+    const DestLine words = destLineOf(destBase);
     const QString muted = QStringLiteral("pixhaul-muted");
     const QString size = QStringLiteral("text");
     QWidget* icon =

@@ -5,7 +5,7 @@ namespace {
 
 std::string num(std::int64_t n) { return std::to_string(n); }
 
-statusMessage failedStatus(const worker::FailedError& f) {
+StatusMessage failedStatus(const worker::FailedError& f) {
     const std::string extra = f.Skipped > 0 ? ", " + num(f.Skipped) + " already there" : "";
     return {"Copied " + num(f.Copied) + " of " + num(f.Total) + " files" + extra + ". " +
                 num(f.Failed) + " could not be copied; see the list below.",
@@ -14,7 +14,7 @@ statusMessage failedStatus(const worker::FailedError& f) {
 
 }  // namespace
 
-statusMessage endStatus(std::int64_t copied, const worker::Error& err, std::int64_t lastTotal,
+StatusMessage endStatus(std::int64_t copied, const worker::Error& err, std::int64_t lastTotal,
                         bool progressSeen, const std::string& lastLine, const std::string& dest) {
     if (err) {
         if (const worker::FailedError* f = err.asFailed()) return failedStatus(*f);

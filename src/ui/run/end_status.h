@@ -12,15 +12,15 @@
 
 namespace pixhaul::ui {
 
-struct statusMessage {
+struct StatusMessage {
     std::string text;
     std::string color;  // a theme colour name
-    friend bool operator==(const statusMessage&, const statusMessage&) = default;
+    friend bool operator==(const StatusMessage&, const StatusMessage&) = default;
 };
 
 // What a run's outcome says to the user: the first of nine cases that applies.
 // `lastTotal` is the last reported file total, `lastLine` the last log line.
-statusMessage endStatus(std::int64_t copied, const worker::Error& err, std::int64_t lastTotal,
+StatusMessage endStatus(std::int64_t copied, const worker::Error& err, std::int64_t lastTotal,
                         bool progressSeen, const std::string& lastLine, const std::string& dest);
 
 // "<folder> on your Desktop" when it lies directly in a folder named "Desktop", else

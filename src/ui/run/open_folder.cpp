@@ -10,8 +10,8 @@
 namespace pixhaul::ui {
 namespace {
 
-folderOpener& currentOpener() {
-    static folderOpener opener;
+FolderOpener& currentOpener() {
+    static FolderOpener opener;
     return opener;
 }
 
@@ -31,14 +31,14 @@ void openInFileBrowser(const std::string& path) {
 
 void openFolder(const std::string& path) {
     if (blank(path)) return;
-    if (const folderOpener& opener = currentOpener()) {
+    if (const FolderOpener& opener = currentOpener()) {
         opener(path);
         return;
     }
     openInFileBrowser(path);
 }
 
-folderOpener setFolderOpener(folderOpener opener) {
+FolderOpener setFolderOpener(FolderOpener opener) {
     return std::exchange(currentOpener(), std::move(opener));
 }
 

@@ -12,14 +12,14 @@
 
 namespace pixhaul::ui {
 
-using folderOpener = std::function<void(const std::string& path)>;
+using FolderOpener = std::function<void(const std::string& path)>;
 
 // Does nothing for a path that is empty or only white space; otherwise hands the path,
 // untrimmed, to the current opener.
 void openFolder(const std::string& path);
 
 // Installs `opener` (empty: the system's again) and returns the one it replaces.
-folderOpener setFolderOpener(folderOpener opener);
+FolderOpener setFolderOpener(FolderOpener opener);
 
 // The system's opener.
 void openInFileBrowser(const std::string& path);

@@ -1,9 +1,21 @@
-#include "ui/app_run_types.h"
+#include "ui/run/run_control.h"
+
+#include <utility>
 
 namespace pixhaul::ui {
 
-runTicket runControl::begin(std::function<void()> cancel) {
-    auto run = std::make_shared<runSignal>();
+void RunTicket::end() {
+    if (!endedOnce_.exchange(true)) end_.set_value();
+}
+
+bool RunTicket::ended() const { return waitFor(std::chrono::milliseconds(0)); }
+
+bool RunTicket::waitFor(std::chrono::milliseconds limit) const {
+    return done_.wait_for(limit) == std::future_status::ready;
+}
+
+std::shared_ptr<RunTicket> runControl::begin(std::function<void()> cancel) {
+    auto run = std::make_shared<RunTicket>();
     std::lock_guard lock(mu);
     cancel_ = std::move(cancel);
     done_ = run;
@@ -12,8 +24,8 @@ runTicket runControl::begin(std::function<void()> cancel) {
     return run;
 }
 
-void runControl::end(const runTicket& run) {
-    if (run) run->done.close();
+void runControl::end(const std::shared_ptr<RunTicket>& run) {
+    if (run) run->end();
     std::lock_guard lock(mu);
     if (done_ != run) return;  // a newer run has begun: it stays in charge
     cancel_ = nullptr;
@@ -26,7 +38,7 @@ void runControl::setCounts(std::int64_t copied, std::int64_t total) {
     total_ = total;
 }
 
-runControl::countPair runControl::counts() {
+runControl::CountPair runControl::counts() {
     std::lock_guard lock(mu);
     return {copied_, total_};
 }
@@ -43,7 +55,7 @@ bool runControl::active() {
 
 bool runControl::stopAndWait(std::chrono::milliseconds limit) {
     std::function<void()> cancel;
-    runTicket done;
+    std::shared_ptr<RunTicket> done;
     {
         std::lock_guard lock(mu);
         cancel = cancel_;
@@ -51,7 +63,7 @@ bool runControl::stopAndWait(std::chrono::milliseconds limit) {
     }
     if (!done) return true;
     if (cancel) cancel();
-    return done->done.receiveFor(limit).status != worker::RecvStatus::TimedOut;
+    return done->waitFor(limit);
 }
 
 }  // namespace pixhaul::ui

@@ -1,4 +1,4 @@
-// appTheme, defaultTheme, overrideTheme and the theme installed in the application.
+// appTheme, DefaultTheme, overrideTheme and the theme installed in the application.
 #include "ui/theme/theme.h"
 
 #include <QFile>
@@ -48,14 +48,14 @@ std::shared_ptr<const Theme>& installedSlot() {
 
 }  // namespace
 
-// ---- defaultTheme ----
+// ---- DefaultTheme ----
 
-QColor defaultTheme::color(const QString& name, Variant variant) const {
+QColor DefaultTheme::color(const QString& name, Variant variant) const {
     const auto& table = variant == Variant::Dark ? tables::defaultDark() : tables::defaultLight();
     return table.value(name, QColor(0, 0, 0, 0));
 }
 
-FontResource defaultTheme::font(FontStyle style) const {
+FontResource DefaultTheme::font(FontStyle style) const {
     static const QStringList sans = {QStringLiteral("Segoe UI"), QStringLiteral("Noto Sans"),
                                      QStringLiteral("DejaVu Sans"), QStringLiteral("Arial")};
     static const QStringList mono = {QStringLiteral("Consolas"), QStringLiteral("DejaVu Sans Mono"),
@@ -79,7 +79,7 @@ FontResource defaultTheme::font(FontStyle style) const {
             font};
 }
 
-QIcon defaultTheme::icon(const QString& name) const {
+QIcon DefaultTheme::icon(const QString& name) const {
     static const QStringList known = {QStringLiteral("info"), QStringLiteral("folder"),
                                       QStringLiteral("viewRefresh")};
     if (!known.contains(name)) return {};
@@ -87,7 +87,7 @@ QIcon defaultTheme::icon(const QString& name) const {
     return QIcon(QStringLiteral(":/icons/%1.svg").arg(name));
 }
 
-float defaultTheme::size(const QString& name) const {
+float DefaultTheme::size(const QString& name) const {
     return tables::defaultSizes().value(name, 0.0f);
 }
 
@@ -97,11 +97,11 @@ QColor appTheme::color(const QString& name, Variant variant) const {
     const auto& table = variant == Variant::Dark ? tables::appDark() : tables::appLight();
     const auto found = table.constFind(name);
     if (found != table.constEnd()) return *found;
-    return defaultTheme().color(name, variant);
+    return DefaultTheme().color(name, variant);
 }
 
 FontResource appTheme::font(FontStyle style) const {
-    if (style.symbol || style.monospace) return defaultTheme().font(style);
+    if (style.symbol || style.monospace) return DefaultTheme().font(style);
     QFont font(kEmbeddedFamily);
     font.setStyleHint(QFont::SansSerif);
     // There is no italic face; italic is deliberately not set so Qt does not slant the glyphs.
@@ -109,13 +109,13 @@ FontResource appTheme::font(FontStyle style) const {
     return {style.bold ? kBoldFont : kRegularFont, font};
 }
 
-QIcon appTheme::icon(const QString& name) const { return defaultTheme().icon(name); }
+QIcon appTheme::icon(const QString& name) const { return DefaultTheme().icon(name); }
 
 float appTheme::size(const QString& name) const {
     const auto& table = tables::appSizes();
     const auto found = table.constFind(name);
     if (found != table.constEnd()) return *found;
-    return defaultTheme().size(name);
+    return DefaultTheme().size(name);
 }
 
 // ---- overrideTheme ----

@@ -2,12 +2,13 @@
 //
 // `appTheme` answers every lookup for the whole application; an `overrideTheme` re-maps a few
 // colour names, sizes or the bold flag for one widget subtree (attach it with
-// setThemeOverride). Anything neither knows is answered by `defaultTheme`, our own fallback
+// setThemeOverride). Anything neither knows is answered by `DefaultTheme`, our own fallback
 // in the spirit of a toolkit's built-in theme.
 //
 // Custom widgets hold colour *names* and resolve them at paint time with themeColor(this,
 // name); they repaint by themselves when the variant changes (every widget gets update()).
-// Widgets that must do more than repaint connect to ThemeNotifier::instance()->themeChanged.
+// Widgets that must do more than repaint connect to ThemeNotifier::instance()->themeChanged,
+// or, when they keep a font or a size taken from the theme, call followTheme.
 // Standard widgets (QPushButton, QComboBox, QCheckBox, QRadioButton, QLineEdit, scroll bars,
 // QListView) follow a style sheet generated from the theme of their subtree: the application
 // sheet from the installed theme, plus one sheet on each override root; both are rebuilt
@@ -36,6 +37,7 @@
 #include <QIcon>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -83,7 +85,7 @@ class Theme {
 // "inlineIcon" 20, "lineSpacing" 4, "helperText" 11, "captionText" 11, "headingText" 24,
 // "subHeadingText" 18, "scrollBarRadius" 3), system fonts, and the icons "info", "folder"
 // and "viewRefresh". Unknown colour names give a transparent colour.
-class defaultTheme final : public Theme {
+class DefaultTheme final : public Theme {
   public:
     QColor color(const QString& name, Variant variant) const override;
     FontResource font(FontStyle style) const override;
@@ -168,6 +170,11 @@ QString themedStyleSheet(const Theme& theme, Variant variant);
 inline constexpr const char* kImportanceProperty = "importance";
 enum class Importance { Medium, Low, High, Danger };
 void setButtonImportance(QPushButton* button, Importance importance);
+
+// Runs `refresh` whenever the installed theme or the variant changes, and whenever `widget`
+// gets another parent (another override may then answer its look-ups), for as long as the
+// widget lives. UI thread.
+void followTheme(QWidget* widget, std::function<void()> refresh);
 
 // Emits themeChanged after every restyle (variant change, installed theme change).
 class ThemeNotifier : public QObject {

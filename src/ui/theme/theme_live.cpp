@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QWidget>
 #include <atomic>
+#include <functional>
+#include <utility>
 
 #include "ui/theme/theme.h"
 
@@ -68,6 +70,22 @@ class ThemeWatcher : public QObject {
     }
 };
 
+// Calls its widget's refresh when the widget gets another parent.
+class ReparentWatcher final : public QObject {
+  public:
+    ReparentWatcher(QWidget* widget, std::function<void()> refresh)
+        : QObject(widget), refresh_(std::move(refresh)) {}
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::ParentChange) refresh_();
+        return false;
+    }
+
+  private:
+    std::function<void()> refresh_;
+};
+
 std::optional<Variant> variantFromEnvironment() {
     const QByteArray value = qgetenv("PIXHAUL_VARIANT").trimmed().toLower();
     if (value == "dark") return Variant::Dark;
@@ -76,6 +94,11 @@ std::optional<Variant> variantFromEnvironment() {
 }
 
 }  // namespace
+
+void followTheme(QWidget* widget, std::function<void()> refresh) {
+    QObject::connect(ThemeNotifier::instance(), &ThemeNotifier::themeChanged, widget, refresh);
+    widget->installEventFilter(new ReparentWatcher(widget, std::move(refresh)));
+}
 
 ThemeNotifier* ThemeNotifier::instance() {
     static ThemeNotifier* notifier = new ThemeNotifier;  // lives as long as the process

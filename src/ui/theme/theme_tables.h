@@ -1,4 +1,4 @@
-// The fixed colour and size tables behind appTheme and defaultTheme.
+// The fixed colour and size tables behind appTheme and DefaultTheme.
 //
 // Built once on first use (function-local statics, thread-safe initialisation) and never
 // changed afterwards, so any thread may read them.

@@ -1,6 +1,5 @@
 #include "ui/widgets/rich_text.h"
 
-#include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
@@ -14,11 +13,11 @@
 namespace pixhaul::ui {
 namespace {
 
-QList<QTextLayout::FormatRange> colourRanges(const std::vector<richSegment>& segments,
+QList<QTextLayout::FormatRange> colourRanges(const std::vector<RichSegment>& segments,
                                              const QWidget* widget) {
     QList<QTextLayout::FormatRange> ranges;
     int start = 0;
-    for (const richSegment& segment : segments) {
+    for (const RichSegment& segment : segments) {
         QTextLayout::FormatRange range;
         range.start = start;
         range.length = static_cast<int>(segment.text.size());
@@ -31,33 +30,32 @@ QList<QTextLayout::FormatRange> colourRanges(const std::vector<richSegment>& seg
 
 }  // namespace
 
-richText::richText(QWidget* parent) : QWidget(parent) {
-    connect(ThemeNotifier::instance(), &ThemeNotifier::themeChanged, this, [this] { refresh(); });
+RichText::RichText(QWidget* parent) : QWidget(parent) {
+    followTheme(this, [this] { refresh(); });
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     refresh();
 }
 
-void richText::setSegments(std::vector<richSegment> segments) {
-    runOnOwnerThread(this, [this, segments = std::move(segments)]() mutable {
-        if (segments == segments_) return;
-        segments_ = std::move(segments);
-        setAccessibleName(plainText());
-        updateGeometry();
-        update();
-    });
+void RichText::setSegments(std::vector<RichSegment> segments) {
+    assertUiThread();
+    if (segments == segments_) return;
+    segments_ = std::move(segments);
+    setAccessibleName(plainText());
+    updateGeometry();
+    update();
 }
 
-QString richText::plainText() const {
+QString RichText::plainText() const {
     QString text;
-    for (const richSegment& segment : segments_) text += segment.text;
+    for (const RichSegment& segment : segments_) text += segment.text;
     return text;
 }
 
-float richText::padding() const { return themeSize(this, QStringLiteral("innerPadding")); }
+float RichText::padding() const { return themeSize(this, QStringLiteral("innerPadding")); }
 
-float richText::layoutLines(QTextLayout& layout, float width) const {
+float RichText::layoutLines(QTextLayout& layout, float width) const {
     const QFontMetricsF metrics(font_);
     const float spacing = themeSize(this, QStringLiteral("lineSpacing"));
     QTextOption option;
@@ -79,35 +77,29 @@ float richText::layoutLines(QTextLayout& layout, float width) const {
     return lines > 0 ? y : static_cast<float>(metrics.height());
 }
 
-int richText::heightForWidth(int width) const {
+int RichText::heightForWidth(int width) const {
     const float pad = padding();
     QTextLayout layout(plainText());
     const float h = layoutLines(layout, static_cast<float>(width) - 2 * pad);
     return static_cast<int>(std::ceil(h + 2 * pad));
 }
 
-int richText::lineCount() const {
+int RichText::lineCount() const {
     QTextLayout layout(plainText());
     layoutLines(layout, static_cast<float>(width()) - 2 * padding());
     return layout.lineCount();
 }
 
-QSize richText::minimumSizeHint() const {
+QSize RichText::minimumSizeHint() const {
     // Narrow on purpose: the paragraph wraps into whatever width its row leaves it.
     const float pad = padding();
     const float line = static_cast<float>(QFontMetricsF(font_).height());
     return {static_cast<int>(std::ceil(2 * pad)), static_cast<int>(std::ceil(line + 2 * pad))};
 }
 
-QSize richText::sizeHint() const { return minimumSizeHint(); }
+QSize RichText::sizeHint() const { return minimumSizeHint(); }
 
-bool richText::event(QEvent* event) {
-    // A new parent can bring another theme override into force.
-    if (event->type() == QEvent::ParentChange) refresh();
-    return QWidget::event(event);
-}
-
-void richText::paintEvent(QPaintEvent*) {
+void RichText::paintEvent(QPaintEvent*) {
     if (segments_.empty()) return;
     const float pad = padding();
     QTextLayout layout(plainText());
@@ -118,7 +110,7 @@ void richText::paintEvent(QPaintEvent*) {
     layout.draw(&painter, QPointF(pad, pad));
 }
 
-void richText::refresh() {
+void RichText::refresh() {
     font_ = themeFont(this);
     updateGeometry();
     update();

@@ -1,4 +1,4 @@
-// richText: one paragraph made of inline segments, each drawn in its own theme colour,
+// RichText: one paragraph made of inline segments, each drawn in its own theme colour,
 // wrapped at word boundaries (a word wider than the line is broken) and never scrolled.
 //
 // Segments are plain text: nothing in them is read as markup, so file names and what the
@@ -7,9 +7,9 @@
 // Like the toolkit's rich text, the paragraph sits `innerPadding` inside the widget on every
 // side; the widget's height follows its width.
 //
-// Thread-safety: setSegments may be called from any thread (queued to the UI thread
-// otherwise, see ui_thread.h) and does nothing when the segments are unchanged. Everything
-// else is UI-thread only.
+// setSegments does nothing when the segments are unchanged.
+//
+// Thread-safety: UI thread only (the setter asserts it; see ui_thread.h).
 #pragma once
 
 #include <QSize>
@@ -21,19 +21,19 @@ class QTextLayout;
 
 namespace pixhaul::ui {
 
-struct richSegment {
+struct RichSegment {
     QString text;
     QString color;  // theme colour name
-    friend bool operator==(const richSegment&, const richSegment&) = default;
+    friend bool operator==(const RichSegment&, const RichSegment&) = default;
 };
 
-class richText : public QWidget {
+class RichText : public QWidget {
     Q_OBJECT
   public:
-    explicit richText(QWidget* parent = nullptr);
+    explicit RichText(QWidget* parent = nullptr);
 
-    void setSegments(std::vector<richSegment> segments);
-    const std::vector<richSegment>& segments() const { return segments_; }
+    void setSegments(std::vector<RichSegment> segments);
+    const std::vector<RichSegment>& segments() const { return segments_; }
     // The segments' texts joined, as the user reads them.
     QString plainText() const;
     // Lines the paragraph takes at the widget's current width.
@@ -45,7 +45,6 @@ class richText : public QWidget {
     QSize sizeHint() const override;
 
   protected:
-    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
   private:
@@ -54,7 +53,7 @@ class richText : public QWidget {
     // Lays the text out for `width` and returns its height (without padding).
     float layoutLines(QTextLayout& layout, float width) const;
 
-    std::vector<richSegment> segments_;
+    std::vector<RichSegment> segments_;
     QFont font_;
 };
 

@@ -11,10 +11,10 @@
 
 namespace pixhaul::ui {
 
-class runStatusText final : public QWidget {
+class RunStatusText final : public QWidget {
     Q_OBJECT
   public:
-    explicit runStatusText(QWidget* parent = nullptr);
+    explicit RunStatusText(QWidget* parent = nullptr);
 
     // Replaces the paragraph; repaints only when something changed.
     void setMessage(const QString& text, const QString& colorName);

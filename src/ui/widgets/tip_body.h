@@ -1,4 +1,4 @@
-// tipBody: the hover card's explanation, one run of plain text in a theme colour, wrapped
+// TipBody: the hover card's explanation, one run of plain text in a theme colour, wrapped
 // at word boundaries to the widget's width and never scrolled.
 //
 // The text is drawn as given (no markup is interpreted); the colour is a theme colour name
@@ -13,10 +13,10 @@
 
 namespace pixhaul::ui {
 
-class tipBody : public QWidget {
+class TipBody : public QWidget {
     Q_OBJECT
   public:
-    explicit tipBody(QWidget* parent = nullptr);
+    explicit TipBody(QWidget* parent = nullptr);
 
     // Replaces the content with `text` in the colour named `colorName`.
     void setSegment(const QString& text, const QString& colorName);
@@ -30,7 +30,6 @@ class tipBody : public QWidget {
     QSize sizeHint() const override;
 
   protected:
-    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
   private:
