@@ -1,14 +1,16 @@
 #include "ui/run/end_status.h"
 
+#include <string>
+
 namespace pixhaul::ui {
 namespace {
 
-std::string num(std::int64_t n) { return std::to_string(n); }
-
 StatusMessage failedStatus(const worker::FailedError& f) {
-    const std::string extra = f.Skipped > 0 ? ", " + num(f.Skipped) + " already there" : "";
-    return {"Copied " + num(f.Copied) + " of " + num(f.Total) + " files" + extra + ". " +
-                num(f.Failed) + " could not be copied; see the list below.",
+    const std::string extra =
+        f.Skipped > 0 ? ", " + std::to_string(f.Skipped) + " already there" : "";
+    return {"Copied " + std::to_string(f.Copied) + " of " + std::to_string(f.Total) + " files" +
+                extra + ". " + std::to_string(f.Failed) +
+                " could not be copied; see the list below.",
             "foreground"};
 }
 
@@ -26,11 +28,11 @@ StatusMessage endStatus(std::int64_t copied, const worker::Error& err, std::int6
     }
     if (!progressSeen) return {lastLine, "foreground"};
     if (copied == 0)
-        return {
-            "Nothing new to copy. All " + num(lastTotal) + " files are already in " + dest + ".",
-            "foreground"};
+        return {"Nothing new to copy. All " + std::to_string(lastTotal) + " files are already in " +
+                    dest + ".",
+                "foreground"};
     if (copied == 1) return {"Copied 1 file to " + dest + ".", "foreground"};
-    return {"Copied " + num(copied) + " files to " + dest + ".", "foreground"};
+    return {"Copied " + std::to_string(copied) + " files to " + dest + ".", "foreground"};
 }
 
 std::string destPhraseOf(const worker::DestinationPlace& place) {
