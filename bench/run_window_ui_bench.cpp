@@ -123,8 +123,8 @@ void BM_WindowDuringRunOfSmallFiles(benchmark::State& state) {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         std::size_t lines = 0;
         {
-            std::lock_guard lock(a->runLog.logMu);
-            lines = a->runLog.logLines.size();
+            std::lock_guard lock(a->log.logMu);
+            lines = a->log.logLines.size();
         }
 
         state.counters["worst_timer_late_ms"] = static_cast<double>(worstLateMs);

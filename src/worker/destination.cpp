@@ -6,7 +6,7 @@
 
 namespace pixhaul::worker {
 
-DestinationPlace destinationPlace(const std::string& destBase) {
+DestinationPlace destinationPlaceOf(const std::string& destBase) {
     std::filesystem::path folder = pathOf(destBase);
     while (folder.has_relative_path() && !folder.has_filename()) folder = folder.parent_path();
     return {textOf(folder.filename()), textOf(folder.parent_path().filename()) == "Desktop"};

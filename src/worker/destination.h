@@ -16,6 +16,6 @@ struct DestinationPlace {
 
 // Reads `destBase` (UTF-8) as a path; trailing separators do not count as an element, so
 // ".../Desktop/pix-hauled/" names pix-hauled on the Desktop too.
-DestinationPlace destinationPlace(const std::string& destBase);
+DestinationPlace destinationPlaceOf(const std::string& destBase);
 
 }  // namespace pixhaul::worker

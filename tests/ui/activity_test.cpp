@@ -35,8 +35,8 @@ class ActivityPanelTest : public ::testing::Test {
     // Lines as the run control appends them, shown as its refresh shows them.
     void addLines(std::initializer_list<const char*> msgs) {
         {
-            std::lock_guard lock(a->runLog.logMu);
-            for (const char* m : msgs) a->runLog.logLines.push_back({"09:41:07", m});
+            std::lock_guard lock(a->log.logMu);
+            for (const char* m : msgs) a->log.logLines.push_back({"09:41:07", m});
         }
         model->sync();
     }
@@ -74,8 +74,8 @@ TEST_F(ActivityPanelTest, ARowPastTheEndIsEmpty) {
     addLines({"one", "two"});
     const QModelIndex stale = model->index(1);
     {
-        std::lock_guard lock(a->runLog.logMu);
-        a->runLog.logLines.clear();  // cleared while the list still shows two rows
+        std::lock_guard lock(a->log.logMu);
+        a->log.logLines.clear();  // cleared while the list still shows two rows
     }
     const LogRowText past = logRowTextOf(stale);
     EXPECT_EQ(past.stamp, QStringLiteral("   "));
@@ -120,8 +120,8 @@ TEST_F(ActivityPanelTest, ManyLinesScrollInsideTheCard) {
     a->activity.idleText->hide();
     a->activity.logBox->show();
     {
-        std::lock_guard lock(a->runLog.logMu);
-        for (int i = 0; i < 20000; ++i) a->runLog.logLines.push_back({"09:41:07", "file.tif"});
+        std::lock_guard lock(a->log.logMu);
+        for (int i = 0; i < 20000; ++i) a->log.logLines.push_back({"09:41:07", "file.tif"});
     }
     ASSERT_TRUE(model->sync());
     a->activity.logList->scrollToBottom();

@@ -91,8 +91,8 @@ TEST_F(AppTest, RecordHoldsTheWindowAndItsDefaults) {
     EXPECT_EQ(a->destBase, worker::DefaultDestBase().path);
     EXPECT_TRUE(a->availCache.cache.empty() && a->availCache.inflight.empty());
     EXPECT_FALSE(a->running || a->quitting || a->closed);
-    std::lock_guard lock(a->driveStatus.driveMu);
-    EXPECT_EQ(a->driveStatus.scanRoot, worker::mountPoint());
+    std::lock_guard lock(a->filespace.driveMu);
+    EXPECT_EQ(a->filespace.scanRoot, worker::mountPoint());
 }
 
 TEST_F(AppTest, NewAppBuildsThePageWithChecksStillOff) {
@@ -101,8 +101,8 @@ TEST_F(AppTest, NewAppBuildsThePageWithChecksStillOff) {
     ASSERT_NE(built.a, nullptr);
     EXPECT_FALSE(built.a->checksOn);  // nothing may probe while the form fills itself
     {
-        std::lock_guard lock(built.a->driveStatus.driveMu);
-        EXPECT_EQ(built.a->driveStatus.drive, driveChecking);
+        std::lock_guard lock(built.a->filespace.driveMu);
+        EXPECT_EQ(built.a->filespace.drive, driveChecking);
     }
     EXPECT_EQ(appOf(built.root), built.a);
     delete built.root;

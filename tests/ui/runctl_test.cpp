@@ -131,7 +131,7 @@ TEST(EndStatus, PicksTheFirstRowThatApplies) {
 TEST(DestPhrase, NamesTheFolderAndWhereItLies) {
     const fs::path home = fs::path("home") / "ada";
     const auto phrase = [](const fs::path& dest) {
-        return destPhraseOf(worker::destinationPlace(dest.string()));
+        return destPhraseOf(worker::destinationPlaceOf(dest.string()));
     };
     EXPECT_EQ(phrase(home / "Desktop" / "pix-hauled"), "pix-hauled on your Desktop");
     EXPECT_EQ(phrase(home / "pix-hauled"), "pix-hauled in your home folder");
@@ -281,9 +281,9 @@ class RunWindow : public ::testing::Test {
     }
 
     std::vector<std::string> logMessages() {
-        std::lock_guard lock(a->runLog.logMu);
+        std::lock_guard lock(a->log.logMu);
         std::vector<std::string> out;
-        for (const logLine& l : a->runLog.logLines) out.push_back(l.msg);
+        for (const logLine& l : a->log.logLines) out.push_back(l.msg);
         return out;
     }
 
@@ -446,8 +446,8 @@ TEST_F(RunWindow, PressesTheStateDoesNotAllowAreIgnored) {
         {"button disabled", [](app& r, bool on) { r.footer.runBtn->setEnabled(!on); }},
         {"not connected",
          [](app& r, bool on) {
-             std::lock_guard lock(r.driveStatus.driveMu);
-             r.driveStatus.drive = on ? driveNotResponding : driveConnected;
+             std::lock_guard lock(r.filespace.driveMu);
+             r.filespace.drive = on ? driveNotResponding : driveConnected;
          }},
     };
     for (const refusal& c : cases) {

@@ -40,7 +40,7 @@ TEST(DestinationPlace, NamesTheFolderAndWhetherItIsOnTheDesktop) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const DestinationPlace place = destinationPlace(c.dest);
+        const DestinationPlace place = destinationPlaceOf(c.dest);
         EXPECT_EQ(place.folder, c.folder);
         EXPECT_EQ(place.onDesktop, c.onDesktop);
     }

@@ -82,7 +82,7 @@ Bands buildBands(const std::shared_ptr<app>& a) {
     app* record = a.get();
     Bands bands{};
     bands.footer = a->footer.buildFooter(a->destBase, [record] { record->runTapped(); });
-    bands.activity = a->activity.buildActivity(std::shared_ptr<const RunLog>(a, &a->runLog));
+    bands.activity = a->activity.buildActivity(std::shared_ptr<const RunLog>(a, &a->log));
     bands.form = a->form.buildForm(a->win, a->hover,
                                    {
                                        .yearChanged = [record] { record->yearChanged(); },

@@ -18,7 +18,7 @@
 // stop-and-quit. The atomics may be read from any thread; the set-once fields are only read
 // after newApp.
 //
-// Locks: stateMu is the outer lock; driveStatus.driveMu, availCache.availMu, runLog.logMu,
+// Locks: stateMu is the outer lock; filespace.driveMu, availCache.availMu, log.logMu,
 // the lock of `run` and the brand picker's lock are leaf locks, never held while stateMu is
 // being taken. A method ending in Locked expects stateMu held and returns the work to start
 // after releasing it.
@@ -60,7 +60,7 @@ struct app : std::enable_shared_from_this<app> {
 
     // Check and run state: the outer lock, and the drive state with its scan root.
     std::mutex stateMu;
-    DriveStatus driveStatus;
+    DriveStatus filespace;
 
     // Set once by newApp, read-only afterwards (checksOn: UI thread only).
     std::string destBase;  // empty when the home folder is unknown
@@ -78,7 +78,7 @@ struct app : std::enable_shared_from_this<app> {
     FormView form;
     FooterView footer;
     ActivityPanel activity;
-    RunLog runLog;
+    RunLog log;
 
     // Run and close state.
     std::atomic<bool> running{false};

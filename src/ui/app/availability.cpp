@@ -19,7 +19,7 @@ bool holdsTrue(const std::optional<std::map<std::string, bool>>& map, const std:
     return it != map->end() && it->second;
 }
 
-QString productTypeLabel(const std::string& key) {
+QString labelOf(const std::string& key) {
     return QString::fromStdString(worker::ProductTypeLabel(key));
 }
 
@@ -40,7 +40,7 @@ void app::applyAvailability() {
 }
 
 void app::refreshProductTypes() {
-    QStringList labels{productTypeLabel(worker::kLuminaires)};
+    QStringList labels{labelOf(worker::kLuminaires)};
     const CachedAvail entry = availability();
     bool fans = !entry.found || driveState() != driveConnected;  // undetermined: offer both
     if (!fans) {
@@ -49,7 +49,7 @@ void app::refreshProductTypes() {
             return holdsTrue(entry.avail.types, fansKey(folder));
         });
     }
-    if (fans) labels << productTypeLabel(worker::kFans);
+    if (fans) labels << labelOf(worker::kFans);
     form.offerProductTypes(labels);
     updateSummary();
 }

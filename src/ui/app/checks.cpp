@@ -35,12 +35,12 @@ void endCheckLocked(app& a, const std::string& year, std::uint64_t startEpoch,
 
 }  // namespace
 
-driveState app::driveState() const { return driveStatus.state(); }
+driveState app::driveState() const { return filespace.state(); }
 
-std::string app::mountRoot() const { return driveStatus.root(); }
+std::string app::mountRoot() const { return filespace.root(); }
 
 void app::setDrive(ui::driveState state, const std::string& root) {
-    driveStatus.set(state, root);
+    filespace.set(state, root);
     header.showDrive(state, root);
 }
 

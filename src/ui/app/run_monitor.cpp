@@ -109,12 +109,12 @@ void app::showProgress(std::int64_t done, std::int64_t total, std::int64_t faile
 }
 
 void app::appendLog(const std::string& text) {
-    runLog.append(text);
+    log.append(text);
     queuePanelRefresh(shared_from_this());
 }
 
 void app::clearLog() {
-    runLog.clear();
+    log.clear();
     activity.resetLog();
 }
 

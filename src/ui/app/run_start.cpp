@@ -67,6 +67,6 @@ void app::setStatus(const std::string& message, const std::string& colorName) {
     activity.showStatus(QString::fromStdString(message), QString::fromStdString(colorName));
 }
 
-std::string app::destPhrase() const { return destPhraseOf(worker::destinationPlace(destBase)); }
+std::string app::destPhrase() const { return destPhraseOf(worker::destinationPlaceOf(destBase)); }
 
 }  // namespace pixhaul::ui

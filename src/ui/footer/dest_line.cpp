@@ -16,7 +16,7 @@ constexpr int kIconSide = 15;
 
 DestLine destLineOf(const std::string& destBase) {
     if (destBase.empty()) return {QStringLiteral("No home folder to save into"), {}};
-    const worker::DestinationPlace place = worker::destinationPlace(destBase);
+    const worker::DestinationPlace place = worker::destinationPlaceOf(destBase);
     return {place.onDesktop ? QStringLiteral("Saves to your Desktop in a folder")
                             : QStringLiteral("Saves to your home folder in a folder"),
             QString::fromStdString(place.folder)};
