@@ -386,8 +386,9 @@ TEST_F(BrandPickerTest, BackgroundCallsUpdateMapsAtOnceAndWidgetsOnTheUiThread) 
     tap("open_lines");
     picker->setEnabled(false);
     Folders seen;
+    // Outlives the task: the UI thread may still be inside set_value when the task wakes.
+    std::promise<void> applied;
     std::thread task([&] {
-        std::promise<void> applied;
         postToUi([&] {
             picker->setAvailability(missingOnly({"open_lines", "lumora"}));
             applied.set_value();
