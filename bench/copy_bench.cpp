@@ -9,6 +9,7 @@
 
 #include "support/fixture_tree.h"
 #include "worker/copy_file.h"
+#include "worker/file_stamp.h"
 #include "worker/paths.h"
 #include "worker/run.h"
 
@@ -47,11 +48,11 @@ BENCHMARK(BM_RunManySmallFiles)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRe
 void BM_CopyOneLargeFile(benchmark::State& state) {
     const std::int64_t size = state.range(0) << 20;
     TempTree tree;
-    const std::string src = worker::textOf(tree.file("src/big.tif", size));
-    const std::string dest = tree.path("dest/big.tif");
+    const fs::path srcPath = tree.file("src/big.tif", size);
+    const worker::PlannedCopy file{worker::textOf(srcPath), tree.path("dest/big.tif"), size,
+                                   worker::readStamp(srcPath).stamp.modified};
     for (auto _ : state) {
-        const worker::CopyOutcome out =
-            worker::copyFile(std::stop_token{}, src, dest, size, {}, {});
+        const worker::CopyOutcome out = worker::copyFile(std::stop_token{}, file, {}, {});
         if (out.error || !out.copied) state.SkipWithError("copy failed");
         state.PauseTiming();
         fs::remove(tree.root() / "dest/big.tif");

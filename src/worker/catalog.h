@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "error.h"
+#include "file_stamp.h"
 #include "text.h"  // trimSpace, toLowerAscii
 
 namespace pixhaul::worker {
@@ -63,10 +64,12 @@ struct Config {
     std::string DestBase;
 };
 
+// Size and time are the source's as listed when the plan was made: a copy must match them.
 struct PlannedCopy {
     std::string Src;
     std::string Dest;
     std::int64_t Size = 0;
+    ModTime Modified{};
 };
 
 struct Progress {

@@ -12,16 +12,10 @@ namespace pixhaul::worker {
 
 namespace fs = std::filesystem;
 
-namespace {
+const Error ErrSourceChanged =
+    Error::message("it changed while it was being copied; run again to copy the new version");
 
-// Paths here are already in the form the OS calls take (see longPath).
-bool alreadyThere(const fs::path& dest, std::int64_t size) {
-    std::error_code ec;
-    const fs::file_status st = fs::status(dest, ec);
-    if (ec || !fs::is_regular_file(st)) return false;
-    const std::uintmax_t have = fs::file_size(dest, ec);
-    return !ec && static_cast<std::int64_t>(have) == size;
-}
+namespace {
 
 Error ensureParent(const std::string& dest) {
     const fs::path dir = pathOf(dest).parent_path();
@@ -32,42 +26,94 @@ Error ensureParent(const std::string& dest) {
     return {};
 }
 
+// The ".part" of one copy: its name as the user knows it (for errors), as the OS takes it,
+// and whether this copy created it.
+struct PartName {
+    std::string text;
+    fs::path path;
+    bool made = false;
+};
+
+// A new ".part" of our own. Whatever is at its name already (a file, a link, anything) is
+// removed as itself, never followed, and the creation tried once more. Creating first
+// spares the common case, where nothing is there, a removal.
+Error createPart(PartName& part, File& out) {
+    if (File::createNew(part.text, out)) {
+        std::error_code ec;
+        fs::remove(part.path, ec);
+        if (ec) return Error::path("remove", part.text, ec);
+        if (Error err = File::createNew(part.text, out)) return err;
+    }
+    part.made = true;
+    return {};
+}
+
+// After a failure: removes the ".part" and says whether it is gone. A ".part" that cannot
+// be removed adds its own cause to the error.
+bool dropPart(const PartName& part, Error& err) {
+    std::error_code ec;
+    const bool removed = fs::remove(part.path, ec);
+    if (ec) err = Error::join(err, Error::path("remove", part.text, ec));
+    return removed;
+}
+
+// Streams the open source into a new ".part" that takes the source's time, then renames it
+// over the destination.
+Error writeThrough(const std::stop_token& cancel, File& in, ModTime sourceTime,
+                   const PlannedCopy& file, PartName& part, const ChunkFn& onChunk,
+                   const StartFn& onStart) {
+    File out;
+    if (Error err = createPart(part, out)) return err;
+    if (onStart) onStart();
+    Error err = copyChunks(cancel, out, in, file.Size, onChunk);
+    // Set through the handle before closing, so the complete file carries it under its
+    // final name.
+    if (!err) err = out.setModified(sourceTime);
+    Error closeErr = out.close();
+    if (!err) err = closeErr;
+    if (err) return err;
+    std::error_code ec;
+    fs::rename(part.path, longPath(pathOf(file.Dest)), ec);
+    if (ec) return Error::link("rename", part.text, file.Dest, ec);
+    return {};
+}
+
 }  // namespace
 
-CopyOutcome copyFile(const std::stop_token& cancel, const std::string& src, const std::string& dest,
-                     std::int64_t size, const ChunkFn& onChunk, const StartFn& onStart) {
-    // Errors name the paths as the user knows them; the OS gets the long-path form.
-    const fs::path destPath = longPath(pathOf(dest));
-    const std::string partText = dest + ".part";
-    const fs::path partPath = longPath(pathOf(partText));
-    std::error_code ignored;
+bool alreadyThere(const PlannedCopy& file) {
+    const PathStamp there = readStamp(longPath(pathOf(file.Dest)));
+    return there.kind == PathKind::Regular &&
+           sameStamp(there.stamp, FileStamp{file.Size, file.Modified});
+}
 
-    if (alreadyThere(destPath, size)) {
+CopyOutcome copyFile(const std::stop_token& cancel, const PlannedCopy& file, const ChunkFn& onChunk,
+                     const StartFn& onStart) {
+    // Errors name the paths as the user knows them; the OS gets the long-path form.
+    PartName part;
+    part.text = file.Dest + ".part";
+    part.path = longPath(pathOf(part.text));
+
+    if (alreadyThere(file)) {
         // A ".part" left by an interrupted run is stale once the file is complete.
-        fs::remove(partPath, ignored);
+        std::error_code ignored;
+        fs::remove(part.path, ignored);
         return {false, {}};
     }
-    if (Error err = ensureParent(dest)) return {false, err};
+    if (Error err = ensureParent(file.Dest)) return {false, err};
 
     File in;
-    if (Error err = File::openForReading(src, in)) return {false, err};
-    File part;
-    if (Error err = File::createOrTruncate(partText, part)) return {false, err};
+    if (Error err = File::openForReading(file.Src, in)) return {false, err};
+    PathStamp source;
+    if (Error err = in.stamp(source)) return {false, err};
+    // Something other than a file (a folder by now) fails with the system's own words as
+    // it is read; the byte count still holds it to the planned size.
+    if (source.kind == PathKind::Regular && source.stamp.size != file.Size)
+        return {false, ErrSourceChanged};
 
-    if (onStart) onStart();
-    Error err = copyChunks(cancel, part, in, size, onChunk);
-    Error closeErr = part.close();
-    if (!err) err = closeErr;
-    if (!err) {
-        std::error_code ec;
-        fs::rename(partPath, destPath, ec);
-        if (ec) err = Error::link("rename", partText, dest, ec);
-    }
-    if (err) {
-        fs::remove(partPath, ignored);
-        return {false, err};
-    }
-    return {true, {}};
+    Error err = writeThrough(cancel, in, source.stamp.modified, file, part, onChunk, onStart);
+    if (!err) return {true, {}};
+    const bool removed = part.made && dropPart(part, err);
+    return {false, err, removed};
 }
 
 Error copyChunks(const std::stop_token& cancel, ByteWriter& writer, ByteReader& reader,
@@ -79,12 +125,13 @@ Error copyChunks(const std::stop_token& cancel, ByteWriter& writer, ByteReader& 
         if (cancel.stop_requested() && (size <= 0 || done < size)) return ErrCancelled;
         const ReadResult r = reader.read(buf);
         if (r.count > 0) {
-            if (Error err = writer.write(buf.first(r.count))) return err;
             const auto n = static_cast<std::int64_t>(r.count);
+            if (n > size - done) return ErrSourceChanged;  // it grew
+            if (Error err = writer.write(buf.first(r.count))) return err;
             if (onChunk) onChunk(n);
             done += n;
         }
-        if (r.eof) return {};
+        if (r.eof) return done == size ? Error() : ErrSourceChanged;  // it shrank
         if (r.error) return r.error;
     }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <system_error>
 
 #include "long_path.h"
@@ -17,6 +18,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -65,12 +67,42 @@ Error File::openForReading(const std::string& path, File& out) {
     return {};
 }
 
-Error File::createOrTruncate(const std::string& path, File& out) {
+Error File::createNew(const std::string& path, File& out) {
+    // Opening the reparse point itself: a link planted at `path` makes this fail instead
+    // of creating the file it points at.
     HANDLE h = ::CreateFileW(longPath(pathOf(path)).c_str(), GENERIC_READ | GENERIC_WRITE,
-                             FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
+                             FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE) return Error::path("open", path, lastError());
     out = File(h, path);
+    return {};
+}
+
+namespace {
+std::int64_t ticksOf(const FILETIME& ft) {
+    return static_cast<std::int64_t>((std::uint64_t{ft.dwHighDateTime} << 32) | ft.dwLowDateTime);
+}
+}  // namespace
+
+Error File::stamp(PathStamp& out) const {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileInformationByHandle(h_, &info)) return Error::path("stat", path_, lastError());
+    if (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) {
+        out = {PathKind::Other, {}};
+        return {};
+    }
+    const auto size =
+        static_cast<std::int64_t>((std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow);
+    out = {PathKind::Regular, {size, modTimeFromWindowsTicks(ticksOf(info.ftLastWriteTime))}};
+    return {};
+}
+
+Error File::setModified(ModTime t) {
+    const auto ticks = static_cast<std::uint64_t>(windowsTicksFromModTime(t));
+    FILETIME ft;
+    ft.dwLowDateTime = static_cast<DWORD>(ticks & 0xFFFFFFFFu);
+    ft.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+    if (!::SetFileTime(h_, nullptr, nullptr, &ft)) return Error::path("utime", path_, lastError());
     return {};
 }
 
@@ -113,10 +145,36 @@ Error File::openForReading(const std::string& path, File& out) {
     return {};
 }
 
-Error File::createOrTruncate(const std::string& path, File& out) {
-    const int fd = ::open(pathOf(path).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+Error File::createNew(const std::string& path, File& out) {
+    const int fd =
+        ::open(pathOf(path).c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) return Error::path("open", path, lastError());
     out = File(fd, path);
+    return {};
+}
+
+Error File::stamp(PathStamp& out) const {
+    struct stat st {};
+    if (::fstat(h_, &st) != 0) return Error::path("stat", path_, lastError());
+    if (!S_ISREG(st.st_mode)) {
+        out = {PathKind::Other, {}};
+        return {};
+    }
+    out = {PathKind::Regular,
+           {static_cast<std::int64_t>(st.st_size),
+            modTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec)}};
+    return {};
+}
+
+Error File::setModified(ModTime t) {
+    std::int64_t seconds = 0;
+    std::int64_t nanoseconds = 0;
+    unixFromModTime(t, seconds, nanoseconds);
+    timespec times[2] = {};
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = static_cast<time_t>(seconds);
+    times[1].tv_nsec = static_cast<long>(nanoseconds);
+    if (::futimens(h_, times) != 0) return Error::path("utime", path_, lastError());
     return {};
 }
 

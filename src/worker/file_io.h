@@ -2,7 +2,9 @@
 // Plain file I/O that reports the operating system's own errors: the byte streams a copy
 // reads from and writes to, and File, their implementation over a native file handle
 // (POSIX descriptors, Win32 handles). Errors carry the operation and the path, with the
-// OS error code as their cause.
+// OS error code as their cause. A File also answers for the size and time of what it has
+// open and takes a new modification time, so both refer to this very file, not to
+// whatever its name points at by then.
 //
 // Thread-safety: a File belongs to one thread at a time.
 
@@ -12,6 +14,7 @@
 #include <utility>
 
 #include "error.h"
+#include "file_stamp.h"
 
 namespace pixhaul::worker {
 
@@ -45,11 +48,16 @@ class File final : public ByteReader, public ByteWriter {
 
     // An existing file, read only. `path` is UTF-8 text.
     static Error openForReading(const std::string& path, File& out);
-    // Creates or truncates a file for reading and writing (0666 before the umask).
-    static Error createOrTruncate(const std::string& path, File& out);
+    // Creates a new file for reading and writing (0666 before the umask). Fails when
+    // anything, even a link, is at `path`: a link there is never followed.
+    static Error createNew(const std::string& path, File& out);
 
     ReadResult read(std::span<std::byte> buf) override;
     Error write(std::span<const std::byte> data) override;
+    // What the open file is; size and last-modification time for a regular file.
+    Error stamp(PathStamp& out) const;
+    // Sets the last-modification time; the access time is left as it is.
+    Error setModified(ModTime t);
     // Closing can report a late write failure; after it the File is closed either way.
     Error close();
     bool isOpen() const;

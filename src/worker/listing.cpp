@@ -7,9 +7,9 @@
 #include <system_error>
 
 #include "long_path.h"
+#include "name_key.h"
 #include "paths.h"
 #include "select.h"
-#include "text.h"
 
 namespace pixhaul::worker {
 
@@ -58,9 +58,9 @@ SkuList listSkus(const std::string& dir, const std::string& prefix) {
     std::error_code cause;
     if (Error err = listDir(dir, entries, cause)) return {{}, err};
     SkuList out;
+    const std::string prefixKey = nameKey(prefix);
     for (const Entry& e : entries) {
-        if (isFolder(e.info) && toLowerText(e.name).starts_with(prefix))
-            out.names.push_back(e.name);
+        if (isFolder(e.info) && nameKey(e.name).starts_with(prefixKey)) out.names.push_back(e.name);
     }
     std::sort(out.names.begin(), out.names.end());
     return out;
@@ -78,10 +78,10 @@ ImageList readImages(const std::string& dir, const std::string& format) {
         if (e.name.starts_with('.') || isFolder(e.info) || !formatMatches(e.name, format)) continue;
         std::error_code ec;
         if (e.info.symlink_status(ec).type() != fs::file_type::regular) continue;
-        const std::uintmax_t size = e.info.file_size(ec);
-        if (ec) continue;
+        const PathStamp file = readStamp(e.info.path());
+        if (file.kind != PathKind::Regular) continue;
         out.names.push_back(e.name);
-        out.sizes[e.name] = static_cast<std::int64_t>(size);
+        out.stamps[e.name] = file.stamp;
     }
     std::sort(out.names.begin(), out.names.end());
     return out;
@@ -93,14 +93,14 @@ SourceChoice selectSource(const std::string& dir, const std::string& format, boo
         const std::string pub = joinPath(dir, kPublishedFolder);
         ImageList pubImages = readImages(pub, format);
         if (!pubImages.error && !pubImages.names.empty())
-            return {pub, std::move(pubImages.names), std::move(pubImages.sizes), {}};
+            return {pub, std::move(pubImages.names), std::move(pubImages.stamps), {}};
         publishedError = pubImages.error;
     }
     ImageList images = readImages(dir, format);
     if (images.error && !publishedError) return {dir, {}, {}, images.error};
     // A broken "_published" folder still lets the newest versions through, with both
     // problems reported.
-    return {dir, selectLatest(images.names), std::move(images.sizes),
+    return {dir, selectLatest(images.names), std::move(images.stamps),
             Error::join(publishedError, images.error)};
 }
 

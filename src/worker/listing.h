@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "error.h"
+#include "file_stamp.h"
 
 namespace pixhaul::worker {
 
@@ -18,19 +19,20 @@ struct SkuList {
 };
 
 struct ImageList {
-    std::vector<std::string> names;  // sorted byte-wise
-    std::map<std::string, std::int64_t> sizes;
+    std::vector<std::string> names;           // sorted byte-wise
+    std::map<std::string, FileStamp> stamps;  // size and modification time by name
     Error error;
 };
 
 struct SourceChoice {
     std::string folder;  // the folder actually read: the category folder or its "_published"
     std::vector<std::string> names;
-    std::map<std::string, std::int64_t> sizes;
+    std::map<std::string, FileStamp> stamps;
     Error error;
 };
 
-// Sub-folders of `dir` whose lower-case names begin with `prefix` (already lower case).
+// Sub-folders of `dir` whose names begin with `prefix`, compared by their nameKeys (so in
+// any letter case and either Unicode form).
 SkuList listSkus(const std::string& dir, const std::string& prefix);
 // Regular files directly in `dir` that are images of `format`, not hidden by a leading
 // dot. A missing folder is no error: it holds no images.

@@ -9,6 +9,7 @@
 
 #include "listing.h"
 #include "long_path.h"
+#include "name_key.h"
 #include "paths.h"
 #include "select.h"
 #include "text.h"
@@ -79,7 +80,9 @@ class Planner {
     void planPpid(const std::string& skuDir, const std::string& sku, const std::string& key,
                   const std::string& dest);
     void add(const std::string& category, const std::string& key, const std::string& folder,
-             const std::string& name, std::int64_t size, const std::string& destFolder);
+             const std::string& name, const FileStamp& stamp, const std::string& destFolder);
+    NameRecord& recordOf(const std::string& destFolder);
+    std::string sourceKey(const std::string& src) const;
 
     const Config& config_;
     planResult& out_;
@@ -132,7 +135,7 @@ void Planner::planCategory(const std::string& skuDir, const std::string& categor
                                        ? joinElements(dest, {category, family_})
                                        : joinElements(dest, {family_, sku, category});
     for (const std::string& name : chosen.names)
-        add(category, key, chosen.folder, name, chosen.sizes.at(name), destFolder);
+        add(category, key, chosen.folder, name, chosen.stamps.at(name), destFolder);
 }
 
 // PPID exports are taken as they are: every image whose stem has no lower-case letter.
@@ -150,30 +153,75 @@ void Planner::planPpid(const std::string& skuDir, const std::string& sku, const 
                                            : joinElements(dest, {family_, sku, kPpidCategory, sub});
         for (const std::string& name : images.names)
             if (isUpperStem(name))
-                add(kPpidCategory, key, src, name, images.sizes.at(name), destFolder);
+                add(kPpidCategory, key, src, name, images.stamps.at(name), destFolder);
     }
 }
 
 void Planner::add(const std::string& category, const std::string& key, const std::string& folder,
-                  const std::string& name, std::int64_t size, const std::string& destFolder) {
+                  const std::string& name, const FileStamp& stamp, const std::string& destFolder) {
+    const std::string src = joinElements(folder, {name});
+    NameRecord* record = config_.FlattenOutput ? &recordOf(destFolder) : nullptr;
+    // Only a record asks which source a file is.
+    const Placing placing{record ? sourceKey(src) : std::string(), stamp};
     const std::string dest =
-        resolveCollision(joinElements(destFolder, {name}), size, reserved_, config_.FlattenOutput);
-    out_.files.push_back({joinElements(folder, {name}), dest, size});
+        resolveCollision(joinElements(destFolder, {name}), placing, reserved_, record);
+    out_.files.push_back({src, dest, stamp.size, stamp.modified});
     out_.categoryOf.push_back(category);
     out_.skuOf.push_back(key);
-    out_.totalBytes += size;
+    out_.totalBytes += stamp.size;
 }
 
-// Free for a planned file: nothing there, or a file of the same size that the run will
-// count as already copied.
-bool freeOnDisk(const std::string& path, std::int64_t size) {
-    std::error_code ec;
-    const fs::path p = longPath(pathOf(path));
-    const fs::file_status st = fs::status(p, ec);
-    if (ec || st.type() == fs::file_type::not_found) return true;
-    if (st.type() != fs::file_type::regular) return false;
-    const std::uintmax_t onDisk = fs::file_size(p, ec);
-    return ec || onDisk == static_cast<std::uintmax_t>(size);
+NameRecord& Planner::recordOf(const std::string& destFolder) {
+    auto it = out_.nameRecords.find(destFolder);
+    if (it == out_.nameRecords.end())
+        it = out_.nameRecords.emplace(destFolder, NameRecord::load(destFolder)).first;
+    return it->second;
+}
+
+// Below the filespace root, so a record survives the filespace being mounted elsewhere.
+std::string Planner::sourceKey(const std::string& src) const {
+    const std::u8string rel =
+        pathOf(src).lexically_relative(pathOf(config_.ScanRoot)).generic_u8string();
+    return std::string(rel.begin(), rel.end());
+}
+
+std::string fileNameOf(const std::string& path) { return textOf(pathOf(path).filename()); }
+
+std::string siblingOf(const std::string& path, const std::string& name) {
+    return textOf(pathOf(path).parent_path() / pathOf(name));
+}
+
+// `name` is the file name of `path` or one of its numbered forms, in any letter case. A
+// recorded name is taken only then, so a record cannot lead a file anywhere else.
+bool isNameFor(const std::string& path, const std::string& name) {
+    const std::string own = nameKey(fileNameOf(path));
+    const std::string candidate = nameKey(name);
+    if (candidate == own) return true;
+    const NameParts parts = splitName(own);
+    const std::size_t fixed = parts.stem.size() + 1 + parts.ext.size();
+    if (candidate.size() <= fixed || !candidate.starts_with(parts.stem + "_") ||
+        !candidate.ends_with(parts.ext))
+        return false;
+    const std::string_view number(candidate.data() + parts.stem.size() + 1,
+                                  candidate.size() - fixed);
+    return number.front() != '0' &&
+           std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool freeOnDisk(const std::string& path, const Placing& file, const NameRecord& record) {
+    const PathStamp there = readStamp(longPath(pathOf(path)));
+    if (const std::string* holder = record.sourceOf(fileNameOf(path)))
+        return *holder == file.source && there.kind != PathKind::Other;
+    switch (there.kind) {
+        case PathKind::Missing:
+            return true;
+        case PathKind::Regular:
+            return record.present() ? sameStamp(there.stamp, file.stamp)
+                                    : there.stamp.size == file.stamp.size;
+        case PathKind::Other:
+            break;
+    }
+    return false;
 }
 
 }  // namespace
@@ -193,21 +241,25 @@ std::string familyFolderName(const std::string& prefix) {
     return name;
 }
 
-std::string resolveCollision(const std::string& path, std::int64_t size, ReservedPaths& reserved,
-                             bool checkDisk) {
+std::string resolveCollision(const std::string& path, const Placing& file, ReservedPaths& reserved,
+                             NameRecord* record) {
     const auto isFree = [&](const std::string& candidate) {
-        return reserved.count(toLowerText(candidate)) == 0 &&
-               (!checkDisk || freeOnDisk(candidate, size));
+        return reserved.count(nameKey(candidate)) == 0 &&
+               (!record || freeOnDisk(candidate, file, *record));
     };
+    const std::string* recorded = record ? record->nameOf(file.source) : nullptr;
     std::string result = path;
-    if (!isFree(result)) {
+    if (recorded && isNameFor(path, *recorded) && isFree(siblingOf(path, *recorded))) {
+        result = siblingOf(path, *recorded);
+    } else if (!isFree(result)) {
         const NameParts parts = splitName(path);
         for (std::int64_t n = 1;; ++n) {
             result = parts.stem + "_" + std::to_string(n) + parts.ext;
             if (isFree(result)) break;
         }
     }
-    reserved.insert(toLowerText(result));
+    reserved.insert(nameKey(result));
+    if (record) record->assign(fileNameOf(result), file.source);
     return result;
 }
 

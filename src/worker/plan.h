@@ -12,6 +12,8 @@
 
 #include "catalog.h"
 #include "error.h"
+#include "file_stamp.h"
+#include "name_record.h"
 
 namespace pixhaul::worker {
 
@@ -23,6 +25,9 @@ struct planResult {
     std::vector<std::string> categoryOf;  // parallel to files
     std::vector<std::string> skuOf;       // parallel to files: brand + "/" + SKU folder
     std::vector<std::string> scopes;      // one per Config.Brands entry
+    // One folder per category only: per destination folder, which source each name holds,
+    // this plan's names included. The run saves them before it copies.
+    std::map<std::string, NameRecord> nameRecords;
 };
 
 // On an error (validation, ErrNotConnected, ErrCancelled) `out` is not to be used.
@@ -41,13 +46,27 @@ std::string productTypeDir(const std::string& root, const std::string& year,
 // a leading "_".
 std::string familyFolderName(const std::string& prefix);
 
-// Lower-case destination paths already handed out within one plan.
+// Destination paths already handed out within one plan, as their nameKeys: two paths that
+// differ only in letter case or Unicode form are one.
 using ReservedPaths = std::set<std::string>;
 
-// `path` itself when free, else the first free "stem_n.ext"; free means not reserved (in any
-// letter case) and, with checkDisk, nothing readable there or a regular file of `size`.
-// The result is reserved.
-std::string resolveCollision(const std::string& path, std::int64_t size, ReservedPaths& reserved,
-                             bool checkDisk);
+// The file a destination name is sought for: its source (the path below the filespace root,
+// "/" between elements) and its size and time as listed.
+struct Placing {
+    std::string source;
+    FileStamp stamp;
+};
+
+// `path` itself when free, else the first free "stem_n.ext"; the result is reserved. Free
+// means not reserved (in any letter case) and, when `record` is given (the record of
+// `path`'s folder, for the one-folder-per-category layout), free on disk too:
+// - a name the record gives to a source is free for that source alone (unless a folder
+//   sits there), so the name that source had before is found again first;
+// - any other name is free when nothing readable is there, or a regular file that is this
+//   very file: the same size and time or, in a folder without a record (filled by an earlier
+//   version, whose copies carry the copy time), the same size. The run then replaces it.
+// With `record`, the result is recorded as held by the file's source.
+std::string resolveCollision(const std::string& path, const Placing& file, ReservedPaths& reserved,
+                             NameRecord* record);
 
 }  // namespace pixhaul::worker

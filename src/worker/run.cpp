@@ -2,12 +2,18 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <limits>
 #include <map>
+#include <optional>
 #include <set>
+#include <system_error>
 #include <utility>
 
 #include "bytes.h"
 #include "copy_file.h"
+#include "long_path.h"
 #include "paths.h"
 #include "plan.h"
 
@@ -15,6 +21,7 @@ namespace pixhaul::worker {
 
 namespace {
 
+namespace fs = std::filesystem;
 using SteadyClock = std::chrono::steady_clock;
 constexpr auto kReportInterval = std::chrono::milliseconds(100);
 
@@ -85,6 +92,49 @@ void logCategories(RunState& st, const planResult& p, const Config& job) {
     }
 }
 
+// The free space on the drive that will hold `dest`, asked of its nearest existing folder
+// (the destination itself may not exist yet); nothing when it cannot be found out.
+std::optional<std::int64_t> freeSpaceFor(const std::string& dest) {
+    std::error_code ec;
+    for (fs::path p = pathOf(dest); !p.empty(); p = p.parent_path()) {
+        if (fs::exists(longPath(p), ec)) {
+            const fs::space_info space = fs::space(longPath(p), ec);
+            if (ec) return std::nullopt;
+            constexpr auto kMost =
+                static_cast<std::uintmax_t>(std::numeric_limits<std::int64_t>::max());
+            return static_cast<std::int64_t>(std::min(space.available, kMost));
+        }
+        if (p == p.parent_path()) break;
+    }
+    return std::nullopt;
+}
+
+// Room before the first byte: the files not already there must fit on the destination's
+// drive. Only when the whole plan would not fit is each file looked at. A drive that fills
+// up during the run anyway fails file by file.
+Error checkRoom(const planResult& p, const std::string& destBase) {
+    const std::optional<std::int64_t> free = freeSpaceFor(destBase);
+    if (!free || p.totalBytes <= *free) return {};
+    std::int64_t toCopy = 0;
+    for (const PlannedCopy& f : p.files)
+        if (!alreadyThere(f)) toCopy += f.Size;
+    if (toCopy <= *free) return {};
+    return Error::message("Not enough space on the Desktop's drive: " + FormatBytes(toCopy) +
+                          " to copy, " + FormatBytes(*free) + " free.");
+}
+
+// Names are claimed before the first byte, so a run that is stopped or cut short still
+// leaves each name with its source. A record that cannot be written costs only that
+// certainty in a later run; the copies report their own failures.
+void saveNameRecords(const planResult& p) {
+    for (const auto& [folder, record] : p.nameRecords) {
+        if (!record.changed()) continue;
+        std::error_code ignored;
+        fs::create_directories(longPath(pathOf(folder)), ignored);
+        (void)record.save(folder);
+    }
+}
+
 std::string fileName(const std::string& path) { return textOf(pathOf(path).filename()); }
 
 RunResult copyAll(const std::stop_token& cancel, RunState& st, const planResult& p) {
@@ -100,13 +150,15 @@ RunResult copyAll(const std::stop_token& cancel, RunState& st, const planResult&
         }
         const std::int64_t before = st.bytes;
         const CopyOutcome out = copyFile(
-            cancel, f.Src, f.Dest, f.Size,
+            cancel, f,
             [&](std::int64_t n) {
                 st.bytes += n;
                 st.report(i, false);
             },
             [&] { st.logf(fileName(f.Dest)); });
-        if (out.error && cancel.stop_requested()) {
+        // A failure that left no ".part" behind is an ordinary failure even with a stop
+        // pending; the stop then lands before the next file.
+        if (out.error && out.partRemoved && cancel.stop_requested()) {
             st.logf("Stopped after " + num(i) + ofTotal + " The unfinished file was removed.");
             return {st.copied, ErrCancelled};
         }
@@ -149,6 +201,11 @@ RunResult Run(std::stop_token cancel, Channel<std::string>* log, const ProgressF
         st.logf("Nothing to copy. No files matched in " + num(p.skuCount) + " SKU folders.");
         return {0, {}};
     }
+    if (Error err = checkRoom(p, job.DestBase)) {
+        st.logf(err.text());
+        return {0, err};
+    }
+    saveNameRecords(p);
     st.totalFiles = static_cast<std::int64_t>(p.files.size());
     st.totalBytes = p.totalBytes;
     st.logf("Copying " + num(st.totalFiles) + " files (" + FormatBytes(p.totalBytes) + ")");

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "catalog.h"
+#include "name_key.h"
 #include "text.h"
 
 namespace pixhaul::worker {
@@ -49,7 +50,7 @@ NameParts splitName(std::string_view name) {
 }
 
 std::string formatOfExt(std::string_view ext) {
-    const auto it = extFormats.find(toLowerText(ext));
+    const auto it = extFormats.find(nameKey(ext));
     return it == extFormats.end() ? std::string() : it->second;
 }
 
@@ -62,7 +63,7 @@ bool formatMatches(std::string_view name, std::string_view format) {
 bool isVersionSep(char c) { return c == '_' || c == '-' || c == '.'; }
 
 VersionInfo parseVersion(std::string_view stem) {
-    const std::string s = toLowerText(stem);
+    const std::string s = nameKey(stem);
     std::size_t at = std::string::npos;
     std::size_t digits = 0;
     for (std::size_t i = 0; i < s.size(); ++i) {

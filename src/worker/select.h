@@ -16,19 +16,19 @@ struct NameParts {
 };
 
 struct VersionInfo {
-    std::string base;  // lower case, without the version token
+    std::string base;  // as its nameKey, without the version token
     std::int64_t number = 0;
     bool found = false;
 };
 
 struct GroupInfo {
-    std::string key;  // lower-case base + "|" + format key
+    std::string key;  // base (as its nameKey) + "|" + format key
     std::int64_t number = 0;
     bool found = false;
 };
 
 NameParts splitName(std::string_view name);
-// The format key of an extension, looked up in lower case; empty when it is no image.
+// The format key of an extension, looked up by its nameKey; empty when it is no image.
 std::string formatOfExt(std::string_view ext);
 // True when `name` is an image of `format` ("" or "all": any image type).
 bool formatMatches(std::string_view name, std::string_view format);
@@ -37,13 +37,14 @@ bool isVersionSep(char c);
 // The last token "v" + 2 or 3 digits, at the start or after a separator, that ends the stem
 // or is followed by a separator.
 VersionInfo parseVersion(std::string_view stem);
-// Base name and format key joined by "|": names that differ only in letter case or in
-// ".tif"/".tiff" fall together. The number and flag are those of parseVersion.
+// Base name and format key joined by "|": names that differ only in letter case (in any
+// script), in Unicode form (composed or decomposed) or in ".tif"/".tiff" fall together.
+// The number and flag are those of parseVersion.
 GroupInfo groupKey(std::string_view name);
 // The newest version of each image plus unversioned images that have no versioned kin,
 // sorted byte-wise ascending.
 std::vector<std::string> selectLatest(const std::vector<std::string>& names);
-// True when the stem has no letter that upper-casing would change.
+// True when the stem has no letter that simple upper-casing would change (Unicode-wide).
 bool isUpperStem(std::string_view name);
 
 }  // namespace pixhaul::worker

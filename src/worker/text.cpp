@@ -4,60 +4,12 @@
 #include <cstdio>
 #include <iterator>
 
+#include "unicode_props.h"
+#include "utf8.h"
+
 namespace pixhaul::worker {
 
 namespace {
-
-struct Rune {
-    char32_t cp = 0;
-    std::size_t len = 1;  // bytes taken; 1 for an invalid byte
-    bool valid = false;
-};
-
-bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
-
-Rune decodeAt(std::string_view s, std::size_t i) {
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    if (b0 < 0x80) return {b0, 1, true};
-    std::size_t len = 0;
-    char32_t cp = 0;
-    char32_t min = 0;
-    if ((b0 & 0xE0) == 0xC0) {
-        len = 2, cp = b0 & 0x1F, min = 0x80;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        len = 3, cp = b0 & 0x0F, min = 0x800;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        len = 4, cp = b0 & 0x07, min = 0x10000;
-    } else {
-        return {};
-    }
-    if (i + len > s.size()) return {};
-    for (std::size_t k = 1; k < len; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + k]);
-        if (!isContinuation(b)) return {};
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {};
-    return {cp, len, true};
-}
-
-void appendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 bool isSpace(char32_t c) {
     static constexpr char32_t kSpaces[] = {U'\t', U'\n',  U'\v',  U'\f',  U'\r',  U' ',   0x85,
@@ -67,40 +19,6 @@ bool isSpace(char32_t c) {
 }
 
 bool between(char32_t c, char32_t lo, char32_t hi) { return c >= lo && c <= hi; }
-bool even(char32_t c) { return c % 2 == 0; }
-
-// Latin Extended-A pairs capitals and small letters as neighbours; which one comes first
-// changes between sub-ranges.
-char32_t lowerRune(char32_t c) {
-    if (between(c, 'A', 'Z')) return c + 32;
-    if (between(c, 0xC0, 0xDE) && c != 0xD7) return c + 32;
-    if (c == 0x130) return 'i';
-    if (c == 0x178) return 0xFF;
-    if ((between(c, 0x100, 0x12F) || between(c, 0x132, 0x137) || between(c, 0x14A, 0x177)) &&
-        even(c))
-        return c + 1;
-    if ((between(c, 0x139, 0x148) || between(c, 0x179, 0x17E)) && !even(c)) return c + 1;
-    if (between(c, 0x391, 0x3A9) && c != 0x3A2) return c + 32;
-    if (between(c, 0x400, 0x40F)) return c + 80;
-    if (between(c, 0x410, 0x42F)) return c + 32;
-    return c;
-}
-
-char32_t upperRune(char32_t c) {
-    if (between(c, 'a', 'z')) return c - 32;
-    if (between(c, 0xE0, 0xFE) && c != 0xF7) return c - 32;
-    if (c == 0xFF) return 0x178;
-    if (c == 0x131) return 'I';
-    if ((between(c, 0x101, 0x12F) || between(c, 0x133, 0x137) || between(c, 0x14B, 0x177)) &&
-        !even(c))
-        return c - 1;
-    if ((between(c, 0x13A, 0x148) || between(c, 0x17A, 0x17E)) && even(c)) return c - 1;
-    if (c == 0x3C2) return 0x3A3;  // final sigma
-    if (between(c, 0x3B1, 0x3C9)) return c - 32;
-    if (between(c, 0x430, 0x44F)) return c - 32;
-    if (between(c, 0x450, 0x45F)) return c - 80;
-    return c;
-}
 
 template <typename Map>
 std::string mapRunes(std::string_view s, Map map) {
@@ -183,9 +101,9 @@ std::string toLowerAscii(std::string s) {
     return s;
 }
 
-std::string toLowerText(std::string_view s) { return mapRunes(s, lowerRune); }
+std::string toLowerText(std::string_view s) { return mapRunes(s, unicode::lowerCase); }
 
-std::string toUpperText(std::string_view s) { return mapRunes(s, upperRune); }
+std::string toUpperText(std::string_view s) { return mapRunes(s, unicode::upperCase); }
 
 std::string quoteText(std::string_view s) {
     std::string out = "\"";

@@ -1,11 +1,10 @@
 #pragma once
-// Small text helpers for UTF-8 strings: trimming white space, letter case for file-name
-// comparisons, and quoting a user's text for a log line. Pure functions; safe from any
-// thread.
+// Small text helpers for UTF-8 strings: trimming white space, letter case, and quoting a
+// user's text for a log line. Pure functions; safe from any thread.
 //
-// Case mapping covers ASCII, Latin-1, Latin Extended-A, basic Greek and Cyrillic: enough
-// for product file names, and small enough to keep here instead of pulling in ICU. Bytes
-// that are not valid UTF-8 pass through unchanged.
+// Letter case is the simple one-to-one mapping of the whole of Unicode (so "ß" stays as it
+// is). Bytes that are not valid UTF-8 pass through unchanged. Names are compared through
+// nameKey (name_key.h), not through these.
 
 #include <string>
 #include <string_view>
@@ -16,7 +15,7 @@ namespace pixhaul::worker {
 std::string trimSpace(const std::string& s);
 // Only A-Z changed; for keys and other ASCII words.
 std::string toLowerAscii(std::string s);
-// Lower and upper case of file names and prefixes, compared without regard to case.
+// Lower and upper case of every letter that has a simple mapping.
 std::string toLowerText(std::string_view s);
 std::string toUpperText(std::string_view s);
 // The text in double quotes with backslash escapes for quotes, backslashes, control and

@@ -49,6 +49,18 @@ std::string normalize(std::string p) {
     return p;
 }
 
+proto::Delay wire(StallFs::Delay kind) {
+    switch (kind) {
+        case StallFs::Delay::Read:
+            return proto::Delay::Read;
+        case StallFs::Delay::Open:
+            return proto::Delay::Open;
+        case StallFs::Delay::Metadata:
+            return proto::Delay::Metadata;
+    }
+    return proto::Delay::Read;
+}
+
 proto::Op wire(Op op) {
     switch (op) {
         case Op::Stat:
@@ -113,7 +125,7 @@ bool waitReadable(int fd, Clock::duration limit) {
 
 class StallFs::Impl {
   public:
-    explicit Impl(fs::path source) : source_(std::move(source)) {}
+    Impl(fs::path source, Latency latency) : source_(std::move(source)), latency_(latency) {}
     ~Impl() { unmount(); }
 
     bool mount(std::string* why);
@@ -123,6 +135,8 @@ class StallFs::Impl {
 
     void command(const std::string& line);
     bool waitUntilBlocked(const std::string& path, Op op, Clock::time_point deadline);
+    DelayCounts delayCounts(Delay kind);
+    bool waitUntilDelayed(Delay kind, std::size_t callers, Clock::time_point deadline);
 
   private:
     bool createMountPoint(std::string* why);
@@ -131,6 +145,7 @@ class StallFs::Impl {
     void forgetServer();
 
     const fs::path source_;
+    const Latency latency_;
     fs::path mountPoint_;
     pid_t pid_ = 0;
     int socket_ = -1;
@@ -142,6 +157,7 @@ class StallFs::Impl {
     std::condition_variable changed_;
     // guarded by mu_
     std::map<std::pair<std::string, proto::Op>, std::size_t> blocked_;
+    std::map<proto::Delay, DelayCounts> delayed_;
     std::uint64_t oks_ = 0;
     bool serverGone_ = false;
 };
@@ -162,7 +178,12 @@ bool StallFs::Impl::spawnServer(int serverEnd, std::string* why) {
     std::string source = fs::absolute(source_).string();
     std::string target = mountPoint_.string();
     std::string parent = std::to_string(::getpid());
-    char* argv[] = {program.data(), source.data(), target.data(), parent.data(), nullptr};
+    std::string read = std::to_string(latency_.read.count());
+    std::string open = std::to_string(latency_.open.count());
+    std::string metadata = std::to_string(latency_.metadata.count());
+    std::string cache = std::to_string(latency_.kernelCache.count());
+    char* argv[] = {program.data(), source.data(), target.data(), parent.data(), read.data(),
+                    open.data(),    metadata.data(), cache.data(), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, serverEnd, 3);
@@ -220,6 +241,7 @@ bool StallFs::Impl::mount(std::string* why) {
     {
         std::lock_guard lock(mu_);
         blocked_.clear();
+        delayed_.clear();
         serverGone_ = false;
     }
     events_ = std::thread([this] { readEvents(); });
@@ -238,6 +260,13 @@ void StallFs::Impl::readEvents() {
             const auto op = proto::opNamed(proto::nextWord(rest));
             const std::size_t n = std::stoull(std::string(proto::nextWord(rest)));
             if (op) blocked_[{std::string(rest), *op}] = n;
+        } else if (verb == "delayed") {
+            const auto kind = proto::delayNamed(proto::nextWord(rest));
+            DelayCounts counts;
+            counts.now = std::stoull(std::string(proto::nextWord(rest)));
+            counts.calls = std::stoull(std::string(proto::nextWord(rest)));
+            counts.peak = std::stoull(std::string(proto::nextWord(rest)));
+            if (kind) delayed_[*kind] = counts;
         }
         changed_.notify_all();
     }
@@ -263,6 +292,21 @@ bool StallFs::Impl::waitUntilBlocked(const std::string& path, Op op, Clock::time
     return changed_.wait_until(lock, deadline, [&] {
         auto it = blocked_.find(key);
         return serverGone_ || (it != blocked_.end() && it->second > 0);
+    }) && !serverGone_;
+}
+
+StallFs::DelayCounts StallFs::Impl::delayCounts(Delay kind) {
+    // "watch" is answered after every count the server published before it.
+    command("watch");
+    std::lock_guard lock(mu_);
+    return delayed_[wire(kind)];
+}
+
+bool StallFs::Impl::waitUntilDelayed(Delay kind, std::size_t callers, Clock::time_point deadline) {
+    command("watch");
+    std::unique_lock lock(mu_);
+    return changed_.wait_until(lock, deadline, [&] {
+        return serverGone_ || delayed_[wire(kind)].now >= callers;
     }) && !serverGone_;
 }
 
@@ -303,7 +347,10 @@ void StallFs::Impl::forgetServer() {
 
 // ---- the public face ----
 
-StallFs::StallFs(fs::path source) : impl_(std::make_unique<Impl>(std::move(source))) {}
+StallFs::StallFs(fs::path source) : StallFs(std::move(source), Latency{}) {}
+
+StallFs::StallFs(fs::path source, Latency latency)
+    : impl_(std::make_unique<Impl>(std::move(source), latency)) {}
 
 StallFs::~StallFs() = default;
 
@@ -364,6 +411,12 @@ void StallFs::releaseAll() { impl_->command("releaseall"); }
 
 bool StallFs::waitUntilBlocked(const std::string& path, Op op, Clock::time_point deadline) {
     return impl_->waitUntilBlocked(normalize(path), op, deadline);
+}
+
+StallFs::DelayCounts StallFs::delayCounts(Delay kind) { return impl_->delayCounts(kind); }
+
+bool StallFs::waitUntilDelayed(Delay kind, std::size_t callers, Clock::time_point deadline) {
+    return impl_->waitUntilDelayed(kind, callers, deadline);
 }
 
 }  // namespace pixhaul::testing

@@ -11,6 +11,13 @@
 // "/" ("" or "." is the root itself). Rules apply while mounted. mount, unmount and the
 // destructor belong to the owning thread; the other members may be called from any thread.
 // Unmounting releases every hang first, so blocked callers complete normally.
+//
+// Given a Latency, it models a network filespace instead: every file read request, file
+// open and metadata call waits its set time on its own server thread (so concurrent calls
+// overlap), and the kernel keeps names and attributes for the cache time and reads through
+// its page cache with its own read-ahead. The hang rules still apply there, but a stat the
+// kernel answers from its cache never reaches them, and slow reads are meant for the plain
+// mirror only.
 
 #include <chrono>
 #include <cstddef>
@@ -25,7 +32,24 @@ class StallFs {
     // Stat: lookups, getattr, access and statfs. List: opendir and readdir. Read: read.
     enum class Op { Stat, List, Read };
 
+    // How long each kind of call waits before it is served, and how long the kernel may
+    // keep names and attributes. All zero: a plain mirror that caches nothing.
+    struct Latency {
+        std::chrono::microseconds read{0};      // per read request the kernel sends
+        std::chrono::microseconds open{0};      // per file open
+        std::chrono::microseconds metadata{0};  // per lookup, getattr, access, statfs, opendir, readdir
+        std::chrono::milliseconds kernelCache{0};
+    };
+    // The delayed kinds of call, and what the server counted of one kind.
+    enum class Delay { Read, Open, Metadata };
+    struct DelayCounts {
+        std::size_t now = 0;    // calls waiting out their delay at this moment
+        std::size_t calls = 0;  // calls delayed since the mount
+        std::size_t peak = 0;   // most calls waiting at once
+    };
+
     explicit StallFs(std::filesystem::path source);
+    StallFs(std::filesystem::path source, Latency latency);
     ~StallFs();
     StallFs(const StallFs&) = delete;
     StallFs& operator=(const StallFs&) = delete;
@@ -67,6 +91,13 @@ class StallFs {
                           std::chrono::steady_clock::duration timeout = std::chrono::seconds(10)) {
         return waitUntilBlocked(path, op, std::chrono::steady_clock::now() + timeout);
     }
+
+    // The counts as they stand after every call that has already returned.
+    DelayCounts delayCounts(Delay kind);
+    // Waits until at least `callers` calls of `kind` wait out their delay at once. False
+    // when the deadline passes first.
+    bool waitUntilDelayed(Delay kind, std::size_t callers,
+                          std::chrono::steady_clock::time_point deadline);
 
     class Impl;
 

@@ -5,12 +5,15 @@
 //
 //   server -> test   "ready" | "error <text>"      once, after mounting
 //                    "blocked <op> <n> <path>"     callers now blocked in op on path
+//                    "delayed <kind> <now> <calls> <peak>"
+//                                                  latency counts of one kind, once watched
 //                    "ok"                          the previous command took effect
 //   test -> server   "hang <op> <path>"  "release <op> <path>"  "releaseall"
-//                    "slow <bytes> <path>"  "allow <count> <path>"  "quit"
+//                    "slow <bytes> <path>"  "allow <count> <path>"  "watch"  "quit"
 //
-// A command's "ok" follows every "blocked" line it caused, so once a command returns, the
-// test's view of who is blocked is current. Plain functions, no shared state.
+// A command's "ok" follows every line it caused, so once a command returns, the test's view
+// of who is blocked (and, after "watch", of the latency counts) is current. Plain functions,
+// no shared state.
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -40,6 +43,30 @@ inline const char* name(Op op) {
 inline std::optional<Op> opNamed(std::string_view word) {
     for (Op op : {Op::Stat, Op::List, Op::Read}) {
         if (word == name(op)) return op;
+    }
+    return std::nullopt;
+}
+
+// The calls a latency mount delays: file reads, file opens, and metadata (lookups, getattr,
+// access, statfs, opening and reading folders).
+enum class Delay { Read, Open, Metadata };
+inline constexpr Delay kDelays[] = {Delay::Read, Delay::Open, Delay::Metadata};
+
+inline const char* name(Delay kind) {
+    switch (kind) {
+        case Delay::Read:
+            return "read";
+        case Delay::Open:
+            return "open";
+        case Delay::Metadata:
+            return "meta";
+    }
+    return "?";
+}
+
+inline std::optional<Delay> delayNamed(std::string_view word) {
+    for (Delay kind : kDelays) {
+        if (word == name(kind)) return kind;
     }
     return std::nullopt;
 }

@@ -2,6 +2,12 @@
 // test process that started it (see stallfs_protocol.h), over the socket on descriptor 3.
 //
 //   pixhaul_stallfs_server <source folder> <mount point> <test process id>
+//                          [<read µs> <open µs> <metadata µs> <kernel cache ms>]
+//
+// The optional figures make it a latency mount: each file read request, file open and
+// metadata call waits that long before it is served, and with a kernel cache time the
+// kernel keeps entries and attributes that long and reads through its page cache (with its
+// own read-ahead), as it does for a network filespace.
 //
 // It runs in its own process on purpose. A thread of the test blocked in this filesystem
 // waits in the kernel for an answer; were the server threads part of the test process, a
@@ -35,6 +41,7 @@
 #include <string>
 #include <thread>
 
+#include "support/stallfs_delays.h"
 #include "support/stallfs_gates.h"
 #include "support/stallfs_protocol.h"
 
@@ -44,15 +51,28 @@ namespace pixhaul::testing::stallproto {
 namespace {
 
 constexpr int kControlFd = 3;
+// Every hung or delayed caller holds a worker; leave plenty for the callers that must go
+// through.
+constexpr unsigned kMaxWorkers = 64;
 
 struct Server {
+    Server(Delays::Durations latency, std::chrono::milliseconds kernelCache)
+        : kernelCache(kernelCache), delays(latency, [this](Delay kind, const Delays::Counts& c) {
+              send("delayed " + std::string(name(kind)) + " " + std::to_string(c.now) + " " +
+                   std::to_string(c.calls) + " " + std::to_string(c.peak));
+          }) {}
+
     std::string source;
     std::string mountPoint;
     pid_t testPid = 0;
+    const std::chrono::milliseconds kernelCache;
     std::mutex sendMu;  // one writer on the control socket at a time
     Gates gates{[this](const std::string& path, Op op, std::size_t n) {
         send("blocked " + std::string(name(op)) + " " + std::to_string(n) + " " + path);
     }};
+    Delays delays;
+
+    bool cached() const { return kernelCache.count() > 0; }
 
     void send(const std::string& line) {
         std::lock_guard lock(sendMu);
@@ -73,13 +93,23 @@ std::string sourceOf(const char* path) { return server->source + path; }
 // ---- operations, on libfuse's worker threads ----
 
 void* init(fuse_conn_info* conn, fuse_config* cfg) {
-    // Nothing cached in the kernel: every stat, listing and read reaches the gates.
-    cfg->entry_timeout = 0;
-    cfg->negative_timeout = 0;
-    cfg->attr_timeout = 0;
-    cfg->direct_io = 1;  // a short read reaches the reader as it is
+    // By default nothing is cached in the kernel: every stat, listing and read reaches the
+    // gates. A latency mount caches names and attributes for its set time and reads
+    // through the page cache, which it empties at every open (kernel_cache stays off), so
+    // each open reads from the "network" again.
+    const double cacheSeconds = std::chrono::duration<double>(server->kernelCache).count();
+    cfg->entry_timeout = cacheSeconds;
+    cfg->negative_timeout = cacheSeconds;
+    cfg->attr_timeout = cacheSeconds;
+    cfg->direct_io = server->cached() ? 0 : 1;  // uncached, a short read reaches the reader as it is
     cfg->kernel_cache = 0;
     cfg->auto_cache = 0;
+    // The kernel's own read-ahead runs as background requests; let as many wait as there
+    // are workers to serve them, so that concurrent reads of a latency mount overlap.
+    if (server->cached()) {
+        conn->max_background = kMaxWorkers;
+        conn->congestion_threshold = kMaxWorkers * 3 / 4;
+    }
     // Asked for, but some kernels still serialise lookups per folder: a hung name then
     // holds up its siblings' lookups too (see stallfs.h).
     if (conn->capable & FUSE_CAP_PARALLEL_DIROPS) conn->want |= FUSE_CAP_PARALLEL_DIROPS;
@@ -88,21 +118,25 @@ void* init(fuse_conn_info* conn, fuse_config* cfg) {
 
 int getattr(const char* path, struct stat* st, fuse_file_info*) {
     server->gates.pass(rel(path), Op::Stat);
+    server->delays.wait(Delay::Metadata);
     return ::lstat(sourceOf(path).c_str(), st) == 0 ? 0 : -errno;
 }
 
 int access(const char* path, int mask) {
     server->gates.pass(rel(path), Op::Stat);
+    server->delays.wait(Delay::Metadata);
     return ::access(sourceOf(path).c_str(), mask) == 0 ? 0 : -errno;
 }
 
 int statfs(const char* path, struct statvfs* st) {
     server->gates.pass(rel(path), Op::Stat);
+    server->delays.wait(Delay::Metadata);
     return ::statvfs(sourceOf(path).c_str(), st) == 0 ? 0 : -errno;
 }
 
 int opendir(const char* path, fuse_file_info* fi) {
     server->gates.pass(rel(path), Op::List);
+    server->delays.wait(Delay::Metadata);
     DIR* dir = ::opendir(sourceOf(path).c_str());
     if (!dir) return -errno;
     fi->fh = reinterpret_cast<std::uintptr_t>(dir);
@@ -112,6 +146,7 @@ int opendir(const char* path, fuse_file_info* fi) {
 int readdir(const char* path, void* buf, fuse_fill_dir_t fill, off_t, fuse_file_info* fi,
             fuse_readdir_flags) {
     server->gates.pass(rel(path), Op::List);
+    server->delays.wait(Delay::Metadata);
     DIR* dir = reinterpret_cast<DIR*>(fi->fh);
     // Offset 0 throughout: libfuse keeps the whole listing and pages it out itself.
     ::rewinddir(dir);
@@ -132,15 +167,17 @@ int releasedir(const char*, fuse_file_info* fi) {
 
 int open(const char* path, fuse_file_info* fi) {
     if ((fi->flags & O_ACCMODE) != O_RDONLY) return -EROFS;
+    server->delays.wait(Delay::Open);
     const int fd = ::open(sourceOf(path).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return -errno;
     fi->fh = static_cast<std::uint64_t>(fd);
-    fi->direct_io = 1;
+    fi->direct_io = server->cached() ? 0 : 1;
     return 0;
 }
 
 int read(const char* path, char* buf, std::size_t size, off_t offset, fuse_file_info* fi) {
     const std::size_t allowed = server->gates.takeChunk(rel(path), size);
+    server->delays.wait(Delay::Read);
     const int fd = static_cast<int>(fi->fh);
     std::size_t done = 0;
     while (done < allowed) {
@@ -241,6 +278,7 @@ bool testDying() {
 // finish before the connection ends under them.
 [[noreturn]] void shutDown(std::chrono::milliseconds grace) {
     server->gates.openAll();
+    server->delays.cutShort();
     detach();
     std::this_thread::sleep_for(grace);  // main exits first when the last caller lets go
     std::_Exit(0);
@@ -248,7 +286,9 @@ bool testDying() {
 
 void obey(std::string_view line) {
     const std::string_view verb = nextWord(line);
-    if (verb == "releaseall") {
+    if (verb == "watch") {
+        server->delays.watch();
+    } else if (verb == "releaseall") {
         server->gates.releaseAll();
     } else if (verb == "hang" || verb == "release") {
         const auto op = opNamed(nextWord(line));
@@ -274,6 +314,7 @@ void control() {
                 detach();
                 ::rmdir(server->mountPoint.c_str());
                 server->gates.openAll();
+                server->delays.cutShort();
                 std::_Exit(0);
             }
             continue;
@@ -299,8 +340,7 @@ int serve() {
 
     fuse_loop_config* cfg = fuse_loop_cfg_create();
     fuse_loop_cfg_set_clone_fd(cfg, 0);
-    // Every hung caller holds a worker; leave plenty for the callers that must go through.
-    fuse_loop_cfg_set_max_threads(cfg, 64);
+    fuse_loop_cfg_set_max_threads(cfg, kMaxWorkers);
     fuse_loop_mt(fs, cfg);
     // The connection is gone (unmounted, or aborted by hand): nothing is left to serve.
     std::_Exit(0);
@@ -311,11 +351,18 @@ int serve() {
 
 int main(int argc, char** argv) {
     using namespace pixhaul::testing::stallproto;
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s <source> <mount point> <test pid>\n", argv[0]);
+    if (argc != 4 && argc != 8) {
+        std::fprintf(stderr,
+                     "usage: %s <source> <mount point> <test pid>"
+                     " [<read us> <open us> <metadata us> <kernel cache ms>]\n",
+                     argv[0]);
         return 2;
     }
-    static Server instance;
+    const auto figure = [&](int i) { return argc == 8 ? std::atoll(argv[i]) : 0LL; };
+    using std::chrono::microseconds;
+    const Delays::Durations latency{microseconds(figure(4)), microseconds(figure(5)),
+                                    microseconds(figure(6))};
+    static Server instance(latency, std::chrono::milliseconds(figure(7)));
     instance.source = argv[1];
     while (!instance.source.empty() && instance.source.back() == '/') instance.source.pop_back();
     instance.mountPoint = argv[2];

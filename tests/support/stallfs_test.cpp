@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <any>
@@ -237,6 +238,97 @@ TEST_F(StallFsTest, DyingTestProcessWithHungCallerStillEnds) {
     ASSERT_FALSE(childMount.empty());
     EXPECT_FALSE(listedAsMount(childMount));
     EXPECT_FALSE(fs::exists(childMount));
+}
+
+// ---- latency mounts ----
+
+using Delay = StallFs::Delay;
+
+class StallFsLatencyTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string why;
+        if (!StallFs::available(&why)) GTEST_SKIP() << "FUSE cannot be mounted here: " << why;
+        for (const char* name : kFiles) tree_.file(name, kSize);
+    }
+
+    // A mount whose kernel cache outlives any test, with the given delays.
+    void mountWith(StallFs::Latency latency) {
+        latency.kernelCache = std::chrono::minutes(10);
+        fs_ = std::make_unique<StallFs>(tree_.root(), latency);
+        std::string why;
+        ASSERT_TRUE(fs_->mount(&why)) << why;
+    }
+
+    static constexpr const char* kFiles[] = {"a.tif", "b.tif", "c.tif"};
+    static constexpr std::int64_t kSize = 300'007;
+    TempTree tree_;
+    std::unique_ptr<StallFs> fs_;
+};
+
+TEST_F(StallFsLatencyTest, DelaysEveryKindAndCachesNamesButNotContent) {
+    mountWith({1ms, 1ms, 1ms});
+    const fs::path file = fs_->path("a.tif");
+    EXPECT_EQ(readAll(file), readAll(tree_.root() / "a.tif"));
+    const auto afterFirst = [&](Delay kind) { return fs_->delayCounts(kind).calls; };
+    const std::size_t reads = afterFirst(Delay::Read);
+    const std::size_t metadata = afterFirst(Delay::Metadata);
+    EXPECT_GE(reads, 1u);
+    EXPECT_GE(metadata, 1u);
+    EXPECT_EQ(afterFirst(Delay::Open), 1u);
+    EXPECT_EQ(fs_->delayCounts(Delay::Read).now, 0u);
+
+    // Names and attributes come from the kernel's cache now.
+    EXPECT_EQ(statError(file), 0);
+    EXPECT_EQ(fs::file_size(file), std::uintmax_t(kSize));
+    EXPECT_EQ(fs_->delayCounts(Delay::Metadata).calls, metadata);
+
+    // Each open reads from the server again: nothing of the first read is kept.
+    EXPECT_EQ(readAll(file), readAll(tree_.root() / "a.tif"));
+    EXPECT_EQ(fs_->delayCounts(Delay::Open).calls, 2u);
+    EXPECT_GT(fs_->delayCounts(Delay::Read).calls, reads);
+}
+
+// Calls of one kind, made at once from three threads, all wait out their delay together.
+// The delay is far longer than the test; unmounting cuts it short and the calls complete.
+TEST_F(StallFsLatencyTest, ConcurrentCallsWaitTogether) {
+    struct Case {
+        Delay kind;
+        StallFs::Latency latency;
+        std::function<int(const fs::path&)> call;  // 0 when it worked
+    };
+    constexpr auto kLong = std::chrono::minutes(10);
+    const Case cases[] = {
+        {Delay::Read, {kLong, 0us, 0us},
+         [](const fs::path& p) { return readAll(p).size() == std::size_t(kSize) ? 0 : EIO; }},
+        {Delay::Open, {0us, kLong, 0us},
+         [](const fs::path& p) {
+             const int fd = ::open(p.c_str(), O_RDONLY);
+             if (fd < 0) return errno;
+             ::close(fd);
+             return 0;
+         }},
+        // Folder space of the mount: the kernel serialises lookups within one folder, but
+        // not this.
+        {Delay::Metadata, {0us, 0us, kLong},
+         [](const fs::path& p) {
+             struct statvfs st {};
+             return ::statvfs(p.parent_path().c_str(), &st) == 0 ? 0 : errno;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        mountWith(c.latency);
+        std::vector<std::future<int>> calls;
+        for (const char* name : kFiles)
+            calls.push_back(std::async(std::launch::async, c.call, fs_->path(name)));
+        const bool overlapped = fs_->waitUntilDelayed(c.kind, std::size(kFiles),
+                                                      std::chrono::steady_clock::now() + 30s);
+        const StallFs::DelayCounts counts = fs_->delayCounts(c.kind);
+        fs_->unmount();
+        EXPECT_TRUE(overlapped) << counts.now << " waiting, at most " << counts.peak;
+        for (auto& call : calls) EXPECT_EQ(call.get(), 0);
+    }
 }
 
 }  // namespace

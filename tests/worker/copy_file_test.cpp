@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <stop_token>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "mod_time.h"
+#include "small_disk.h"
 #include "support/fixture_tree.h"
 #include "worker/paths.h"
 
@@ -27,10 +32,22 @@ namespace pixhaul::worker {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::exportTime;
+using testing::modTimeOf;
 using testing::readAll;
+using testing::setModTime;
 using testing::TempTree;
 
 constexpr std::int64_t kMiB = 1 << 20;
+
+// The source's time as planning lists it; none for a path that is no file.
+ModTime listedTime(const std::string& src) {
+    std::error_code ec;
+    const auto t = fs::last_write_time(pathOf(src), ec);
+    if (ec) return {};
+    return std::chrono::time_point_cast<std::chrono::nanoseconds>(
+        std::chrono::file_clock::to_sys(t));
+}
 
 // Calls copyFile and records what its callbacks saw.
 struct Copier {
@@ -40,9 +57,13 @@ struct Copier {
     std::stop_source stop;
     std::function<void(std::int64_t)> afterChunk;
 
+    // As planned: the given size, and the source's time as it is now.
     CopyOutcome copy(const std::string& src, const std::string& dest, std::int64_t size) {
+        return copy(PlannedCopy{src, dest, size, listedTime(src)});
+    }
+    CopyOutcome copy(const PlannedCopy& file) {
         return copyFile(
-            stop.get_token(), src, dest, size,
+            stop.get_token(), file,
             [&](std::int64_t n) {
                 if (starts == 0) chunkBeforeStart = true;
                 chunks.push_back(n);
@@ -53,6 +74,24 @@ struct Copier {
 };
 
 bool exists(const std::string& p) { return fs::exists(fs::symlink_status(pathOf(p))); }
+
+// Win32 error codes, named so that one table of faults compiles everywhere.
+enum Win32Error : int { kFileNotFound = 2, kAccessDenied = 5 };
+
+// The cause of a fault the OS reports itself (opening a file): an errno value on POSIX, a
+// Win32 error code on Windows.
+#ifdef _WIN32
+static_assert(kFileNotFound == ERROR_FILE_NOT_FOUND && kAccessDenied == ERROR_ACCESS_DENIED);
+std::error_condition osError(std::errc, Win32Error windows) {
+    return std::error_condition(windows, std::system_category());
+}
+constexpr bool kOnWindows = true;
+#else
+std::error_condition osError(std::errc posix, Win32Error) {
+    return std::make_error_condition(posix);
+}
+constexpr bool kOnWindows = false;
+#endif
 
 class CopyFileTest : public ::testing::Test {
   protected:
@@ -74,9 +113,11 @@ TEST_F(CopyFileTest, StreamsInChunksOfAtMostOneMebibyte) {
     EXPECT_FALSE(exists(part));
 }
 
-TEST_F(CopyFileTest, SameSizeDestinationIsAlreadyThereAndLeftoverPartGoes) {
+TEST_F(CopyFileTest, SameSizeAndTimeIsAlreadyThereAndLeftoverPartGoes) {
     const auto src = tree.file("src/front.tif", "new content");
-    tree.file("out/sku/renders/front.tif", "old content");  // same size, other bytes
+    setModTime(src, exportTime());
+    // Same size and time, other bytes: nothing short of reading both tells them apart.
+    setModTime(tree.file("out/sku/renders/front.tif", "old content"), exportTime());
     tree.file("out/sku/renders/front.tif.part", "stale");
     Copier c;
     const CopyOutcome out = c.copy(textOf(src), dest, 11);
@@ -103,6 +144,151 @@ TEST_F(CopyFileTest, ReplacesOtherSizeAndOverwritesLeftoverPart) {
         ASSERT_FALSE(out.error) << out.error.text();
         EXPECT_TRUE(out.copied);
         EXPECT_EQ(readAll(pathOf(dest)), "brand new bytes");
+        EXPECT_FALSE(exists(part));
+    }
+}
+
+// A destination of the planned size is the file already copied only when it has the
+// source's time too (within 2 s, as coarse file systems keep it); a re-export of the same
+// size is copied again.
+TEST_F(CopyFileTest, AlreadyThereNeedsTheSameSizeAndTime) {
+    using namespace std::chrono_literals;
+    struct Case {
+        const char* name;
+        std::size_t destSize;
+        std::chrono::nanoseconds destOffset;  // destination's time minus the source's
+        bool copied;
+    } cases[] = {
+        {"same size and time", 11, 0ns, false},
+        {"kept by a coarse file system", 11, 1900ms, false},
+        {"2 s earlier", 11, -2s, false},
+        {"3 s later", 11, 3s, true},
+        {"copied before a re-export", 11, -24h, true},
+        {"other size, same time", 10, 0ns, true},
+    };
+    const auto src = tree.file("src/front.tif", "new content");
+    setModTime(src, exportTime());
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const std::string old(k.destSize, 'o');
+        setModTime(tree.file("out/sku/renders/front.tif", old), exportTime() + k.destOffset);
+        Copier c;
+        const CopyOutcome out = c.copy(textOf(src), dest, 11);
+        ASSERT_FALSE(out.error) << out.error.text();
+        EXPECT_EQ(out.copied, k.copied);
+        EXPECT_EQ(readAll(pathOf(dest)), k.copied ? "new content" : old);
+        EXPECT_FALSE(exists(part));
+    }
+}
+
+TEST_F(CopyFileTest, CopyCarriesTheSourceModificationTime) {
+    for (const std::int64_t size : {std::int64_t{0}, std::int64_t{10}, kMiB + 1}) {
+        SCOPED_TRACE(size);
+        fs::remove(pathOf(dest));
+        const auto src = tree.file("src/front.tif", size);
+        setModTime(src, exportTime());
+        Copier c;
+        const CopyOutcome out = c.copy(textOf(src), dest, size);
+        ASSERT_FALSE(out.error) << out.error.text();
+        ASSERT_TRUE(out.copied);
+        const auto apart = modTimeOf(pathOf(dest)) - modTimeOf(src);
+        EXPECT_LE(std::chrono::abs(apart), std::chrono::seconds(2))
+            << "apart by " << std::chrono::duration<double>(apart).count() << " s";
+    }
+}
+
+// Whatever sits at the ".part" name is removed as itself and a new file of our own is made
+// in its place: a link planted there never leads the bytes anywhere else.
+TEST_F(CopyFileTest, LeftoverPartOfAnyKindIsReplacedNeverFollowed) {
+    const auto src = tree.file("src/front.tif", "image bytes");
+    const fs::path victim = tree.file("elsewhere/victim.txt", "keep me");
+    const fs::path wouldBe = tree.root() / "elsewhere" / "created.txt";
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> plant;
+        bool needsLinks;  // symbolic links need a privilege that Windows test runs lack
+    } cases[] = {
+        {"regular file", [](const fs::path& p) { std::ofstream(p, std::ios::binary) << "stale"; },
+         false},
+        {"empty folder", [&](const fs::path& p) { fs::create_directory(p); }, false},
+        {"hard link to another file", [&](const fs::path& p) { fs::create_hard_link(victim, p); },
+         false},
+        {"link to another file", [&](const fs::path& p) { fs::create_symlink(victim, p); }, true},
+        {"link to a file not yet there", [&](const fs::path& p) { fs::create_symlink(wouldBe, p); },
+         true},
+        {"link to a device that is always full",
+         [&](const fs::path& p) { fs::create_symlink("/dev/full", p); }, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        if (k.needsLinks && kOnWindows) continue;
+        fs::remove_all(tree.root() / "out");
+        k.plant(tree.dir("out/sku/renders") / "front.tif.part");
+        Copier c;
+        const CopyOutcome out = c.copy(textOf(src), dest, 11);
+        ASSERT_FALSE(out.error) << out.error.text();
+        EXPECT_TRUE(out.copied);
+        EXPECT_EQ(readAll(pathOf(dest)), "image bytes");
+        EXPECT_EQ(readAll(victim), "keep me");
+        EXPECT_FALSE(exists(textOf(wouldBe)));
+        EXPECT_FALSE(exists(part));
+    }
+}
+
+// A ".part" name that cannot be cleared (a folder with content) fails the file before any
+// byte, with the system's reason, and leaves what is there alone.
+TEST_F(CopyFileTest, PartNameHeldByAFolderWithContentFailsCleanly) {
+    const auto src = tree.file("src/front.tif", "image bytes");
+    tree.file("out/sku/renders/front.tif.part/keep.txt", "x");
+    Copier c;
+    const CopyOutcome out = c.copy(textOf(src), dest, 11);
+    ASSERT_TRUE(out.error);
+    EXPECT_FALSE(out.copied);
+    EXPECT_FALSE(out.partRemoved);
+    ASSERT_NE(out.error.osCause(), nullptr) << out.error.text();
+    EXPECT_EQ(failReason(out.error), systemMessage(*out.error.osCause()));
+    EXPECT_EQ(c.starts, 0);
+    EXPECT_FALSE(exists(dest));
+    EXPECT_EQ(readAll(tree.root() / "out/sku/renders/front.tif.part/keep.txt"), "x");
+}
+
+// A source whose size is not the planned one never lands under its final name: not when it
+// differs on opening, nor when it grows or shrinks between chunks. The copy before it stays.
+TEST_F(CopyFileTest, SourceThatChangesNeverLands) {
+    constexpr std::int64_t kSize = 3 * kMiB;
+    struct Case {
+        const char* name;
+        std::int64_t planned;
+        std::function<void(const fs::path&)> afterFirstChunk;
+        std::size_t chunks;  // chunks written before the change showed
+    } cases[] = {
+        {"larger than planned on opening", kSize - 1, {}, 0},
+        {"smaller than planned on opening", kSize + 1, {}, 0},
+        {"grows between chunks", kSize,
+         [](const fs::path& p) { std::ofstream(p, std::ios::binary | std::ios::app) << "more"; },
+         3},
+        {"shrinks between chunks", kSize,
+         [](const fs::path& p) { fs::resize_file(p, 2 * kMiB - 5); }, 2},
+        {"emptied between chunks", kSize, [](const fs::path& p) { fs::resize_file(p, 0); }, 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const auto src = tree.file("src/front.tif", kSize);
+        tree.file("out/sku/renders/front.tif", "previous export");
+        Copier c;
+        c.afterChunk = [&](std::int64_t) {
+            if (c.chunks.size() == 1 && k.afterFirstChunk) k.afterFirstChunk(src);
+        };
+        const CopyOutcome out = c.copy(textOf(src), dest, k.planned);
+        EXPECT_TRUE(out.error.is(ErrSourceChanged)) << out.error.text();
+        EXPECT_EQ(failReason(out.error),
+                  "it changed while it was being copied; run again to copy the new version");
+        EXPECT_FALSE(out.copied);
+        EXPECT_EQ(c.chunks.size(), k.chunks);
+        const bool started = static_cast<bool>(k.afterFirstChunk);
+        EXPECT_EQ(c.starts, started ? 1 : 0);
+        EXPECT_EQ(out.partRemoved, started);
+        EXPECT_EQ(readAll(pathOf(dest)), "previous export");
         EXPECT_FALSE(exists(part));
     }
 }
@@ -134,6 +320,7 @@ TEST_F(CopyFileTest, StopAfterFirstChunkRemovesPartAndKeepsOldFile) {
     const CopyOutcome out = c.copy(textOf(src), dest, 3 * kMiB);
     EXPECT_TRUE(out.error.is(ErrCancelled));
     EXPECT_FALSE(out.copied);
+    EXPECT_TRUE(out.partRemoved);
     EXPECT_EQ(c.chunks.size(), 1u);
     EXPECT_FALSE(exists(part));
     EXPECT_EQ(readAll(pathOf(dest)), "previous export");
@@ -152,24 +339,6 @@ TEST_F(CopyFileTest, StopAfterTheLastChunkStillFinishesTheFile) {
     EXPECT_EQ(readAll(pathOf(dest)), readAll(src));
     EXPECT_FALSE(exists(part));
 }
-
-// Win32 error codes, named so that one table of faults compiles everywhere.
-enum Win32Error : int { kFileNotFound = 2, kAccessDenied = 5 };
-
-// The cause of a fault the OS reports itself (opening a file): an errno value on POSIX, a
-// Win32 error code on Windows.
-#ifdef _WIN32
-static_assert(kFileNotFound == ERROR_FILE_NOT_FOUND && kAccessDenied == ERROR_ACCESS_DENIED);
-std::error_condition osError(std::errc, Win32Error windows) {
-    return std::error_condition(windows, std::system_category());
-}
-constexpr bool kOnWindows = true;
-#else
-std::error_condition osError(std::errc posix, Win32Error) {
-    return std::make_error_condition(posix);
-}
-constexpr bool kOnWindows = false;
-#endif
 
 // A failed copy must carry the OS cause, show its message alone, and leave no ".part"
 // and no destination file.
@@ -232,19 +401,20 @@ TEST_F(CopyFileTest, DanglingLinkSourceReportsTheOsCause) {
     EXPECT_EQ(c.starts, 0);
 }
 
-// A full disk mid-file: the ".part" points at a device that is always full.
+// A full disk mid-file: a drive of 512 KiB cannot take the first 1 MiB chunk.
 TEST_F(CopyFileTest, FullDiskRemovesPart) {
-    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+    testing::SmallDisk disk(512 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << disk.why();
     const auto src = tree.file("src/front.tif", 2 * kMiB);
-    tree.dir("out/sku/renders");
-    fs::create_symlink("/dev/full", pathOf(part));
+    const std::string onDisk = textOf(disk.root() / "out" / "front.tif");
     Copier c;
-    const CopyOutcome out = c.copy(textOf(src), dest, 2 * kMiB);
+    const CopyOutcome out = c.copy(textOf(src), onDisk, 2 * kMiB);
     ASSERT_TRUE(out.error);
     EXPECT_EQ(failReason(out.error), std::strerror(ENOSPC));
+    EXPECT_TRUE(out.partRemoved);
     EXPECT_TRUE(c.chunks.empty());
-    EXPECT_FALSE(exists(part));
-    EXPECT_FALSE(exists(dest));
+    EXPECT_FALSE(exists(onDisk + ".part"));
+    EXPECT_FALSE(exists(onDisk));
 }
 
 // Streams that hand out what a test scripts.

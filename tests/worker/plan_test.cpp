@@ -5,13 +5,18 @@
 #include <filesystem>
 #include <stop_token>
 
+#include "mod_time.h"
 #include "support/fixture_tree.h"
+#include "worker/name_record.h"
 #include "worker/paths.h"
 
 namespace pixhaul::worker {
 namespace {
 
 namespace fs = std::filesystem;
+using pixhaul::testing::exportTime;
+using pixhaul::testing::modTimeOf;
+using pixhaul::testing::setModTime;
 using pixhaul::testing::TempTree;
 using Strings = std::vector<std::string>;
 
@@ -37,6 +42,9 @@ class PlanTest : public ::testing::Test {
     }
     void render(const std::string& sku, const std::string& name, std::int64_t size = 4) const {
         source(kLuminaires + sku + kRenders + name, size);
+    }
+    fs::path renderPath(const std::string& sku, const std::string& name) const {
+        return pathOf(tree.path("scan/" + (kLuminaires + sku + kRenders + name)));
     }
 
     planResult mustPlan() const {
@@ -177,6 +185,21 @@ TEST_F(PlanTest, OrderSizesAndParallelLists) {
     EXPECT_EQ(r.skuCount, 3);
     // Photography lands in a folder named by its key, not "versions".
     EXPECT_EQ(dests(r)[0], "2026/tavor_studio/luminaires/A/photography/p_v02.jpg");
+}
+
+// Each planned copy carries its source's size and time as listed.
+TEST_F(PlanTest, PlannedCopiesCarryTheSourceTime) {
+    render("A", "a.tif", 3);
+    render("A", "b.tif", 4);
+    setModTime(renderPath("A", "a.tif"), exportTime(1));
+    setModTime(renderPath("A", "b.tif"), exportTime(20));
+    const planResult r = mustPlan();
+    ASSERT_EQ(r.files.size(), 2u);
+    for (const PlannedCopy& f : r.files) {
+        SCOPED_TRACE(f.Src);
+        EXPECT_EQ(f.Modified, modTimeOf(pathOf(f.Src)));
+    }
+    EXPECT_FALSE(sameModTime(r.files[0].Modified, r.files[1].Modified));
 }
 
 TEST_F(PlanTest, DestinationFolders) {
@@ -324,24 +347,39 @@ TEST_F(PlanTest, FlattenedCollisionsGetNumberedNames) {
                                           "2026/tavor_studio/luminaires/renders/Front_3.TIF"}));
 }
 
+// Without a name record (a folder filled by an earlier version, whose copies carry the copy
+// time) a file of the same size keeps its name and is replaced by the run; with a record,
+// a name that no source holds is free only for the very file: same size and time.
 TEST_F(PlanTest, FlattenedOutputLooksAtFilesAlreadyThere) {
     config.FlattenOutput = true;
     render("A", "front.tif", 10);
-    const std::string there = "dest/2026/tavor_studio/luminaires/renders/front.tif";
+    setModTime(renderPath("A", "front.tif"), exportTime());
+    const std::string folder = "dest/2026/tavor_studio/luminaires/renders";
+    const std::string there = folder + "/front.tif";
     struct Case {
         const char* name;
         std::int64_t sizeThere;  // -1: a folder
         const char* want;
+        bool record = false;
+        int daysApart = 0;  // the file there is older than the source by this much
     } cases[] = {{"same size", 10, "front.tif"},
                  {"other size", 9, "front_1.tif"},
-                 {"folder", -1, "front_1.tif"}};
+                 {"folder", -1, "front_1.tif"},
+                 {"same size, copy time, no record", 10, "front.tif", false, 3},
+                 {"same size and time, record", 10, "front.tif", true},
+                 {"same size, other time, record", 10, "front_1.tif", true, 3},
+                 {"other size, record", 9, "front_1.tif", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(tree.root() / "dest");
         if (c.sizeThere < 0) {
             tree.dir(there);
         } else {
-            tree.file(there, c.sizeThere);
+            const fs::path p = tree.file(there, c.sizeThere);
+            setModTime(p, exportTime() - std::chrono::days(c.daysApart));
+        }
+        if (c.record) {
+            ASSERT_FALSE(NameRecord::parse("pix-haul names 1\n").save(tree.path(folder)));
         }
         EXPECT_EQ(dests(mustPlan()),
                   (Strings{std::string("2026/tavor_studio/luminaires/renders/") + c.want}));
@@ -444,6 +482,50 @@ TEST_F(PlanTest, HostilePrefixesStayInsideTheDestination) {
     }
 }
 
+// A third SKU with a file of the same size and time as two others, planned after an earlier
+// job named theirs: it gets a new name, and theirs stay where they were.
+TEST_F(PlanTest, FlattenedNamesStayWithTheirSource) {
+    config.FlattenOutput = true;
+    for (const char* sku : {"A", "C"}) {
+        render(sku, "front.tif", 10);
+        setModTime(renderPath(sku, "front.tif"), exportTime());
+    }
+    const std::string folder = tree.path("dest/2026/tavor_studio/luminaires/renders");
+    const planResult first = mustPlan();
+    EXPECT_EQ(dests(first), (Strings{"2026/tavor_studio/luminaires/renders/front.tif",
+                                     "2026/tavor_studio/luminaires/renders/front_1.tif"}));
+    ASSERT_EQ(first.nameRecords.size(), 1u);
+    const NameRecord& record = first.nameRecords.at(folder);
+    EXPECT_TRUE(record.changed());
+    const std::string cSource = std::string(kLuminaires) + "C" + kRenders + "front.tif";
+    ASSERT_NE(record.nameOf(cSource), nullptr);
+    EXPECT_EQ(*record.nameOf(cSource), "front_1.tif");
+    tree.dir("dest/2026/tavor_studio/luminaires/renders");
+    ASSERT_FALSE(record.save(folder));
+    for (const char* name : {"front.tif", "front_1.tif"}) {  // as the run would leave them
+        const fs::path p =
+            tree.file("dest/2026/tavor_studio/luminaires/renders/" + std::string(name), 10);
+        setModTime(p, exportTime());
+    }
+
+    render("B", "front.tif", 10);
+    setModTime(renderPath("B", "front.tif"), exportTime());
+    const planResult second = mustPlan();
+    EXPECT_EQ(srcs(second),
+              (Strings{std::string(kLuminaires) + "A" + kRenders + "front.tif",
+                       std::string(kLuminaires) + "B" + kRenders + "front.tif", cSource}));
+    EXPECT_EQ(dests(second), (Strings{"2026/tavor_studio/luminaires/renders/front.tif",
+                                      "2026/tavor_studio/luminaires/renders/front_2.tif",
+                                      "2026/tavor_studio/luminaires/renders/front_1.tif"}));
+    EXPECT_TRUE(second.nameRecords.at(folder).changed());
+}
+
+// Per SKU nothing is recorded: every file has a folder of its own.
+TEST_F(PlanTest, PerSkuLayoutKeepsNoNameRecord) {
+    render("A", "front.tif");
+    EXPECT_TRUE(mustPlan().nameRecords.empty());
+}
+
 TEST(ResolveCollision, NumbersTheNameUntilItIsFree) {
     struct Case {
         const char* name;
@@ -461,7 +543,8 @@ TEST(ResolveCollision, NumbersTheNameUntilItIsFree) {
         SCOPED_TRACE(c.name);
         ReservedPaths reserved;
         Strings got;
-        for (const std::string& p : c.paths) got.push_back(resolveCollision(p, 1, reserved, false));
+        for (const std::string& p : c.paths)
+            got.push_back(resolveCollision(p, {"src", {1, {}}}, reserved, nullptr));
         EXPECT_EQ(got, c.want);
     }
 }
@@ -471,11 +554,77 @@ TEST(ResolveCollision, DiskCheckTreatsUnreadablePathsAsFree) {
     tree.file("d/a.png", 5);
     tree.file("d/a_1.png", 6);
     ReservedPaths reserved;
-    EXPECT_EQ(resolveCollision(tree.path("d/a.png"), 6, reserved, true), tree.path("d/a_1.png"));
-    EXPECT_EQ(resolveCollision(tree.path("d/a.png"), 5, reserved, true), tree.path("d/a.png"));
+    // Folders without a record, as an earlier version left them: sizes decide.
+    NameRecord none;
+    NameRecord noneBelow;
+    EXPECT_EQ(resolveCollision(tree.path("d/a.png"), {"s6", {6, {}}}, reserved, &none),
+              tree.path("d/a_1.png"));
+    EXPECT_EQ(resolveCollision(tree.path("d/a.png"), {"s5", {5, {}}}, reserved, &none),
+              tree.path("d/a.png"));
     // A parent that is a file cannot be read through: the name is free.
-    EXPECT_EQ(resolveCollision(tree.path("d/a.png/x.png"), 5, reserved, true),
+    EXPECT_EQ(resolveCollision(tree.path("d/a.png/x.png"), {"s5", {5, {}}}, reserved, &noneBelow),
               tree.path("d/a.png/x.png"));
+}
+
+// With a record, a name goes only to the source it was given to, and that source finds it
+// again before any lower free name; size and time never hand it to another source.
+TEST(ResolveCollision, RecordedNamesStayWithTheirSource) {
+    TempTree tree;
+    const FileStamp stamp{5, exportTime()};
+    // Two SKUs' files of the same size and time, under the names an earlier run gave them.
+    for (const char* name : {"a.png", "a_1.png"})
+        setModTime(tree.file(std::string("d/") + name, 5), stamp.modified);
+    const std::string both = "pix-haul names 1\na.png\tsrc/A\na_1.png\tsrc/C\n";
+    struct Case {
+        const char* name;
+        std::string record;
+        Strings sources;  // placed in this order, each as "a.png"
+        std::int64_t size;
+        Strings want;
+    } cases[] = {
+        {"a recorded source", both, {"src/C"}, 5, {"a_1.png"}},
+        {"a new source of the same size and time", both, {"src/B"}, 5, {"a_2.png"}},
+        {"in plan order", both, {"src/A", "src/B", "src/C"}, 5, {"a.png", "a_2.png", "a_1.png"}},
+        {"a re-export keeps its name", both, {"src/C"}, 9, {"a_1.png"}},
+        {"its own name before a lower free one",
+         "pix-haul names 1\na_1.png\tsrc/C\n",
+         {"src/C", "src/B"},
+         9,
+         {"a_1.png", "a_2.png"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NameRecord record = NameRecord::parse(c.record);
+        ReservedPaths reserved;
+        Strings got;
+        for (const std::string& source : c.sources) {
+            const std::string dest = resolveCollision(
+                tree.path("d/a.png"), {source, {c.size, stamp.modified}}, reserved, &record);
+            got.push_back(textOf(pathOf(dest).filename()));
+            ASSERT_NE(record.nameOf(source), nullptr);
+            EXPECT_EQ(*record.nameOf(source), got.back());
+        }
+        EXPECT_EQ(got, c.want);
+    }
+}
+
+// A recorded name is taken only when it is the file's own name or a numbered form of it,
+// so a record cannot send a file anywhere else.
+TEST(ResolveCollision, RecordedNamesOfOtherShapesAreNotFollowed) {
+    TempTree tree;
+    for (const char* name : {"other.png", "a_01.png", "a_x.png", "a_.png", "b_1.png", "a_1.jpg"}) {
+        SCOPED_TRACE(name);
+        NameRecord record;
+        record.assign(name, "src/C");
+        ReservedPaths reserved;
+        EXPECT_EQ(resolveCollision(tree.path("d/a.png"), {"src/C", {5, {}}}, reserved, &record),
+                  tree.path("d/a.png"));
+    }
+    NameRecord record;
+    record.assign("A_7.PNG", "src/C");  // names are matched in any letter case
+    ReservedPaths reserved;
+    EXPECT_EQ(resolveCollision(tree.path("d/a.png"), {"src/C", {5, {}}}, reserved, &record),
+              tree.path("d/A_7.PNG"));
 }
 
 }  // namespace

@@ -4,16 +4,26 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <ostream>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#include "mod_time.h"
+#include "small_disk.h"
 #include "support/fixture_tree.h"
+#include "worker/bytes.h"
 #include "worker/copy_file.h"
+#include "worker/name_record.h"
 #include "worker/paths.h"
+
+#ifdef PIXHAUL_HAVE_STALLFS
+#include "support/stallfs.h"
+#endif
 
 #ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN
@@ -40,8 +50,12 @@ void PrintTo(const Progress& p, std::ostream* os) {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::exportTime;
+using testing::modTimeOf;
 using testing::readAll;
+using testing::setModTime;
 using testing::TempTree;
+using Strings = std::vector<std::string>;
 
 constexpr std::int64_t kMiB = 1 << 20;
 
@@ -51,6 +65,9 @@ const std::error_code kFileNotFound(ERROR_FILE_NOT_FOUND, std::system_category()
 #else
 const std::error_code kFileNotFound = std::make_error_code(std::errc::no_such_file_or_directory);
 #endif
+
+constexpr const char* kChangedReason =
+    "it changed while it was being copied; run again to copy the new version";
 
 struct RunOutput {
     RunResult result;
@@ -316,6 +333,236 @@ TEST_F(ThreeFileRun, WithoutLogOrProgressCopiesTheSame) {
     EXPECT_EQ(r.copied, 3);
     EXPECT_EQ(fs::file_size(pathOf(destOf("TQ400", "side.png"))), 7u);
 }
+
+// ---- copies that can be trusted ----
+
+TEST_F(ThreeFileRun, EveryCopyCarriesItsSourceTime) {
+    int day = 1;
+    for (const auto& [sku, name] :
+         {std::pair{"TQ318", "back.tif"}, {"TQ318", "front_v02.tif"}, {"TQ400", "side.png"}})
+        setModTime(srcOf(sku, name), exportTime(day++));
+    ASSERT_FALSE(run(job()).result.error);
+    for (const auto& [sku, name] :
+         {std::pair{"TQ318", "back.tif"}, {"TQ318", "front_v02.tif"}, {"TQ400", "side.png"}}) {
+        SCOPED_TRACE(name);
+        const auto apart = modTimeOf(pathOf(destOf(sku, name))) - modTimeOf(srcOf(sku, name));
+        EXPECT_LE(std::chrono::abs(apart), std::chrono::seconds(2));
+    }
+}
+
+// An image exported again under the same name with the same size is copied again; once
+// copied, nothing is copied a third time.
+TEST_F(ThreeFileRun, ReExportOfTheSameSizeIsCopiedAgain) {
+    for (const auto& [sku, name] :
+         {std::pair{"TQ318", "back.tif"}, {"TQ318", "front_v02.tif"}, {"TQ400", "side.png"}})
+        setModTime(srcOf(sku, name), exportTime());
+    ASSERT_FALSE(run(job()).result.error);
+
+    tree.file(renderRel("TQ318", "back.tif"), std::string("BACK!"));  // 5 bytes, as before
+    setModTime(srcOf("TQ318", "back.tif"), exportTime(2));
+    const RunOutput again = run(job());
+    EXPECT_FALSE(again.result.error) << again.result.error.text();
+    EXPECT_EQ(again.result.copied, 1);
+    EXPECT_EQ(again.lines, (Strings{
+                               "Found 2 SKU folders under 2026 › tavor_studio › luminaires",
+                               "Renders: 3 files in 2 SKU folders",
+                               "Copying 3 files (32 bytes)",
+                               "back.tif",
+                               "Copied 1 of 3 files (2 already there, 0 failed)",
+                           }));
+    EXPECT_EQ(readAll(pathOf(destOf("TQ318", "back.tif"))), "BACK!");
+    EXPECT_TRUE(partFiles().empty());
+    EXPECT_EQ(run(job()).lines.back(), "Copied 0 of 3 files (3 already there, 0 failed)");
+}
+
+// The source is rewritten between planning and copying: that file fails with the reason,
+// the others are copied, and nothing of it lands.
+TEST_F(ThreeFileRun, SourceChangedAfterPlanningFailsThatFileOnly) {
+    onReport = [&](const Progress& p) {
+        if (p.DoneFiles == 0 && p.DoneBytes == 0)
+            tree.file(renderRel("TQ318", "front_v02.tif"), std::string(25, 'n'));
+    };
+    const RunOutput out = run(job());
+    EXPECT_EQ(out.result.copied, 2);
+    ASSERT_NE(out.result.error.asFailed(), nullptr) << out.result.error.text();
+    EXPECT_EQ(std::vector<std::string>(out.lines.end() - 4, out.lines.end()),
+              (Strings{
+                  "back.tif",
+                  std::string("Could not copy front_v02.tif: ") + kChangedReason,
+                  "side.png",
+                  "Copied 2 of 3 files (0 already there, 1 failed)",
+              }));
+    EXPECT_FALSE(fs::exists(pathOf(destOf("TQ318", "front_v02.tif"))));
+    EXPECT_TRUE(partFiles().empty());
+}
+
+// One folder per category, run twice with a third SKU whose file has the same size and
+// export time as the other two joining in between: each SKU's image is there exactly once,
+// and no name moved.
+TEST_F(RunTest, FlattenedNamesStayPutWhenASkuJoins) {
+    Config config = job();
+    config.FlattenOutput = true;
+    const auto image = [&](const std::string& sku) {
+        const fs::path p = tree.file(renderRel(sku, "front.tif"), "front of " + sku);
+        setModTime(p, exportTime());
+    };
+    const std::string folder = "dest/2026/tavor_studio/luminaires/renders/";
+    const auto contents = [&] {
+        std::map<std::string, std::string> found;
+        for (const auto& e : fs::directory_iterator(pathOf(tree.path(folder))))
+            found[textOf(e.path().filename())] = readAll(e.path());
+        found.erase(NameRecord::kFileName);
+        return found;
+    };
+    image("A");
+    image("C");
+    ASSERT_EQ(run(config).lines.back(), "Copied 2 of 2 files (0 already there, 0 failed)");
+    const std::map<std::string, std::string> first = {{"front.tif", "front of A"},
+                                                      {"front_1.tif", "front of C"}};
+    ASSERT_EQ(contents(), first);
+
+    image("B");
+    const RunOutput second = run(config);
+    EXPECT_FALSE(second.result.error) << second.result.error.text();
+    EXPECT_EQ(std::vector<std::string>(second.lines.end() - 2, second.lines.end()),
+              (Strings{"front_2.tif", "Copied 1 of 3 files (2 already there, 0 failed)"}));
+    EXPECT_EQ(contents(), (std::map<std::string, std::string>{{"front.tif", "front of A"},
+                                                              {"front_1.tif", "front of C"},
+                                                              {"front_2.tif", "front of B"}}));
+    EXPECT_EQ(run(config).lines.back(), "Copied 0 of 3 files (3 already there, 0 failed)");
+}
+
+// A record that makes no sense is no reason to fail: the run copies and writes a sound one.
+TEST_F(RunTest, DamagedNameRecordDoesNotFailTheRun) {
+    Config config = job();
+    config.FlattenOutput = true;
+    render("A", "front.tif", 10);
+    const fs::path record =
+        tree.file("dest/2026/tavor_studio/luminaires/renders/" + std::string(NameRecord::kFileName),
+                  std::string("\x01\x02 not a record\n\tfront.tif\n"));
+    const RunOutput out = run(config);
+    EXPECT_FALSE(out.result.error) << out.result.error.text();
+    EXPECT_EQ(out.result.copied, 1);
+    const NameRecord reread = NameRecord::parse(readAll(record));
+    ASSERT_NE(reread.sourceOf("front.tif"), nullptr);
+    EXPECT_EQ(*reread.sourceOf("front.tif"),
+              "2026/products/tavor_studio/luminaires/A/"
+              "product_images/images/renders/front.tif");
+}
+
+// ---- room on the destination's drive (a small tmpfs; needs root) ----
+
+class RoomTest : public RunTest {
+  protected:
+    void SetUp() override {
+        if (!disk.mounted()) GTEST_SKIP() << disk.why();
+    }
+    Config onDisk() const {
+        Config c = job();
+        c.DestBase = textOf(disk.root() / "pix-hauled");
+        return c;
+    }
+    std::int64_t freeBytes() const {
+        return static_cast<std::int64_t>(fs::space(disk.root()).available);
+    }
+    std::string onDiskOf(const std::string& sku, const std::string& name) const {
+        return textOf(disk.root() / "pix-hauled/2026/tavor_studio/luminaires" / sku / "renders" /
+                      name);
+    }
+    testing::SmallDisk disk{1 << 20};
+};
+
+TEST_F(RoomTest, PlanThatDoesNotFitCopiesNothing) {
+    render("TQ318", "a.tif", 700'000);
+    render("TQ318", "b.tif", 600'000);
+    const std::string free = FormatBytes(freeBytes());
+    const RunOutput out = run(onDisk());
+    const std::string want =
+        "Not enough space on the Desktop's drive: 1.3 MB to copy, " + free + " free.";
+    EXPECT_EQ(free, "1 MB");
+    EXPECT_EQ(out.result.error.text(), want);
+    EXPECT_EQ(out.result.copied, 0);
+    EXPECT_EQ(out.lines, (Strings{"Found 1 SKU folders under 2026 › tavor_studio › luminaires",
+                                  "Renders: 2 files in 1 SKU folders", want}));
+    EXPECT_TRUE(out.reports.empty());
+    EXPECT_TRUE(fs::is_empty(disk.root())) << "not even a folder is made";
+}
+
+// Only the files still to copy need room: those already there take none.
+TEST_F(RoomTest, FilesAlreadyThereNeedNoRoom) {
+    render("TQ318", "a.tif", 700'000);
+    ASSERT_EQ(run(onDisk()).result.copied, 1);
+    render("TQ318", "b.tif", 200'000);
+    ASSERT_LT(freeBytes(), 900'000);
+    const RunOutput out = run(onDisk());
+    EXPECT_FALSE(out.result.error) << out.result.error.text();
+    EXPECT_EQ(out.lines.back(), "Copied 1 of 2 files (1 already there, 0 failed)");
+}
+
+// Another program fills the drive after the check: the file that no longer fits fails on
+// its own and the run goes on with the next, which still fits.
+TEST_F(RoomTest, DriveFillingDuringTheRunFailsFileByFile) {
+    render("TQ318", "a.tif", 300'000);
+    render("TQ318", "b.tif", 300'000);
+    render("TQ318", "c.tif", 10);
+    onReport = [&](const Progress& p) {
+        if (p.DoneFiles == 1 && p.Failed == 0 && !fs::exists(disk.root() / "filler")) {
+            std::ofstream filler(disk.root() / "filler", std::ios::binary);
+            filler << std::string(static_cast<std::size_t>(freeBytes() - 100'000), 'f');
+        }
+    };
+    const RunOutput out = run(onDisk());
+    ASSERT_NE(out.result.error.asFailed(), nullptr) << out.result.error.text();
+    EXPECT_EQ(std::vector<std::string>(out.lines.end() - 4, out.lines.end()),
+              (Strings{"b.tif",
+                       "Could not copy b.tif: " +
+                           systemMessage(std::make_error_code(std::errc::no_space_on_device)),
+                       "c.tif", "Copied 2 of 3 files (0 already there, 1 failed)"}));
+    EXPECT_FALSE(fs::exists(pathOf(onDiskOf("TQ318", "b.tif"))));
+    EXPECT_FALSE(fs::exists(pathOf(onDiskOf("TQ318", "b.tif.part"))));
+}
+
+// ---- on a filespace that stops answering ----
+#ifdef PIXHAUL_HAVE_STALLFS
+using testing::StallFs;
+
+// A stop pressed while the filespace hangs on opening a file that then turns out gone: no
+// ".part" was made, so the file counts as failed, and the stop lands before the next file.
+TEST_F(RunTest, StopWhileAFileFailsBeforeItsPartCountsItAsFailed) {
+    std::string why;
+    if (!StallFs::available(&why)) GTEST_SKIP() << "FUSE cannot be mounted here: " << why;
+    render("TQ318", "a.tif", 10);
+    render("TQ318", "b.tif", 10);
+    StallFs stall(pathOf(tree.path("vault")));
+    ASSERT_TRUE(stall.mount(&why)) << why;
+    Config config = job();
+    config.ScanRoot = textOf(stall.mountPoint());
+    const std::string hung =
+        "2026/products/tavor_studio/luminaires/TQ318/"
+        "product_images/images/renders/a.tif";
+    onReport = [&](const Progress& p) {
+        if (p.DoneFiles == 0 && p.DoneBytes == 0) stall.hang(hung, StallFs::Op::Stat);
+    };
+    bool blocked = false;
+    std::jthread user([&] {
+        blocked = stall.waitUntilBlocked(hung, StallFs::Op::Stat);
+        fs::remove(srcOf("TQ318", "a.tif"));
+        stop.request_stop();
+        stall.releaseAll();
+    });
+    const RunOutput out = run(config);
+    user.join();
+    stall.unmount();
+    ASSERT_TRUE(blocked) << "the open of a.tif never reached the filespace";
+    EXPECT_TRUE(out.result.error.is(ErrCancelled));
+    EXPECT_EQ(std::vector<std::string>(out.lines.end() - 3, out.lines.end()),
+              (Strings{"Copying 2 files (20 bytes)",
+                       "Could not copy a.tif: " + systemMessage(kFileNotFound),
+                       "Stopped after 1 of 2 files."}));
+    EXPECT_EQ(out.reports.back(), (Progress{1, 2, 1, 0, 20}));
+    EXPECT_TRUE(partFiles().empty());
+}
+#endif  // PIXHAUL_HAVE_STALLFS
 
 }  // namespace
 }  // namespace pixhaul::worker

@@ -111,6 +111,21 @@ TEST(SelectLatest, EdgeCases) {
          {"A.jpg", "a.tif", "b.tif", "c_v1.tif"}},
         {"unversioned of another type kept", {"a.jpg", "a_v01.tif"}, {"a.jpg", "a_v01.tif"}},
         {"unversioned dropped in any case", {"A.TIFF", "a_v01.tif"}, {"a_v01.tif"}},
+        // Macs often write names decomposed: the c with cedilla as c + combining mark.
+        {"composed and decomposed forms are one image",
+         {"Fa\u00E7ade_v01.tif", "Fac\u0327ade_v02.tif"},
+         {"Fac\u0327ade_v02.tif"}},
+        {"decomposed unversioned dropped beside a composed version",
+         {"Fac\u0327ade.tif", "Fa\u00E7ade_v01.tif"},
+         {"Fa\u00E7ade_v01.tif"}},
+        {"Greek letter case", {"\u0386_v01.tif", "\u03AC_v02.tif"}, {"\u03AC_v02.tif"}},
+        {"full-width letter case", {"\uFF21_v03.tif", "\uFF41_v02.tif"}, {"\uFF21_v03.tif"}},
+        {"Cyrillic tie",
+         {"\u0416_v01.tif", "\u0436_v01.tif"},
+         {"\u0416_v01.tif", "\u0436_v01.tif"}},
+        {"sharp s and double s are two images",
+         {"stra\u00DFe_v02.tif", "strasse_v01.tif"},
+         {"strasse_v01.tif", "stra\u00DFe_v02.tif"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,11 +158,22 @@ TEST(FormatMatches, ExtensionTableWithoutLetterCase) {
         const char* format;
         bool want;
     } cases[] = {
-        {"a.TIF", "tiff", true},  {"a.tiff", "tiff", true}, {"a.jpg", "tiff", false},
-        {"a.JPEG", "jpeg", true}, {"a.jpg", "", true},      {"a.webp", "all", true},
-        {"a.avif", "avif", true}, {"a.png", "png", true},   {"a.txt", "", false},
-        {"a.psd", "all", false},  {"tif", "", false},       {"a.tif", "TIFF", false},
-        {"x.tif/b", "", false},   {"x.tif\\b", "", false},  {"a.tif.bak", "", false},
+        {"a.TIF", "tiff", true},
+        {"a.tiff", "tiff", true},
+        {"a.jpg", "tiff", false},
+        {"a.JPEG", "jpeg", true},
+        {"a.jpg", "", true},
+        {"a.webp", "all", true},
+        {"a.avif", "avif", true},
+        {"a.png", "png", true},
+        {"a.txt", "", false},
+        {"a.psd", "all", false},
+        {"tif", "", false},
+        {"a.tif", "TIFF", false},
+        {"x.tif/b", "", false},
+        {"x.tif\\b", "", false},
+        {"a.tif.bak", "", false},
+        {"a.\uFF34\uFF29\uFF26", "", false},  // full-width TIF is no TIFF extension
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " as " + c.format);
@@ -166,6 +192,22 @@ TEST(IsUpperStem, OnlyStemsWithoutSmallLetters) {
         {"TQ318_\xC3\x89.png", true},   // É
         {"TQ318_\xC3\xA9.png", false},  // é
         {"", true},
+        {"\u0386.jpg", true},        // Ά
+        {"\u03AC.jpg", false},       // ά
+        {"\u0416\u0401.jpg", true},  // ЖЁ
+        {"\u0436.jpg", false},       // ж
+        {"\u0531.jpg", true},        // Armenian capital
+        {"\u0561.jpg", false},       // and small
+        {"\uFF21.jpg", true},        // full-width Ａ
+        {"\uFF41.jpg", false},       // full-width ａ
+        {"\u01C4.jpg", true},        // Ǆ
+        {"\u01C5.jpg", false},       // ǅ, the title-case digraph
+        {"\u0218.jpg", true},        // Ș
+        {"\u0219.jpg", false},       // ș
+        {"E\u0301.jpg", true},       // É written decomposed
+        {"\U00010428.jpg", false},   // Deseret small letter
+        {"TQ\xFF.jpg", true},        // a broken byte is no letter
+        {"STRA\u00DFE.jpg", true},   // ß has no one-letter capital to differ from
     };
     for (const auto& [name, want] : cases) {
         SCOPED_TRACE(name);

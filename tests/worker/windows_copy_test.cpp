@@ -1,6 +1,7 @@
 // How copying one file behaves on Windows file semantics: sharing locks, read-only files,
-// replacing an existing destination, names that differ only in letter case, and paths
-// past the classic 260-character limit. Runs only in Windows builds (under Wine here).
+// replacing an existing destination, names that differ only in letter case, paths past the
+// classic 260-character limit, and the time a copy carries as Windows itself reports it.
+// Runs only in Windows builds (under Wine here).
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 
 #include "support/fixture_tree.h"
 #include "worker/copy_file.h"
+#include "worker/file_stamp.h"
 #include "worker/long_path.h"
 #include "worker/paths.h"
 #include "worker/plan.h"
@@ -43,10 +45,31 @@ class ExclusiveHandle {
     HANDLE h_;
 };
 
+// The last-write time as Windows keeps it: 100-nanosecond ticks since 1601.
+std::int64_t lastWriteTicks(const fs::path& p) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(longPath(p).c_str(), GetFileExInfoStandard, &data)) return -1;
+    return static_cast<std::int64_t>((std::uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) |
+                                     data.ftLastWriteTime.dwLowDateTime);
+}
+
+void setLastWriteTicks(const fs::path& p, std::int64_t ticks) {
+    HANDLE h = CreateFileW(p.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    FILETIME ft;
+    ft.dwLowDateTime = static_cast<DWORD>(ticks & 0xFFFFFFFF);
+    ft.dwHighDateTime = static_cast<DWORD>(static_cast<std::uint64_t>(ticks) >> 32);
+    EXPECT_TRUE(SetFileTime(h, nullptr, nullptr, &ft));
+    CloseHandle(h);
+}
+
 class WindowsCopyTest : public ::testing::Test {
   protected:
+    // As planned: the given size and the source's time as listed.
     CopyOutcome copy(const std::string& src, const std::string& dest, std::int64_t size) {
-        return copyFile(std::stop_token{}, src, dest, size, {}, {});
+        const ModTime listed = readStamp(longPath(pathOf(src))).stamp.modified;
+        return copyFile(std::stop_token{}, {src, dest, size, listed}, {}, {});
     }
     // The failure must be the OS's own words, with no operation and no path in them.
     void expectPlainReason(const CopyOutcome& out, DWORD code) {
@@ -122,7 +145,7 @@ TEST_F(WindowsCopyTest, ExistingDestinationOfOtherSizeIsReplaced) {
 
 TEST_F(WindowsCopyTest, NamesDifferingOnlyInCaseAreTheSameFile) {
     const fs::path src = tree.file("src/a.tif", std::string("same size"));
-    tree.file("dest/PHOTO.TIF", std::string("123456789"));
+    setLastWriteTicks(tree.file("dest/PHOTO.TIF", std::string("123456789")), lastWriteTicks(src));
     const CopyOutcome out = copy(textOf(src), tree.path("dest/photo.tif"), 9);
     EXPECT_FALSE(out.error) << out.error.text();
     EXPECT_FALSE(out.copied);  // already there under its other spelling
@@ -205,6 +228,51 @@ TEST_F(WindowsCopyTest, PathsPastTheClassicLimitPlanAndCopy) {
     EXPECT_EQ(readAll(longPath(pathOf(taken))), "old");
     removeUpTo(dest, tree.root());
     removeUpTo(taken, tree.root());
+}
+
+// The copy carries the source's last-write time to the tick, set through the open handle
+// before the rename, also when it replaces an older copy and past the classic path limit.
+TEST_F(WindowsCopyTest, CopyCarriesTheSourceLastWriteTime) {
+    constexpr std::int64_t kMay2019 = 132'011'876'962'500'000;  // 2019-05-01 12:34:56.25 UTC
+    const fs::path src = tree.file("src/a.tif", std::string("new bytes"));
+    setLastWriteTicks(src, kMay2019);
+    const std::string deep = tree.path("dest/" + std::string(50, 'd') + "/" + std::string(50, 'e') +
+                                       "/" + std::string(50, 'f') + "/" + std::string(50, 'g') +
+                                       "/" + std::string(60, 'h') + "/a.tif");
+    ASSERT_GT(deep.size(), 260u);
+    for (const std::string& dest : {tree.path("dest/a.tif"), deep}) {
+        SCOPED_TRACE(dest.size());
+        const CopyOutcome out = copy(textOf(src), dest, 9);
+        ASSERT_FALSE(out.error) << out.error.text();
+        ASSERT_TRUE(out.copied);
+        EXPECT_EQ(lastWriteTicks(pathOf(dest)), kMay2019);
+    }
+    // A re-export of the same size a day later replaces the copy and brings its own time.
+    constexpr std::int64_t kDay = std::int64_t{24} * 3600 * 10'000'000;
+    tree.file("src/a.tif", std::string("NEW BYTES"));
+    setLastWriteTicks(src, kMay2019 + kDay);
+    const CopyOutcome again = copy(textOf(src), tree.path("dest/a.tif"), 9);
+    EXPECT_TRUE(again.copied);
+    EXPECT_EQ(readAll(tree.root() / "dest" / "a.tif"), "NEW BYTES");
+    EXPECT_EQ(lastWriteTicks(tree.root() / "dest" / "a.tif"), kMay2019 + kDay);
+    removeUpTo(deep, tree.root());
+}
+
+// A ".part" another program holds open without sharing delete cannot be cleared: the file
+// fails with the system's reason and the holder's file is left alone.
+TEST_F(WindowsCopyTest, PartHeldOpenByAnotherProgramFailsCleanly) {
+    const fs::path src = tree.file("src/a.tif", std::string("new bytes"));
+    const fs::path part = tree.file("dest/a.tif.part", std::string("theirs"));
+    {
+        ExclusiveHandle lock(part);
+        ASSERT_TRUE(lock.ok());
+        const CopyOutcome out = copy(textOf(src), tree.path("dest/a.tif"), 9);
+        EXPECT_FALSE(out.copied);
+        EXPECT_FALSE(out.partRemoved);
+        expectPlainReason(out, ERROR_SHARING_VIOLATION);
+    }
+    EXPECT_EQ(readAll(part), "theirs");
+    EXPECT_FALSE(fs::exists(tree.root() / "dest" / "a.tif"));
 }
 
 TEST(LongPathTest, VerbatimFormOnlyForLongAbsolutePaths) {

@@ -1,0 +1,114 @@
+#include "bench_support.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <stop_token>
+#include <system_error>
+
+#include "worker/paths.h"
+
+extern char** environ;
+
+namespace pixhaul::bench {
+
+namespace fs = std::filesystem;
+
+std::string productTypeRel() {
+    return std::string("vault/") + kYear + "/products/" + kBrand + "/" + kProductType;
+}
+
+void addSkus(const testing::TempTree& tree, int skus, int filesPerSku, std::int64_t size) {
+    // One file's bytes, written as often as needed: building a 40 MB text per file would
+    // take longer than the copies measured.
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('a' + i % 26);
+    for (int s = 0; s < skus; ++s) {
+        char sku[16];
+        std::snprintf(sku, sizeof sku, "SKU%04d", s);
+        const fs::path dir = tree.dir(productTypeRel() + "/" + sku + "/product_images/images/renders");
+        for (int f = 0; f < filesPerSku; ++f) {
+            std::ofstream out(dir / ("render_" + std::to_string(f) + ".tif"), std::ios::binary);
+            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        }
+    }
+}
+
+worker::Config renderJob(const std::string& scanRoot, const std::string& destBase) {
+    worker::Config job;
+    job.ScanRoot = scanRoot;
+    job.Year = kYear;
+    job.ProductType = kProductType;
+    job.Brands = {kBrand};
+    job.Categories = {"renders"};
+    job.DestBase = destBase;
+    return job;
+}
+
+bool runJob(benchmark::State& state, const worker::Config& job, int transfers,
+            std::int64_t wantCopied) {
+    if (transfers != 1) {
+        state.SkipWithError("the engine copies one file at a time");
+        return false;
+    }
+    const worker::RunResult r = worker::Run(std::stop_token{}, nullptr, {}, job);
+    if (r.error || r.copied != wantCopied) {
+        state.SkipWithError(("the run did not copy every file: " + r.error.text()).c_str());
+        return false;
+    }
+    return true;
+}
+
+bool runTool(const std::vector<std::string>& argv) {
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int err = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (err != 0) return false;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+double secondsOf(const std::function<void()>& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void removeTree(const std::string& path) {
+    std::error_code ec;
+    fs::remove_all(worker::pathOf(path), ec);
+}
+
+testing::StallFs::Latency filespaceLatency() {
+    using namespace std::chrono_literals;
+    return {20ms, 1ms, 200us, 1000ms};
+}
+
+std::unique_ptr<testing::StallFs> mountLatency(benchmark::State& state, const fs::path& source) {
+    std::string why;
+    if (!testing::StallFs::available(&why)) {
+        state.SkipWithError(("FUSE cannot be mounted here, so there is no latency filespace: " + why).c_str());
+        return nullptr;
+    }
+    auto mount = std::make_unique<testing::StallFs>(source, filespaceLatency());
+    if (!mount->mount(&why)) {
+        state.SkipWithError(("cannot mount the latency filespace: " + why).c_str());
+        return nullptr;
+    }
+    return mount;
+}
+
+}  // namespace pixhaul::bench

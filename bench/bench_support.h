@@ -1,0 +1,65 @@
+#pragma once
+// Shared pieces of the copy benchmarks: filespace trees of SKU folders, a fresh mount of the
+// test filesystem with a network filespace's latency, the job that copies a tree, the
+// standard tools (cp, find) the engine is compared with, and a stopwatch.
+//
+// The latency is that of a LucidLink-like mount as first measured for these benchmarks:
+// 20 ms per read request, 1 ms per open, 0.2 ms per metadata call, names and attributes
+// kept by the kernel for 1 s.
+//
+// POSIX only (the benchmarks run where the test filesystem does). Thread-safety:
+// everything here runs on the benchmark's own thread.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/fixture_tree.h"
+#include "support/stallfs.h"
+#include "worker/catalog.h"
+#include "worker/run.h"
+
+namespace pixhaul::bench {
+
+inline constexpr const char* kYear = "2026";
+inline constexpr const char* kBrand = "tavor_studio";
+inline constexpr const char* kProductType = "luminaires";
+
+// vault/2026/products/tavor_studio/luminaires, where the SKU folders go.
+std::string productTypeRel();
+
+// `skus` SKU folders (SKU0000, SKU0001, ...) with `filesPerSku` renders of `size` bytes
+// each under `root`/productTypeRel(). Every file has the same bytes; the copies do not care.
+void addSkus(const testing::TempTree& tree, int skus, int filesPerSku, std::int64_t size);
+
+// The job that copies every render of the tree's vault to `destBase`.
+worker::Config renderJob(const std::string& scanRoot, const std::string& destBase);
+
+// Run with `transfers` files copied at once. The engine copies one file at a time today, so
+// any other count skips the benchmark with a word to that effect.
+bool runJob(benchmark::State& state, const worker::Config& job, int transfers,
+            std::int64_t wantCopied);
+
+// Runs a standard tool (no shell), its output thrown away; false unless it exits with 0.
+bool runTool(const std::vector<std::string>& argv);
+
+// Seconds `work` takes on the steady clock.
+double secondsOf(const std::function<void()>& work);
+
+// Removes a folder and everything in it, ignoring failures.
+void removeTree(const std::string& path);
+
+// The figures above.
+testing::StallFs::Latency filespaceLatency();
+
+// A fresh latency mount of `source`, so that no names or bytes are cached from an earlier
+// measurement. Null, with the benchmark skipped and told why, where FUSE cannot be mounted.
+std::unique_ptr<testing::StallFs> mountLatency(benchmark::State& state,
+                                               const std::filesystem::path& source);
+
+}  // namespace pixhaul::bench

@@ -1,0 +1,140 @@
+// The engine on a filespace with network latency (the test filesystem's latency mode),
+// each beside a standard tool on the same mount:
+//   - Run copying 200 files of 200 KB and 3 files of 40 MB, beside cp -r of the same folder;
+//   - planning over 2,000 SKU folders, beside find over the same folders.
+// Every measurement gets a fresh mount, so neither side finds names the other has cached.
+// The reported time is the engine's; the counters give the tool's time in the same
+// repetition (cp_seconds, find_seconds) and the tool's time divided by the engine's
+// (vs_cp, vs_find: above 1 the engine is faster). Medians over the repetitions are the
+// figures to quote.
+//
+// The argument "transfers" is the number of files Run copies at once.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <stop_token>
+#include <string>
+
+#include "bench_support.h"
+#include "support/fixture_tree.h"
+#include "worker/paths.h"
+#include "worker/plan.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace bench = pixhaul::bench;
+namespace worker = pixhaul::worker;
+using pixhaul::testing::TempTree;
+
+constexpr int kRepetitions = 3;
+
+// The product type folder as seen through the mount of the tree's vault.
+std::string productTypeOnMount(const pixhaul::testing::StallFs& mount) {
+    return worker::textOf(mount.path(std::string(bench::kYear) + "/products/" + bench::kBrand +
+                                     "/" + bench::kProductType));
+}
+
+void runBesideCp(benchmark::State& state, int skus, int perSku, std::int64_t size) {
+    const int transfers = static_cast<int>(state.range(0));
+    TempTree tree;
+    bench::addSkus(tree, skus, perSku, size);
+    const fs::path vault = tree.root() / "vault";
+    const std::string cpDest = tree.path("cp-copy");
+    const std::string runDest = tree.path("home/Desktop/pix-hauled");
+    for (auto _ : state) {
+        double cpSeconds = 0;
+        bool cpOk = false;
+        {
+            auto mount = bench::mountLatency(state, vault);
+            if (!mount) break;
+            const std::string from = productTypeOnMount(*mount);
+            cpSeconds = bench::secondsOf([&] { cpOk = bench::runTool({"cp", "-r", from, cpDest}); });
+        }
+        bench::removeTree(cpDest);
+        if (!cpOk) {
+            state.SkipWithError("cp -r failed");
+            break;
+        }
+        double runSeconds = 0;
+        bool runOk = false;
+        {
+            auto mount = bench::mountLatency(state, vault);
+            if (!mount) break;
+            const worker::Config job = bench::renderJob(worker::textOf(mount->mountPoint()), runDest);
+            runSeconds = bench::secondsOf(
+                [&] { runOk = bench::runJob(state, job, transfers, std::int64_t(skus) * perSku); });
+        }
+        bench::removeTree(runDest);
+        if (!runOk) break;
+        state.SetIterationTime(runSeconds);
+        state.counters["cp_seconds"] = cpSeconds;
+        state.counters["vs_cp"] = cpSeconds / runSeconds;
+    }
+}
+
+void BM_LatencyRunSmallFiles(benchmark::State& state) { runBesideCp(state, 20, 10, 200'000); }
+BENCHMARK(BM_LatencyRunSmallFiles)
+    ->ArgName("transfers")
+    ->Arg(1)
+    ->Iterations(1)
+    ->Repetitions(kRepetitions)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_LatencyRunLargeFiles(benchmark::State& state) { runBesideCp(state, 3, 1, 40'000'000); }
+BENCHMARK(BM_LatencyRunLargeFiles)
+    ->ArgName("transfers")
+    ->Arg(1)
+    ->Iterations(1)
+    ->Repetitions(kRepetitions)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_LatencyPlanSkuFolders(benchmark::State& state) {
+    constexpr int kSkus = 2000;
+    TempTree tree;
+    bench::addSkus(tree, kSkus, 2, 1000);
+    const fs::path vault = tree.root() / "vault";
+    for (auto _ : state) {
+        double findSeconds = 0;
+        bool findOk = false;
+        {
+            auto mount = bench::mountLatency(state, vault);
+            if (!mount) break;
+            const std::string dir = productTypeOnMount(*mount);
+            findSeconds = bench::secondsOf([&] { findOk = bench::runTool({"find", dir}); });
+        }
+        if (!findOk) {
+            state.SkipWithError("find failed");
+            break;
+        }
+        double planSeconds = 0;
+        worker::planResult planned;
+        worker::Error err;
+        {
+            auto mount = bench::mountLatency(state, vault);
+            if (!mount) break;
+            const worker::Config job =
+                bench::renderJob(worker::textOf(mount->mountPoint()), tree.path("dest"));
+            planSeconds = bench::secondsOf([&] { err = worker::plan(std::stop_token{}, job, planned); });
+        }
+        if (err || planned.skuCount != kSkus || planned.files.size() != 2 * kSkus) {
+            state.SkipWithError(("planning did not find every file: " + err.text()).c_str());
+            break;
+        }
+        state.SetIterationTime(planSeconds);
+        state.counters["find_seconds"] = findSeconds;
+        state.counters["vs_find"] = findSeconds / planSeconds;
+    }
+}
+BENCHMARK(BM_LatencyPlanSkuFolders)
+    ->Iterations(1)
+    ->Repetitions(kRepetitions)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,129 @@
+#include "source_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
+#include <utility>
+
+#include "long_path.h"
+#include "paths.h"
+
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace pixhaul::worker {
+
+namespace {
+#ifdef _WIN32
+std::error_code windowsError(DWORD code) {
+    return std::error_code(static_cast<int>(code), std::system_category());
+}
+// Win32 transfers take a DWORD count; stay well inside it.
+constexpr std::size_t kMaxTransfer = std::size_t{1} << 30;
+#endif
+}  // namespace
+
+SourceFile::~SourceFile() { close(); }
+
+SourceFile::SourceFile(SourceFile&& other) noexcept
+    : h_(std::exchange(other.h_, kNone)),
+      path_(std::move(other.path_)),
+      position_(std::exchange(other.position_, 0)) {}
+
+SourceFile& SourceFile::operator=(SourceFile&& other) noexcept {
+    if (this != &other) {
+        close();
+        h_ = std::exchange(other.h_, kNone);
+        path_ = std::move(other.path_);
+        position_ = std::exchange(other.position_, 0);
+    }
+    return *this;
+}
+
+ReadResult SourceFile::read(std::span<std::byte> buf) {
+    ReadResult r = readAt(position_, buf);
+    position_ += static_cast<std::int64_t>(r.count);
+    return r;
+}
+
+#ifdef _WIN32
+
+Error SourceFile::openForReading(const std::string& path, SourceFile& out) {
+    // Overlapped, because Windows runs the I/O of a synchronous handle one call at a time.
+    HANDLE h = ::CreateFileW(longPath(pathOf(path)).c_str(), GENERIC_READ,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OVERLAPPED,
+                             nullptr);
+    if (h == INVALID_HANDLE_VALUE) return Error::path("open", path, windowsError(::GetLastError()));
+    out = SourceFile();
+    out.h_ = h;
+    out.path_ = path;
+    return {};
+}
+
+ReadResult SourceFile::readAt(std::int64_t offset, std::span<std::byte> buf) {
+    if (buf.empty()) return {};
+    // Each call waits on an event of its own: the handle itself is signalled by whichever
+    // of the concurrent reads ends first.
+    OVERLAPPED ov{};
+    ov.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(offset) & 0xffffffffu);
+    ov.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
+    ov.hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!ov.hEvent) return {0, false, Error::path("read", path_, windowsError(::GetLastError()))};
+    const DWORD want = static_cast<DWORD>(std::min(buf.size(), kMaxTransfer));
+    DWORD n = 0;
+    DWORD code = 0;
+    if (!::ReadFile(h_, buf.data(), want, nullptr, &ov)) code = ::GetLastError();
+    if (code == 0 || code == ERROR_IO_PENDING) {
+        code = ::GetOverlappedResult(h_, &ov, &n, TRUE) ? 0 : ::GetLastError();
+    }
+    ::CloseHandle(ov.hEvent);
+    if (code == ERROR_HANDLE_EOF) return {0, true, {}};
+    if (code != 0) return {0, false, Error::path("read", path_, windowsError(code))};
+    return {n, n == 0, {}};
+}
+
+void SourceFile::close() {
+    if (h_ != kNone) ::CloseHandle(std::exchange(h_, kNone));
+}
+
+#else
+
+Error SourceFile::openForReading(const std::string& path, SourceFile& out) {
+    const int fd = ::open(pathOf(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Error::path("open", path, std::error_code(errno, std::system_category()));
+    out = SourceFile();
+    out.h_ = fd;
+    out.path_ = path;
+    return {};
+}
+
+ReadResult SourceFile::readAt(std::int64_t offset, std::span<std::byte> buf) {
+    for (;;) {
+        const ssize_t n = ::pread(h_, buf.data(), buf.size(), static_cast<off_t>(offset));
+        if (n >= 0) return {static_cast<std::size_t>(n), n == 0 && !buf.empty(), {}};
+        if (errno != EINTR)
+            return {0, false,
+                    Error::path("read", path_, std::error_code(errno, std::system_category()))};
+    }
+}
+
+void SourceFile::close() {
+    // A read-only descriptor has no late write failure to report.
+    if (h_ != kNone) ::close(std::exchange(h_, kNone));
+}
+
+#endif
+
+}  // namespace pixhaul::worker

@@ -1,0 +1,86 @@
+#pragma once
+// The latency of the stalling filesystem's server: each filesystem call of a delayed kind
+// waits its set time before it is served, the way a network filespace answers late. Calls
+// wait on their own worker threads, so concurrent calls overlap as on the real mount. The
+// server counts the calls (in total, waiting now, most waiting at once) and, once watched,
+// publishes every change to the `published` sink, under the lock, in order.
+//
+// Thread-safety: the durations are fixed at construction; every member may be called from
+// any thread. A quit cuts every wait short so that nothing keeps the server from ending.
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <mutex>
+#include <utility>
+
+#include "support/stallfs_protocol.h"
+
+namespace pixhaul::testing::stallproto {
+
+class Delays {
+  public:
+    struct Counts {
+        std::size_t now = 0;    // calls waiting at this moment
+        std::size_t calls = 0;  // calls delayed since the mount
+        std::size_t peak = 0;   // most calls waiting at once
+    };
+    using Durations = std::array<std::chrono::microseconds, std::size(kDelays)>;
+    using Sink = std::function<void(Delay kind, const Counts& counts)>;
+
+    Delays(Durations durations, Sink published)
+        : durations_(durations), published_(std::move(published)) {}
+
+    // Holds the calling filesystem call for its kind's time; at once when that is zero.
+    void wait(Delay kind) {
+        const auto duration = durations_[index(kind)];
+        if (duration.count() <= 0) return;
+        const auto until = std::chrono::steady_clock::now() + duration;
+        std::unique_lock lock(mu_);
+        if (cut_) return;
+        Counts& c = counts_[index(kind)];
+        ++c.now;
+        ++c.calls;
+        c.peak = std::max(c.peak, c.now);
+        publish(kind);
+        ended_.wait_until(lock, until, [&] { return cut_; });
+        --c.now;
+        publish(kind);
+    }
+
+    // Publishes the current counts of every kind now and every change from now on.
+    void watch() {
+        std::lock_guard lock(mu_);
+        watched_ = true;
+        for (Delay kind : kDelays) publish(kind);
+    }
+
+    // Ends every wait now; later calls are not delayed at all.
+    void cutShort() {
+        std::lock_guard lock(mu_);
+        cut_ = true;
+        ended_.notify_all();
+    }
+
+  private:
+    static std::size_t index(Delay kind) { return static_cast<std::size_t>(kind); }
+
+    // Caller holds mu_.
+    void publish(Delay kind) {
+        if (watched_) published_(kind, counts_[index(kind)]);
+    }
+
+    const Durations durations_;
+    const Sink published_;
+    std::mutex mu_;
+    std::condition_variable ended_;
+    // guarded by mu_
+    std::array<Counts, std::size(kDelays)> counts_{};
+    bool watched_ = false;
+    bool cut_ = false;
+};
+
+}  // namespace pixhaul::testing::stallproto
