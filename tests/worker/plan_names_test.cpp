@@ -7,14 +7,25 @@
 #include <filesystem>
 #include <set>
 #include <stop_token>
+#include <string>
+#include <vector>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #endif
 
 #include "exact_names.h"
 #include "obey_permissions.h"
 #include "support/fixture_tree.h"
+#include "worker/folder_reader.h"
 #include "worker/name_key.h"
 #include "worker/paths.h"
 #include "worker/plan.h"
@@ -239,6 +250,68 @@ TEST_F(PlanNamesTest, OneNotePerNameSavedUnderAnother) {
                                 "aux.png is saved as _aux.png"}));
     removeExact(tree.path("scan"));
 }
+
+#ifdef _WIN32
+
+// Creates a file (and the folders above it) whose last elements are given as UTF-16, which
+// may hold what has no UTF-8 form; false when the file system refuses the name.
+bool writeWide(const std::string& base, const std::vector<std::wstring>& elements) {
+    std::wstring at = L"\\\\?\\" + pathOf(base).lexically_normal().make_preferred().native();
+    for (std::size_t i = 0; i + 1 < elements.size(); ++i) {
+        at += L"\\" + elements[i];
+        ::CreateDirectoryW(at.c_str(), nullptr);
+    }
+    at += L"\\" + elements.back();
+    HANDLE h = ::CreateFileW(at.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    ::CloseHandle(h);
+    return true;
+}
+
+// Names from the system as UTF-8: a stray half of a surrogate pair has no UTF-8 form, so
+// the name is reported as unreadable, with U+FFFD in that place for the filters.
+TEST(Utf8OfWide, StrayHalvesAreReported) {
+    const struct {
+        std::wstring wide;
+        bool converted;
+        std::string utf8;
+    } cases[] = {
+        {L"TQ318.tif", true, "TQ318.tif"},
+        {L"\x0386\xFF21.tif", true, "\xCE\x86\xEF\xBC\xA1.tif"},
+        {L"\xD83D\xDE00.tif", true, "\xF0\x9F\x98\x80.tif"},
+        {L"a\xD800.tif", false, "a\xEF\xBF\xBD.tif"},
+        {L"\xDC00z", false, "\xEF\xBF\xBDz"},
+        {L"", true, ""},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        EXPECT_EQ(utf8OfWide(c.wide, out), c.converted) << c.utf8;
+        EXPECT_EQ(out, c.utf8);
+    }
+}
+
+// Names with a stray UTF-16 half have no UTF-8 form: a SKU folder or a file so named is
+// counted in a note, and the rest of its folder is planned.
+TEST_F(PlanNamesTest, NamesWithAStrayUtf16HalfAreNoted) {
+    render("S", "ok.tif");
+    const std::string luminaires = joinPath(config.ScanRoot, kLuminaires);
+    const std::wstring renders[] = {L"product_images", L"images", L"renders"};
+    const std::wstring strayHigh = L"a\xD800.tif", strayLow = L"Q\xDC00";
+    if (!writeWide(luminaires, {L"S", renders[0], renders[1], renders[2], strayHigh}) ||
+        !writeWide(luminaires, {strayLow, renders[0], renders[1], renders[2], L"q.tif"}))
+        GTEST_SKIP() << "this file system refuses names with a stray UTF-16 half";
+    const planResult r = mustPlan();
+    EXPECT_EQ(dests(r), Strings{std::string(kDest) + "S/renders/ok.tif"});
+    EXPECT_EQ(r.notes,
+              (Strings{"1 name in " + joinPath(config.ScanRoot, "2026/products/tavor_studio/luminaires") +
+                           " could not be read and was skipped",
+                       "1 name in " + scanPath("S/product_images/images/renders") +
+                           " could not be read and was skipped"}));
+    removeExact(config.ScanRoot);
+}
+
+#endif
 
 #ifndef _WIN32
 
