@@ -1,8 +1,12 @@
 #pragma once
-// One copy job end to end: plan, report, copy file by file through ".part" files, honour
-// a stop request between files and chunks, and count the outcome. Runs on one background
-// task; the log channel and the progress callback are its only ways out.
+// One copy job end to end: plan, report, copy the planned files through ".part" files
+// (several at once), honour a stop request between files and chunks, bound stalls of the
+// filespace, and count the outcome. Runs on one background task, which starts the threads
+// that copy; the log channel and the progress callback are its only ways out, and they are
+// called from those threads one at a time (see run_outlet.h).
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <stop_token>
@@ -16,13 +20,30 @@ namespace pixhaul::worker {
 
 using ProgressFn = std::function<void(const Progress&)>;
 
+// Files copied at once: on a network filespace each open and read waits for the network,
+// and copies in flight together overlap their waits (measured in bench/latency_bench.cpp).
+inline constexpr int kTransfers = 6;
+// How long a file's source may give no byte before the file fails as stalled.
+inline constexpr std::chrono::milliseconds kStallBound{30'000};
+
+struct RunOptions {
+    int transfers = kTransfers;  // 1: one file after the other
+    std::chrono::milliseconds stallBound = kStallBound;  // 0: no bound
+    std::size_t readsAhead = 4;  // chunks read ahead of the writer, per file
+};
+
 struct RunResult {
     std::int64_t copied = 0;
-    Error error;  // none, a planning error, ErrCancelled or a FailedError
+    // none, a planning error, ErrCancelled, ErrStoppedResponding or a FailedError
+    Error error;
 };
 
 // `log` and `progress` may be null. `log` is closed exactly once when Run returns.
 RunResult Run(std::stop_token cancel, Channel<std::string>* log, const ProgressFn& progress,
-              const Config& config);
+              const Config& config, const RunOptions& options = {});
+
+// The end of a run that ErrStoppedResponding ended, in words: "LucidLink stopped
+// responding. %d files were copied; run again when it is back."
+std::string stoppedRespondingText(std::int64_t copied);
 
 }  // namespace pixhaul::worker

@@ -80,6 +80,8 @@ class RunTest : public ::testing::Test {
     TempTree tree;
     std::stop_source stop;
     std::function<void(const Progress&)> onReport;
+    // Several files at once, unless a test follows the order of one file after the other.
+    RunOptions options;
 
     Config job() const {
         Config c;
@@ -121,7 +123,7 @@ class RunTest : public ::testing::Test {
                 out.reports.push_back(p);
                 if (onReport) onReport(p);
             },
-            config);
+            config, options);
         EXPECT_TRUE(log.closed()) << "Run must close the log";
         log.close();
         reader.join();
@@ -148,6 +150,7 @@ class ThreeFileRun : public RunTest {
 };
 
 TEST_F(ThreeFileRun, LogsEveryStepInOrderAndCopiesTheFiles) {
+    options.transfers = 1;  // one file after the other
     Config config = job();
     config.Brands = {"tavor_studio", "tavor_select"};
     config.Categories = {"photography", "renders"};
@@ -227,6 +230,7 @@ TEST_F(RunTest, PlanningErrorsEndTheRunWithoutALine) {
 // The source disappears between planning and copying: one reason line with the OS message
 // alone, the run goes on and ends in a FailedError.
 TEST_F(ThreeFileRun, UnopenableSourceFailsOneFileAndTheRunGoesOn) {
+    options.transfers = 1;  // one file after the other
     onReport = [&](const Progress& p) {
         if (p.DoneFiles == 0) fs::remove(srcOf("TQ318", "front_v02.tif"));
     };
@@ -262,6 +266,7 @@ TEST_F(ThreeFileRun, StopDuringPlanning) {
 }
 
 TEST_F(ThreeFileRun, StopBetweenFiles) {
+    options.transfers = 1;  // one file after the other
     onReport = [&](const Progress& p) {
         if (p.DoneFiles == 1) stop.request_stop();
     };
@@ -281,6 +286,7 @@ void letTheReportThrottlePass(const Progress& p) {
 }
 
 TEST_F(RunTest, StopDuringAFileRemovesItsPart) {
+    options.transfers = 1;  // one file after the other
     render("TQ318", "big.tif", 3 * kMiB);
     render("TQ318", "small.tif", 10);
     onReport = [&](const Progress& p) {
@@ -299,6 +305,7 @@ TEST_F(RunTest, StopDuringAFileRemovesItsPart) {
 }
 
 TEST_F(RunTest, StopAfterTheLastChunkKeepsThatFile) {
+    options.transfers = 1;  // one file after the other
     render("TQ318", "a.tif", 600'000);
     render("TQ318", "b.tif", 10);
     onReport = [&](const Progress& p) {
@@ -378,6 +385,7 @@ TEST_F(ThreeFileRun, ReExportOfTheSameSizeIsCopiedAgain) {
 // The source is rewritten between planning and copying: that file fails with the reason,
 // the others are copied, and nothing of it lands.
 TEST_F(ThreeFileRun, SourceChangedAfterPlanningFailsThatFileOnly) {
+    options.transfers = 1;  // one file after the other
     onReport = [&](const Progress& p) {
         if (p.DoneFiles == 0 && p.DoneBytes == 0)
             tree.file(renderRel("TQ318", "front_v02.tif"), std::string(25, 'n'));
@@ -502,6 +510,7 @@ TEST_F(RoomTest, FilesAlreadyThereNeedNoRoom) {
 // Another program fills the drive after the check: the file that no longer fits fails on
 // its own and the run goes on with the next, which still fits.
 TEST_F(RoomTest, DriveFillingDuringTheRunFailsFileByFile) {
+    options.transfers = 1;  // one file after the other
     render("TQ318", "a.tif", 300'000);
     render("TQ318", "b.tif", 300'000);
     render("TQ318", "c.tif", 10);
@@ -529,6 +538,7 @@ using testing::StallFs;
 // A stop pressed while the filespace hangs on opening a file that then turns out gone: no
 // ".part" was made, so the file counts as failed, and the stop lands before the next file.
 TEST_F(RunTest, StopWhileAFileFailsBeforeItsPartCountsItAsFailed) {
+    options.transfers = 1;  // one file after the other
     std::string why;
     if (!StallFs::available(&why)) GTEST_SKIP() << "FUSE cannot be mounted here: " << why;
     render("TQ318", "a.tif", 10);
