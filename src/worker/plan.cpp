@@ -7,6 +7,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "bounded_listing.h"
 #include "listing.h"
 #include "long_path.h"
 #include "name_key.h"
@@ -31,11 +32,6 @@ std::string joinElements(const std::string& base,
     for (std::string_view e : elements)
         if (!e.empty()) p /= pathOf(e);
     return textOf(p.make_preferred());
-}
-
-bool isFolder(const std::string& path) {
-    std::error_code ec;
-    return fs::is_directory(longPath(pathOf(path)), ec);
 }
 
 // Entries that repeat an earlier one are dropped; the first place counts.
@@ -63,9 +59,10 @@ bool forbiddenInName(unsigned char c) {
 // Fields of one plan call: the settings, the result being built and the reserved set.
 class Planner {
   public:
-    Planner(const Config& config, planResult& out)
+    Planner(const Config& config, planResult& out, BoundedListing& listing)
         : config_(config),
           out_(out),
+          listing_(listing),
           year_(trimSpace(config.Year)),
           prefix_(toLowerText(trimSpace(config.SkuPrefix))),
           family_(config.CreateAdditional ? familyFolderName(prefix_) : std::string()),
@@ -75,10 +72,10 @@ class Planner {
 
   private:
     void note(std::string text) { out_.notes.push_back(std::move(text)); }
-    void planCategory(const std::string& skuDir, const std::string& category,
-                      const std::string& sku, const std::string& key, const std::string& dest);
-    void planPpid(const std::string& skuDir, const std::string& sku, const std::string& key,
-                  const std::string& dest);
+    Error planCategory(const std::string& skuDir, const std::string& category,
+                       const std::string& sku, const std::string& key, const std::string& dest);
+    Error planPpid(const std::string& skuDir, const std::string& sku, const std::string& key,
+                   const std::string& dest);
     void add(const std::string& category, const std::string& key, const std::string& folder,
              const std::string& name, const FileStamp& stamp, const std::string& destFolder);
     NameRecord& recordOf(const std::string& destFolder);
@@ -86,6 +83,7 @@ class Planner {
 
     const Config& config_;
     planResult& out_;
+    BoundedListing& listing_;
     const std::string year_;
     const std::string prefix_;
     const std::string family_;
@@ -97,11 +95,14 @@ Error Planner::planBrand(const std::stop_token& cancel, const std::string& brand
     const std::string& type = config_.ProductType;
     const std::string dir = productTypeDir(config_.ScanRoot, year_, brand, type);
     out_.scopes.push_back(year_ + std::string(kScopeSep) + brand + std::string(kScopeSep) + type);
-    if (!isFolder(dir)) {
+    bool present = false;
+    if (Error err = listing_.isFolder(dir, present)) return err;
+    if (!present) {
         note(brand + " has no " + type + " folder in " + year_ + ", skipped");
         return {};
     }
-    const SkuList skus = listSkus(dir, prefix_);
+    SkuList skus;
+    if (Error err = listing_.listSkus(dir, prefix_, skus)) return err;
     if (skus.error) {
         note("could not read " + dir + ": " + skus.error.text());
         return {};
@@ -115,35 +116,38 @@ Error Planner::planBrand(const std::stop_token& cancel, const std::string& brand
         const std::string skuDir = joinElements(dir, {sku});
         const std::string key = brand + "/" + sku;
         for (const std::string& category : categories_) {
-            if (category == kPpidCategory) {
-                planPpid(skuDir, sku, key, dest);
-            } else {
-                planCategory(skuDir, category, sku, key, dest);
-            }
+            const Error err = category == kPpidCategory
+                                  ? planPpid(skuDir, sku, key, dest)
+                                  : planCategory(skuDir, category, sku, key, dest);
+            if (err) return err;
         }
     }
     return {};
 }
 
-void Planner::planCategory(const std::string& skuDir, const std::string& category,
-                           const std::string& sku, const std::string& key,
-                           const std::string& dest) {
+Error Planner::planCategory(const std::string& skuDir, const std::string& category,
+                            const std::string& sku, const std::string& key,
+                            const std::string& dest) {
     const std::string src = joinPath(skuDir, categoryDirs.at(category));
-    const SourceChoice chosen = selectSource(src, config_.Format, config_.Published);
+    SourceChoice chosen;
+    if (Error err = listing_.selectSource(src, config_.Format, config_.Published, chosen))
+        return err;
     if (chosen.error) note("could not read " + src + ": " + chosen.error.text());
     const std::string destFolder = config_.FlattenOutput
                                        ? joinElements(dest, {category, family_})
                                        : joinElements(dest, {family_, sku, category});
     for (const std::string& name : chosen.names)
         add(category, key, chosen.folder, name, chosen.stamps.at(name), destFolder);
+    return {};
 }
 
 // PPID exports are taken as they are: every image whose stem has no lower-case letter.
-void Planner::planPpid(const std::string& skuDir, const std::string& sku, const std::string& key,
-                       const std::string& dest) {
+Error Planner::planPpid(const std::string& skuDir, const std::string& sku, const std::string& key,
+                        const std::string& dest) {
     for (const std::string& sub : ppidFolders) {
         const std::string src = joinElements(joinPath(skuDir, kPpidBase), {sub});
-        const ImageList images = readImages(src, config_.Format);
+        ImageList images;
+        if (Error err = listing_.readImages(src, config_.Format, images)) return err;
         if (images.error) {
             note("could not read " + src + ": " + images.error.text());
             continue;
@@ -155,6 +159,7 @@ void Planner::planPpid(const std::string& skuDir, const std::string& sku, const 
             if (isUpperStem(name))
                 add(kPpidCategory, key, src, name, images.stamps.at(name), destFolder);
     }
+    return {};
 }
 
 void Planner::add(const std::string& category, const std::string& key, const std::string& folder,
@@ -263,11 +268,15 @@ std::string resolveCollision(const std::string& path, const Placing& file, Reser
     return result;
 }
 
-Error plan(std::stop_token cancel, const Config& config, planResult& out) {
+Error plan(std::stop_token cancel, const Config& config, planResult& out,
+           std::chrono::milliseconds listingBound) {
     out = planResult{};
     if (Error err = validate(config)) return err;
-    if (!isFolder(config.ScanRoot)) return ErrNotConnected;
-    Planner p(config, out);
+    BoundedListing listing(cancel, listingBound);
+    bool connected = false;
+    if (Error err = listing.isFolder(config.ScanRoot, connected)) return err;
+    if (!connected) return ErrNotConnected;
+    Planner p(config, out, listing);
     for (const std::string& brand : distinct(config.Brands))
         if (Error err = p.planBrand(cancel, brand)) return err;
     return {};

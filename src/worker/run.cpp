@@ -128,7 +128,7 @@ RunResult Run(std::stop_token cancel, Channel<std::string>* log, const ProgressF
     const Config job = config;
 
     planResult p;
-    if (Error err = plan(cancel, job, p)) {
+    if (Error err = plan(cancel, job, p, options.stallBound)) {
         if (err.is(ErrCancelled)) st.logf("Stopped before copying started.");
         return {0, err};
     }

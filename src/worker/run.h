@@ -15,6 +15,7 @@
 #include "catalog.h"
 #include "channel.h"
 #include "error.h"
+#include "stall_bound.h"
 
 namespace pixhaul::worker {
 
@@ -23,12 +24,12 @@ using ProgressFn = std::function<void(const Progress&)>;
 // Files copied at once: on a network filespace each open and read waits for the network,
 // and copies in flight together overlap their waits (measured in bench/latency_bench.cpp).
 inline constexpr int kTransfers = 6;
-// How long a file's source may give no byte before the file fails as stalled.
-inline constexpr std::chrono::milliseconds kStallBound{30'000};
 
 struct RunOptions {
     int transfers = kTransfers;  // 1: one file after the other
-    std::chrono::milliseconds stallBound = kStallBound;  // 0: no bound
+    // A file whose source gives no byte for this long fails as stalled; a listing while
+    // planning that gives no answer for this long ends the run. 0: no bound.
+    std::chrono::milliseconds stallBound = kStallBound;
     std::size_t readsAhead = 4;  // chunks read ahead of the writer, per file
 };
 

@@ -125,9 +125,9 @@ void CopyPhase::dispatch(std::int64_t index) {
         slot.thread = std::thread([this, t] { copy(t); });
     } catch (const std::system_error& e) {
         // No thread for it: the file fails like any other, and later files may still find one.
-        out_.passTurn(index);
         count(*t, FileEnd::Failed, false,
               "Could not copy " + fileName(t->file.Dest) + ": " + e.what());
+        out_.passTurn(index);
         return;
     }
     inFlight_.emplace(index, std::move(slot));
@@ -172,7 +172,6 @@ void CopyPhase::wrote(Transfer& t, std::int64_t n) {
 }
 
 void CopyPhase::ended(Transfer& t, bool wasStarted, const CopyOutcome& outcome) {
-    if (!wasStarted) out_.passTurn(t.index);
     const Error& err = outcome.error;
     // A failure that left no ".part" behind is an ordinary failure even when the run is
     // halting; one whose ".part" went is the stop's doing.
@@ -184,6 +183,8 @@ void CopyPhase::ended(Transfer& t, bool wasStarted, const CopyOutcome& outcome) 
     } else {
         count(t, outcome.copied ? FileEnd::Copied : FileEnd::AlreadyThere, false, {});
     }
+    // After its own line, so that a failure before the first byte still reads in plan order.
+    if (!wasStarted) out_.passTurn(t.index);
     std::lock_guard lock(mu_);
     ended_.push_back(t.index);
     changed_.notify_all();
@@ -242,11 +243,11 @@ bool CopyPhase::giveUp(Slot& slot, FileEnd how) {
     }
     // Blocked in the filespace: it ends when the filespace answers, or with the process.
     slot.thread.detach();
-    out_.passTurn(t.index);
     count(t, how, false,
           how == FileEnd::Stalled
               ? "Could not copy " + fileName(t.file.Dest) + ": " + failReason(ErrStalled)
               : std::string());
+    out_.passTurn(t.index);
     return true;
 }
 

@@ -33,7 +33,7 @@ using Strings = std::vector<std::string>;
 
 constexpr auto kPatience = 20s;  // only a broken run comes near
 // Short enough to keep the tests quick, long enough that no answering file comes near it.
-constexpr auto kBound = 500ms;
+constexpr auto kBound = 1s;
 
 const std::string kStalledReason = "LucidLink stopped responding while this file was read";
 
@@ -75,6 +75,9 @@ class StalledRun : public RunTest {
     static std::string rel(const std::string& letter) {
         return "2026/products/tavor_studio/luminaires/" + letter +
                "/product_images/images/renders/" + letter + ".tif";
+    }
+    static std::string folderRel(const std::string& letter) {
+        return "2026/products/tavor_studio/luminaires/" + letter + "/product_images/images/renders";
     }
     bool landed(const std::string& letter) const {
         return fs::exists(pathOf(destOf(letter, letter + ".tif")));
@@ -253,6 +256,37 @@ TEST_F(StalledRun, SourceThatNeverOpensIsGivenUp) {
     EXPECT_TRUE(stall->waitUntilBlocked(rel("b"), StallFs::Op::Stat, 0s))
         << "the run returned only once the open came back";
     EXPECT_TRUE(partFiles().empty());
+}
+
+// ---- while planning ----
+
+// A category folder whose listing never answers ends planning, and the run, with the same
+// error as stalled copies; nothing is copied and no line is sent.
+TEST_F(StalledRun, StalledListingEndsThePlanning) {
+    for (const char* letter : {"a", "b", "c"}) add(letter, 10);
+    stall->hang(folderRel("b"), StallFs::Op::List);
+    const RunOutput out = run(onMount());
+    EXPECT_TRUE(out.result.error.is(ErrStoppedResponding)) << out.result.error.text();
+    EXPECT_EQ(out.result.copied, 0);
+    EXPECT_TRUE(out.lines.empty());
+    EXPECT_TRUE(out.reports.empty());
+    EXPECT_TRUE(stall->waitUntilBlocked(folderRel("b"), StallFs::Op::List, 0s))
+        << "the run returned only once the listing came back";
+    EXPECT_FALSE(landed("a"));
+}
+
+// A stop while a listing hangs ends planning at once, whatever the bound.
+TEST_F(StalledRun, StopDuringAHungListing) {
+    options.stallBound = 0ms;
+    for (const char* letter : {"a", "b"}) add(letter, 10);
+    stall->hang(folderRel("a"), StallFs::Op::List);
+    std::jthread user([&] {
+        if (stall->waitUntilBlocked(folderRel("a"), StallFs::Op::List)) stop.request_stop();
+    });
+    const RunOutput out = run(onMount());
+    user.join();
+    EXPECT_TRUE(out.result.error.is(ErrCancelled)) << out.result.error.text();
+    EXPECT_EQ(out.lines, Strings{"Stopped before copying started."});
 }
 
 }  // namespace
