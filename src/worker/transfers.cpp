@@ -11,6 +11,7 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "chunk_pump.h"
 #include "copy_file.h"
@@ -29,18 +30,26 @@ constexpr auto kPoll = std::chrono::milliseconds(20);
 
 std::string fileName(const std::string& path) { return textOf(pathOf(path).filename()); }
 
+std::string failLine(const PlannedCopy& file, const Error& err) {
+    return "Could not copy " + fileName(file.Dest) + ": " + failReason(err);
+}
+
 enum class Phase {
     Opening,  // before its ".part" exists; the run may give it up
     Started,  // its ".part" exists; it ends on its own (the pump bounds its reads)
     Ended,
 };
 
-// One file's copy, shared by the run and the thread that copies it.
+// One file's copy, shared by the run's thread and the copying thread that took it.
 struct Transfer {
-    Transfer(std::int64_t i, PlannedCopy f) : index(i), file(std::move(f)) {}
+    Transfer(std::int64_t i, PlannedCopy f, int worker, PumpSettings p)
+        : index(i), file(std::move(f)), copier(worker), pump(p) {}
     const std::int64_t index;
-    const PlannedCopy file;  // its own copy: a given-up thread may outlive the plan
-    const Clock::time_point dispatched = Clock::now();
+    // Its own copies: a copying thread given up may outlive the run.
+    const PlannedCopy file;
+    const int copier;  // the copying thread that took it
+    const PumpSettings pump;
+    const Clock::time_point taken = Clock::now();
     std::stop_source stop;  // this copy alone: given up, or the run halted once it started
     std::int64_t written = 0;  // bytes written so far; the copying thread's own
 
@@ -62,21 +71,18 @@ class CopyPhase {
     CopyPhaseEnd run();
 
   private:
-    struct Slot {
-        std::shared_ptr<Transfer> transfer;
-        std::thread thread;
-    };
-
     bool halted() const { return cancel_.stop_requested() || stalledOut_.load(); }
-    void dispatch(std::int64_t index);
-    void copy(const std::shared_ptr<Transfer>& t);
+    bool startCopier();
     void tend();
     void waitForChange();
-    // Gives up a transfer still opening its source; false when it has moved on.
-    bool giveUp(Slot& slot, FileEnd how);
+    bool giveUp(Transfer& t, FileEnd how);
     void stopIfStarted(Transfer& t);
 
-    // ---- called by the copying threads, only while their transfer is not given up ----
+    // ---- on a copying thread ----
+    void copyFiles(int copier);
+    std::shared_ptr<Transfer> take(int copier);
+    // False when the run gave the transfer up: the thread then leaves the run alone.
+    bool copy(const std::shared_ptr<Transfer>& t);
     void started(Transfer& t);
     void wrote(Transfer& t, std::int64_t n);
     void ended(Transfer& t, bool wasStarted, const CopyOutcome& outcome);
@@ -89,27 +95,27 @@ class CopyPhase {
     PumpSettings pump_;
     std::atomic<bool> stalledOut_{false};
 
-    std::map<std::int64_t, Slot> inFlight_;  // the run's thread only
+    std::map<int, std::thread> copiers_;  // the run's thread only
+    int nextCopier_ = 0;                  // the run's thread only
 
     std::mutex mu_;
     std::condition_variable changed_;
-    std::vector<std::int64_t> ended_;  // guarded by mu_: files whose thread is done with the run
+    // guarded by mu_
+    std::int64_t next_ = 0;  // the next file to take
+    std::map<std::int64_t, std::shared_ptr<Transfer>> inFlight_;
+    std::vector<int> finished_;  // copying threads done with the run, to be joined
 };
 
 CopyPhaseEnd CopyPhase::run() {
     const auto total = static_cast<std::int64_t>(files_.size());
-    const auto most = static_cast<std::size_t>(std::max(options_.transfers, 1));
-    std::int64_t next = 0;
-    for (;;) {
-        tend();
-        if (halted() || next == total) break;
-        if (inFlight_.size() < most) {
-            dispatch(next++);
-            continue;
-        }
-        waitForChange();
+    const auto wanted = std::clamp<std::int64_t>(options_.transfers, 1, std::max<std::int64_t>(total, 1));
+    for (std::int64_t i = 0; i < wanted; ++i)
+        if (!startCopier()) break;
+    if (copiers_.empty()) {
+        // Not even one thread: copy here, file after file.
+        copyFiles(-1);
     }
-    while (!inFlight_.empty()) {
+    while (!copiers_.empty()) {
         waitForChange();
         tend();
     }
@@ -118,29 +124,45 @@ CopyPhaseEnd CopyPhase::run() {
     return CopyPhaseEnd::Complete;
 }
 
-void CopyPhase::dispatch(std::int64_t index) {
-    auto t = std::make_shared<Transfer>(index, files_[static_cast<std::size_t>(index)]);
-    Slot slot{t, {}};
+bool CopyPhase::startCopier() {
+    const int id = nextCopier_++;
     try {
-        slot.thread = std::thread([this, t] { copy(t); });
-    } catch (const std::system_error& e) {
-        // No thread for it: the file fails like any other, and later files may still find one.
-        count(*t, FileEnd::Failed, false,
-              "Could not copy " + fileName(t->file.Dest) + ": " + e.what());
-        out_.passTurn(index);
-        return;
+        copiers_.emplace(id, std::thread([this, id] { copyFiles(id); }));
+    } catch (const std::system_error&) {
+        return false;
     }
-    inFlight_.emplace(index, std::move(slot));
+    return true;
 }
 
-// The copying thread. It reaches the run only through its transfer while not given up;
-// once its transfer is started or ended the run can no longer give it up, and waits for it.
-void CopyPhase::copy(const std::shared_ptr<Transfer>& t) {
+// A copying thread: takes the next file in plan order, copies it, counts it, and goes on
+// until there is nothing left to take or the run halts.
+void CopyPhase::copyFiles(int copier) {
+    while (std::shared_ptr<Transfer> t = take(copier)) {
+        if (!copy(t)) return;  // given up: nothing of the run is ours any more
+    }
+    if (copier < 0) return;
+    std::lock_guard lock(mu_);
+    finished_.push_back(copier);
+    changed_.notify_all();
+}
+
+std::shared_ptr<Transfer> CopyPhase::take(int copier) {
+    std::lock_guard lock(mu_);
+    if (halted() || next_ >= static_cast<std::int64_t>(files_.size())) return nullptr;
+    const std::int64_t index = next_++;
+    auto t = std::make_shared<Transfer>(index, files_[static_cast<std::size_t>(index)], copier, pump_);
+    inFlight_.emplace(index, t);
+    return t;
+}
+
+// The copy reaches the run only while its transfer is not given up; once it is started or
+// ended the run can no longer give it up.
+bool CopyPhase::copy(const std::shared_ptr<Transfer>& t) {
     bool wasStarted = false;
     const CopyOutcome outcome = copyFile(
         t->stop.get_token(), t->file,
-        [&](std::int64_t n) { wrote(*t, n); },
-        [&] {
+        [this, t](std::int64_t n) { wrote(*t, n); },
+        [this, t, &wasStarted] {
             {
                 std::lock_guard lock(t->mu);
                 if (t->givenUp) return;  // its stop is set: the pump ends before a byte
@@ -149,13 +171,14 @@ void CopyPhase::copy(const std::shared_ptr<Transfer>& t) {
             wasStarted = true;
             started(*t);
         },
-        pump_);
+        t->pump);
     {
         std::lock_guard lock(t->mu);
-        if (t->givenUp) return;
+        if (t->givenUp) return false;
         t->phase = Phase::Ended;
     }
     ended(*t, wasStarted, outcome);
+    return true;
 }
 
 void CopyPhase::started(Transfer& t) {
@@ -178,16 +201,14 @@ void CopyPhase::ended(Transfer& t, bool wasStarted, const CopyOutcome& outcome) 
     if (err && halted() && (outcome.partRemoved || err.is(ErrCancelled))) {
         count(t, FileEnd::Unfinished, outcome.partRemoved, {});
     } else if (err) {
-        const FileEnd how = err.is(ErrStalled) ? FileEnd::Stalled : FileEnd::Failed;
-        count(t, how, false, "Could not copy " + fileName(t.file.Dest) + ": " + failReason(err));
+        count(t, err.is(ErrStalled) ? FileEnd::Stalled : FileEnd::Failed, false, failLine(t.file, err));
     } else {
         count(t, outcome.copied ? FileEnd::Copied : FileEnd::AlreadyThere, false, {});
     }
     // After its own line, so that a failure before the first byte still reads in plan order.
     if (!wasStarted) out_.passTurn(t.index);
     std::lock_guard lock(mu_);
-    ended_.push_back(t.index);
-    changed_.notify_all();
+    inFlight_.erase(t.index);
 }
 
 void CopyPhase::count(Transfer& t, FileEnd how, bool partRemoved, const std::string& line) {
@@ -195,34 +216,48 @@ void CopyPhase::count(Transfer& t, FileEnd how, bool partRemoved, const std::str
     if (how == FileEnd::Stalled && out_.tally().stallsInRow >= kStallsToEnd) stalledOut_ = true;
 }
 
-// The run's thread: collects ended copies, passes a halt on to the copies in flight, and
-// gives up copies that have waited for their source longer than the stall bound.
+// ---- the run's thread ----
+
+// Joins the copying threads that are done, passes a halt on to the copies in flight, and
+// gives up copies that have waited for their source longer than the stall bound, putting a
+// new copying thread in the place of each.
 void CopyPhase::tend() {
-    std::vector<std::int64_t> ended;
+    std::vector<int> finished;
+    std::vector<std::shared_ptr<Transfer>> inFlight;
     {
         std::lock_guard lock(mu_);
-        ended.swap(ended_);
+        finished.swap(finished_);
+        for (const auto& [index, t] : inFlight_) inFlight.push_back(t);
     }
-    for (std::int64_t index : ended) {
-        auto it = inFlight_.find(index);
-        if (it == inFlight_.end()) continue;
-        it->second.thread.join();
-        inFlight_.erase(it);
+    for (int id : finished) {
+        auto it = copiers_.find(id);
+        if (it == copiers_.end()) continue;
+        it->second.join();
+        copiers_.erase(it);
     }
     const bool halting = halted();
-    const auto now = Clock::now();
     const bool bounded = options_.stallBound.count() > 0;
-    for (auto it = inFlight_.begin(); it != inFlight_.end();) {
-        Slot& slot = it->second;
+    const auto now = Clock::now();
+    for (const std::shared_ptr<Transfer>& t : inFlight) {
         bool gone = false;
         if (stalledOut_) {
             // The filespace is not answering: a copy still opening its source is not waited for.
-            gone = giveUp(slot, FileEnd::Unfinished);
-        } else if (bounded && now - slot.transfer->dispatched >= options_.stallBound) {
-            gone = giveUp(slot, halting ? FileEnd::Unfinished : FileEnd::Stalled);
+            gone = giveUp(*t, FileEnd::Unfinished);
+        } else if (bounded && now - t->taken >= options_.stallBound) {
+            gone = giveUp(*t, halting ? FileEnd::Unfinished : FileEnd::Stalled);
         }
-        if (!gone && halting) stopIfStarted(*slot.transfer);
-        it = gone ? inFlight_.erase(it) : std::next(it);
+        if (gone) {
+            auto it = copiers_.find(t->copier);
+            if (it != copiers_.end()) {
+                // Blocked in the filespace: it ends when the filespace answers, or with the
+                // process.
+                it->second.detach();
+                copiers_.erase(it);
+            }
+            startCopier();
+        } else if (halting) {
+            stopIfStarted(*t);
+        }
     }
 }
 
@@ -233,27 +268,26 @@ void CopyPhase::stopIfStarted(Transfer& t) {
     if (t.phase == Phase::Started) t.stop.request_stop();
 }
 
-bool CopyPhase::giveUp(Slot& slot, FileEnd how) {
-    Transfer& t = *slot.transfer;
+// Gives up a copy still opening its source; false when it has moved on.
+bool CopyPhase::giveUp(Transfer& t, FileEnd how) {
     {
         std::lock_guard lock(t.mu);
         if (t.phase != Phase::Opening) return false;
         t.givenUp = true;
         t.stop.request_stop();
     }
-    // Blocked in the filespace: it ends when the filespace answers, or with the process.
-    slot.thread.detach();
-    count(t, how, false,
-          how == FileEnd::Stalled
-              ? "Could not copy " + fileName(t.file.Dest) + ": " + failReason(ErrStalled)
-              : std::string());
+    {
+        std::lock_guard lock(mu_);
+        inFlight_.erase(t.index);
+    }
+    count(t, how, false, how == FileEnd::Stalled ? failLine(t.file, ErrStalled) : std::string());
     out_.passTurn(t.index);
     return true;
 }
 
 void CopyPhase::waitForChange() {
     std::unique_lock lock(mu_);
-    changed_.wait_for(lock, kPoll, [&] { return !ended_.empty(); });
+    changed_.wait_for(lock, kPoll, [&] { return !finished_.empty(); });
 }
 
 }  // namespace
