@@ -9,20 +9,21 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QMainWindow>
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "support/fixture_tree.h"
-#include "ui/app.h"
+#include "support/test_window.h"
+#include "ui/app/app.h"
 #include "ui/brands/brand_picker.h"
-#include "ui/runctl/open_folder.h"
-#include "ui/theme.h"
+#include "ui/run/open_folder.h"
+#include "ui/theme/theme.h"
 #include "worker/catalog.h"
 #include "worker/probes.h"
 
@@ -47,7 +48,8 @@ QApplication& application() {
     return app;
 }
 
-// Answers events until `done` holds or `limit` passes.
+// Answers events until `done` holds or `limit` passes. It never sleeps between looks, as
+// the tests' eventually() does: a sleep would show up here as timer lateness.
 bool spin(const std::function<bool()>& done, std::chrono::seconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!done()) {
@@ -76,27 +78,22 @@ void BM_WindowDuringRunOfSmallFiles(benchmark::State& state) {
                   64);
     const std::string vault = tree.path("vault");
     const std::string dest = tree.path("home/Desktop/pix-hauled");
-    const ui::folderOpener previous = ui::setFolderOpener([](const std::string&) {});
+    const ui::FolderOpener previous = ui::setFolderOpener([](const std::string&) {});
 
     for (auto _ : state) {
-        auto* win = new QMainWindow;
-        QWidget* screen = ui::BuildUI(win, [&](ui::app& r) {
+        pixhaul::testing::TestWindow window([&](ui::app& r) {
             r.destBase = dest;
-            r.probe.detect = [vault] {
-                const worker::MountStatus s = worker::DetectMount(vault);
-                return ui::mount{s.mounted, s.path};
-            };
-            r.year->setCurrentIndex(r.year->findText(QString::fromStdString(year)));
+            r.probe = pixhaul::testing::probesAt(vault);
+            r.form.year->setCurrentIndex(r.form.year->findText(QString::fromStdString(year)));
         });
-        win->setCentralWidget(screen);
-        win->resize(980, 830);
-        win->show();
-        const std::shared_ptr<ui::app> a = ui::appOf(screen);
+        window.show();
+        const std::shared_ptr<ui::app> a = window.a;
         spin([&] { return !a->checking; }, std::chrono::seconds(30));
-        a->brands->checks.at("tavor_studio")->setChecked(true);
+        a->form.brands->checks.at("tavor_studio")->setChecked(true);
         for (std::size_t i = 0; i < worker::Categories.size(); ++i)
-            a->categories[static_cast<int>(i)]->setChecked(worker::Categories[i].Key == "renders");
-        spin([&] { return a->runBtn->isEnabled(); }, std::chrono::seconds(10));
+            a->form.categories[static_cast<int>(i)]->setChecked(worker::Categories[i].Key ==
+                                                                "renders");
+        spin([&] { return a->footer.runBtn->isEnabled(); }, std::chrono::seconds(10));
 
         // A precise 10 ms timer on the UI thread; how much later than due each tick comes.
         QElapsedTimer clock;
@@ -119,15 +116,15 @@ void BM_WindowDuringRunOfSmallFiles(benchmark::State& state) {
         const auto started = std::chrono::steady_clock::now();
         clock.start();
         ticker.start();
-        a->runBtn->click();
+        a->footer.runBtn->click();
         spin([&] { return !a->running && !a->run.active(); }, std::chrono::seconds(600));
         ticker.stop();
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         std::size_t lines = 0;
         {
-            std::lock_guard lock(a->logMu);
-            lines = a->logLines.size();
+            std::lock_guard lock(a->log.logMu);
+            lines = a->log.logLines.size();
         }
 
         state.counters["worst_timer_late_ms"] = static_cast<double>(worstLateMs);
@@ -136,8 +133,6 @@ void BM_WindowDuringRunOfSmallFiles(benchmark::State& state) {
         state.counters["peak_rss_MB"] = peakRssMb();
         state.counters["log_lines"] = static_cast<double>(lines);
         state.counters["run_s"] = seconds;
-        a->closed = true;
-        delete win;
         fs::remove_all(dest);
     }
     ui::setFolderOpener(previous);

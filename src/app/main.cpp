@@ -8,18 +8,18 @@
 
 #include "metadata.h"
 #include "startup_probe.h"
-#include "ui/app_window.h"
-#include "ui/theme.h"
+#include "ui/app/app_window.h"
+#include "ui/theme/theme.h"
 
 int main(int argc, char** argv) {
     const auto mainEntered = std::chrono::steady_clock::now();
-    pixhaul::app::registerMetadata();
+    pixhaul::program::registerMetadata();
     QApplication application(argc, argv);
-    pixhaul::app::registerIcon(application);
+    pixhaul::program::registerIcon(application);
     pixhaul::ui::installAppTheme(application);
 
     const std::unique_ptr<QMainWindow> window(pixhaul::ui::newMainWindow());
-    pixhaul::app::measureFirstFrame(window.get(), mainEntered);
+    pixhaul::program::measureFirstFrame(window.get(), mainEntered);
     window->show();
     return application.exec();
 }

@@ -4,7 +4,7 @@
 #include <QIcon>
 #include <QPixmap>
 
-namespace pixhaul::app {
+namespace pixhaul::program {
 
 void registerMetadata() {
     QCoreApplication::setApplicationName(QString::fromLatin1(kAppName));
@@ -21,4 +21,4 @@ bool registerIcon(QApplication& application) {
     return true;
 }
 
-}  // namespace pixhaul::app
+}  // namespace pixhaul::program

@@ -9,7 +9,7 @@
 
 class QApplication;
 
-namespace pixhaul::app {
+namespace pixhaul::program {
 
 inline constexpr const char* kAppId = "com.artvault.pixhaul";
 inline constexpr const char* kAppName = "pix-haul.exe";
@@ -23,4 +23,4 @@ void registerMetadata();
 // resource is missing.
 bool registerIcon(QApplication& application);
 
-}  // namespace pixhaul::app
+}  // namespace pixhaul::program

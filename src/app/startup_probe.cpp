@@ -10,14 +10,14 @@
 #include <sstream>
 #include <string>
 
-#include "ui/app_close_intercept.h"
+#include "ui/app/close_intercept.h"
 
 #ifdef __linux__
 #include <time.h>
 #include <unistd.h>
 #endif
 
-namespace pixhaul::app {
+namespace pixhaul::program {
 namespace {
 
 // Milliseconds since the kernel started this process, or -1 where that is unknown.
@@ -41,9 +41,9 @@ double msSinceProcessStart() {
 #endif
 }
 
-class firstFrameWatch final : public QObject {
+class FirstFrameWatch final : public QObject {
   public:
-    firstFrameWatch(QWidget* window, std::chrono::steady_clock::time_point mainEntered)
+    FirstFrameWatch(QWidget* window, std::chrono::steady_clock::time_point mainEntered)
         : QObject(window), window_(window), mainEntered_(mainEntered) {}
 
   protected:
@@ -65,7 +65,7 @@ class firstFrameWatch final : public QObject {
         std::printf("startup: first frame %.0f ms after process start, %.0f ms after main\n",
                     msSinceProcessStart(), fromMain);
         std::fflush(stdout);
-        ui::closeIntercept::closeNow(window_);
+        ui::CloseIntercept::closeNow(window_);
     }
 
     QWidget* window_;
@@ -78,7 +78,7 @@ class firstFrameWatch final : public QObject {
 void measureFirstFrame(QWidget* window, std::chrono::steady_clock::time_point mainEntered) {
     if (qEnvironmentVariable("PIXHAUL_MEASURE_STARTUP") != QLatin1String("1")) return;
     window->winId();  // creates the native window so its expose events can be watched
-    window->windowHandle()->installEventFilter(new firstFrameWatch(window, mainEntered));
+    window->windowHandle()->installEventFilter(new FirstFrameWatch(window, mainEntered));
 }
 
-}  // namespace pixhaul::app
+}  // namespace pixhaul::program

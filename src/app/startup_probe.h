@@ -9,9 +9,9 @@
 
 class QWidget;
 
-namespace pixhaul::app {
+namespace pixhaul::program {
 
 // Call before the window is shown; `mainEntered` is taken first thing in main().
 void measureFirstFrame(QWidget* window, std::chrono::steady_clock::time_point mainEntered);
 
-}  // namespace pixhaul::app
+}  // namespace pixhaul::program

@@ -1,6 +1,6 @@
 // The main window and the application record: what newApp and BuildUI put together, the
 // close request, and a quiet console from start to exit.
-#include "ui/app.h"
+#include "ui/app/app.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +16,9 @@
 #include <QWindow>
 #include <memory>
 
-#include "ui/app_window.h"
+#include "ui/app/app_window.h"
 #include "ui/hover/hover_layer.h"
-#include "ui/theme.h"
+#include "ui/theme/theme.h"
 #include "worker/probes.h"
 
 namespace pixhaul::ui {
@@ -89,20 +89,20 @@ TEST_F(AppTest, RecordHoldsTheWindowAndItsDefaults) {
     EXPECT_TRUE(a->probe.detect && a->probe.brandAvail && a->probe.typeAvail);
     EXPECT_TRUE(a->spawn);
     EXPECT_EQ(a->destBase, worker::DefaultDestBase().path);
-    EXPECT_TRUE(a->cache.empty() && a->inflight.empty());
+    EXPECT_TRUE(a->availCache.cache.empty() && a->availCache.inflight.empty());
     EXPECT_FALSE(a->running || a->quitting || a->closed);
-    std::lock_guard lock(a->driveMu);
-    EXPECT_EQ(a->scanRoot, worker::mountPoint());
+    std::lock_guard lock(a->filespace.driveMu);
+    EXPECT_EQ(a->filespace.scanRoot, worker::mountPoint());
 }
 
 TEST_F(AppTest, NewAppBuildsThePageWithChecksStillOff) {
     QMainWindow win;
-    const newAppResult built = newApp(&win);
+    const NewAppResult built = newApp(&win);
     ASSERT_NE(built.a, nullptr);
     EXPECT_FALSE(built.a->checksOn);  // nothing may probe while the form fills itself
     {
-        std::lock_guard lock(built.a->driveMu);
-        EXPECT_EQ(built.a->drive, driveChecking);
+        std::lock_guard lock(built.a->filespace.driveMu);
+        EXPECT_EQ(built.a->filespace.drive, driveChecking);
     }
     EXPECT_EQ(appOf(built.root), built.a);
     delete built.root;

@@ -7,12 +7,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <set>
@@ -20,28 +20,23 @@
 #include <thread>
 #include <vector>
 
+#include "support/eventually.h"
 #include "ui/brands/brand_picker.h"
 #include "ui/brands/brand_popup.h"
 #include "ui/brands/brand_select.h"
 #include "ui/brands/brand_text.h"
-#include "ui/brands/ghost.h"
-#include "ui/theme.h"
+#include "ui/theme/theme.h"
+#include "ui/widgets/ghost.h"
 #include "ui/widgets/themed_rect.h"
 #include "ui/widgets/themed_text.h"
+#include "ui/widgets/ui_thread.h"
 
 namespace pixhaul::ui {
 namespace {
 
-using Folders = std::vector<std::string>;
+using pixhaul::testing::eventually;
 
-bool waitFor(const std::function<bool()>& done) {
-    QDeadlineTimer deadline(5000);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using Folders = std::vector<std::string>;
 
 std::function<bool(const std::string&)> missingOnly(std::set<std::string> gone) {
     return [gone](const std::string& folder) { return !gone.contains(folder); };
@@ -382,22 +377,31 @@ TEST_F(BrandPickerTest, ClickOutsideCloses) {
     const QPoint away = outside->mapTo(window.get(), QPoint(outside->width() - 5, 5));
     ASSERT_FALSE(picker->popup->geometry().contains(window->mapToGlobal(away)));
     QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, away);
-    EXPECT_TRUE(waitFor([&] { return !picker->popup->isVisible(); }));
+    EXPECT_TRUE(eventually([&] { return !picker->popup->isVisible(); }));
 }
 
+// A background task changes the picker only through closures posted to the UI thread, and
+// reads the selection from its own thread once the change is made.
 TEST_F(BrandPickerTest, BackgroundCallsUpdateMapsAtOnceAndWidgetsOnTheUiThread) {
     tap("open_lines");
     picker->setEnabled(false);
     Folders seen;
+    // Outlives the task: the UI thread may still be inside set_value when the task wakes.
+    std::promise<void> applied;
     std::thread task([&] {
-        picker->setAvailability(missingOnly({"open_lines", "lumora"}));
+        postToUi([&] {
+            picker->setAvailability(missingOnly({"open_lines", "lumora"}));
+            applied.set_value();
+        });
+        applied.get_future().wait();
         seen = picker->folders();
-        picker->setEnabled(true);
+        postToUi([&] { picker->setEnabled(true); });
     });
+    EXPECT_TRUE(eventually([&] { return picker->isMissing("lumora"); }));
     task.join();
     EXPECT_TRUE(seen.empty());
     EXPECT_TRUE(picker->isMissing("lumora"));
-    ASSERT_TRUE(waitFor(
+    ASSERT_TRUE(eventually(
         [&] { return picker->field->isEnabled() && !picker->checks.at("lumora")->isEnabled(); }));
     EXPECT_FALSE(picker->checks.at("open_lines")->isChecked());
     EXPECT_FALSE(picker->tags.at("open_lines")->isHidden());

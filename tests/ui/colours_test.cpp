@@ -11,27 +11,20 @@
 #include <memory>
 #include <optional>
 
+#include "support/eventually.h"
 #include "support/fixture_tree.h"
-#include "ui/app.h"
+#include "support/test_window.h"
+#include "ui/app/app.h"
 #include "ui/hover/hover_tip.h"
-#include "ui/theme.h"
+#include "ui/theme/theme.h"
 #include "ui/widgets/themed_rect.h"
 
 namespace pixhaul::ui {
 namespace {
 
-using namespace std::chrono_literals;
+using pixhaul::testing::eventually;
 
-// A filespace that is always there and holds every brand and product type: no real mount
-// point is touched.
-probe connectedProbes(const std::string& root) {
-    probe p;
-    p.detect = [root] { return mount{true, root}; };
-    p.brandAvail = [](const std::string&, const std::string&, const std::string&) { return true; };
-    p.typeAvail = [](const std::string&, const std::string&, const std::string&,
-                     const std::string&) { return true; };
-    return p;
-}
+using namespace std::chrono_literals;
 
 // The themedRect under `part` painted in `fill`, or nullptr.
 themedRect* rectFilled(const QWidget* part, const QString& fill) {
@@ -45,21 +38,19 @@ class ColoursTest : public ::testing::Test {
   protected:
     void SetUp() override {
         installAppTheme(*qApp);
-        win_ = std::make_unique<QMainWindow>();
-        win_->setCentralWidget(
-            BuildUI(win_.get(), [this](app& r) { r.probe = connectedProbes(tree_.path()); }));
-        win_->resize(980, 830);
-        win_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(win_.get()));
-        a_ = appOf(win_.get());
+        window_ = std::make_unique<testing::TestWindow>(
+            [this](app& r) { r.probe = testing::everythingProbes(tree_.path()); });
+        win_ = window_->win;
+        ASSERT_TRUE(window_->show());
+        a_ = window_->a;
         ASSERT_NE(a_, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return a_->driveState() == driveConnected; }, 5000));
+        ASSERT_TRUE(eventually([&] { return a_->driveState() == driveConnected; }));
     }
 
     void TearDown() override {
         setVariantOverride(std::nullopt);
         a_.reset();
-        win_.reset();
+        window_.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
@@ -72,15 +63,16 @@ class ColoursTest : public ::testing::Test {
 
     // The window's pixel at a point given in `part`'s coordinates.
     QColor pixelOf(const QImage& shot, const QWidget* part, QPoint at) {
-        const QPoint p = part->mapTo(win_.get(), at);
+        const QPoint p = part->mapTo(win_, at);
         EXPECT_TRUE(shot.rect().contains(p)) << p.x() << "," << p.y();
         return shot.pixelColor(p);
     }
 
-    QWidget* part(const char* name) { return win_->findChild<QWidget*>(QString::fromLatin1(name)); }
+    QWidget* part(const char* name) { return window_->part(name); }
 
     testing::TempTree tree_;
-    std::unique_ptr<QMainWindow> win_;
+    std::unique_ptr<testing::TestWindow> window_;
+    QMainWindow* win_ = nullptr;
     std::shared_ptr<app> a_;
 };
 
@@ -95,10 +87,10 @@ TEST_F(ColoursTest, WindowShowsTheTableColoursInBothVariants) {
     QWidget* header = part("header");
     auto* scroll = win_->findChild<QScrollArea*>(QStringLiteral("formScroll"));
     QWidget* activity = part("activity");
-    ASSERT_TRUE(header && scroll && activity && a_->statusTip);
+    ASSERT_TRUE(header && scroll && activity && a_->header.statusTip);
     themedRect* hairline = rectFilled(header, QStringLiteral("pixhaul-line"));
     themedRect* bar = rectFilled(activity, QStringLiteral("pixhaul-bar"));
-    themedRect* pill = rectFilled(a_->statusTip, QStringLiteral("pixhaul-field"));
+    themedRect* pill = rectFilled(a_->header.statusTip, QStringLiteral("pixhaul-field"));
     ASSERT_TRUE(hairline && bar && pill);
     ASSERT_EQ(hairline->height(), 1);
 

@@ -22,15 +22,17 @@
 #include <string>
 #include <vector>
 
+#include "support/eventually.h"
 #include "support/fixture_tree.h"
+#include "support/test_window.h"
 #ifdef PIXHAUL_HAVE_STALLFS
 #include "support/stallfs.h"
 #endif
-#include "ui/app.h"
+#include "ui/app/app.h"
 #include "ui/brands/brand_picker.h"
 #include "ui/drive/bounded.h"
-#include "ui/drive/drive_status.h"
 #include "ui/drive/scan.h"
+#include "ui/header/drive_look.h"
 #include "ui/hover/hover_tip.h"
 #include "ui/widgets/themed_rect.h"
 #include "ui/widgets/themed_text.h"
@@ -41,20 +43,11 @@ namespace pixhaul::ui {
 namespace {
 
 using namespace std::chrono_literals;
+using pixhaul::testing::eventually;
 using pixhaul::testing::TempTree;
 
 const QString kLuminaires = QStringLiteral("Luminaires");
 const QString kFans = QStringLiteral("Fans");
-
-// Waits, answering events, until `done` holds or the deadline passes.
-bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        QTest::qWait(5);
-    }
-    return true;
-}
 
 // A door hung probes wait at until the test opens it. Shared with the probe threads, so a
 // probe that ends after its test touches nothing freed.
@@ -169,7 +162,7 @@ QStringList itemsOf(const QComboBox& select) {
 // ---- bounded ----
 
 TEST(Bounded, GivesTheAnswerInTimeAndTheDefaultWhenLate) {
-    const boundedResult<int> quick = bounded(5s, [] { return 7; });
+    const BoundedResult<int> quick = bounded(5s, [] { return 7; });
     EXPECT_TRUE(quick.ok);
     EXPECT_EQ(quick.value, 7);
 
@@ -178,7 +171,7 @@ TEST(Bounded, GivesTheAnswerInTimeAndTheDefaultWhenLate) {
     auto gate = std::make_shared<door>();
     auto finished = std::make_shared<std::promise<void>>();
     std::future<void> lateEnded = finished->get_future();
-    const boundedResult<mount> late = bounded(50ms, [gate, finished] {
+    const BoundedResult<mount> late = bounded(50ms, [gate, finished] {
         gate->pass();
         return mount{true, "/late"};
     });
@@ -186,10 +179,10 @@ TEST(Bounded, GivesTheAnswerInTimeAndTheDefaultWhenLate) {
     EXPECT_FALSE(late.value.ok);
     EXPECT_EQ(late.value.root, "");
     // A stuck call delays neither the start nor the time-out of the next one.
-    const boundedResult<bool> next = bounded(5s, [] { return true; });
+    const BoundedResult<bool> next = bounded(5s, [] { return true; });
     EXPECT_TRUE(next.ok);
     EXPECT_TRUE(next.value);
-    const boundedResult<bool> nextLate = bounded(20ms, [gate] {
+    const BoundedResult<bool> nextLate = bounded(20ms, [gate] {
         gate->pass();
         return true;
     });
@@ -221,7 +214,7 @@ class ScanTest : public ::testing::Test {
 };
 
 TEST_F(ScanTest, ProbesEveryBrandAndFansOnlyWherePresent) {
-    const checkOutcome out = scan(probesOver(fake), year, 5s);
+    const CheckOutcome out = scan(probesOver(fake), year, 5s);
     ASSERT_TRUE(out.ok);
     EXPECT_TRUE(out.res.connected);
     EXPECT_EQ(out.res.root, tree.path());
@@ -247,7 +240,7 @@ TEST_F(ScanTest, ProbesEveryBrandAndFansOnlyWherePresent) {
 
 TEST_F(ScanTest, AllBrandsPresentIsTwentyFiveProbes) {
     for (const std::string& folder : allBrandFolders()) addBrand(tree, year, folder, false);
-    const checkOutcome out = scan(probesOver(fake), year, 5s);
+    const CheckOutcome out = scan(probesOver(fake), year, 5s);
     EXPECT_TRUE(out.ok);
     EXPECT_EQ(fake->detects + fake->brandProbes + fake->fansProbes, 25);
 }
@@ -268,7 +261,7 @@ TEST_F(ScanTest, EndsEarlyWithoutFolderProbes) {
         auto f = std::make_shared<fakeFilespace>();
         f->root = tree.path();
         f->mounted = c.mounted;
-        const checkOutcome out = scan(probesOver(f), c.emptyYear ? "" : year, 5s);
+        const CheckOutcome out = scan(probesOver(f), c.emptyYear ? "" : year, 5s);
         EXPECT_TRUE(out.ok);
         EXPECT_EQ(out.res.connected, c.connected);
         EXPECT_EQ(out.res.root, tree.path());
@@ -300,7 +293,7 @@ TEST_F(ScanTest, OneLateProbeFailsTheWholeScan) {
         f->mountHangs = c.mountHangs;
         f->brandHangs = c.brandHangs;
         f->fansHangs = c.fansHangs;
-        const checkOutcome out = scan(probesOver(f), year, 50ms);
+        const CheckOutcome out = scan(probesOver(f), year, 50ms);
         EXPECT_FALSE(out.ok);
         EXPECT_FALSE(out.res.connected);
         EXPECT_EQ(out.res.root, "");
@@ -321,9 +314,11 @@ class AwaitTest : public ScanTest {
         a->checkTimeout = 30s;
     }
     std::size_t holdersOfScan() {
-        std::lock_guard lock(a->availMu);
-        const auto it = a->inflight.find(year);
-        return it == a->inflight.end() ? 0 : static_cast<std::size_t>(it->second.use_count());
+        std::lock_guard lock(a->availCache.availMu);
+        const auto it = a->availCache.inflight.find(year);
+        return it == a->availCache.inflight.end()
+                   ? 0
+                   : static_cast<std::size_t>(it->second.use_count());
     }
 
     std::shared_ptr<app> a = std::make_shared<app>();
@@ -337,8 +332,8 @@ TEST_F(AwaitTest, WaitersOfOneYearShareOneScan) {
     // The map, the scan task and both waiters hold the one pendingCheck.
     ASSERT_TRUE(eventually([&] { return holdersOfScan() >= 4; }));
     fake->gate->open();
-    const checkOutcome one = first.get();
-    const checkOutcome two = second.get();
+    const CheckOutcome one = first.get();
+    const CheckOutcome two = second.get();
     EXPECT_EQ(fake->detects, 1);
     ASSERT_TRUE(one.ok && two.ok);
     EXPECT_EQ(one.res.avail.brands, two.res.avail.brands);
@@ -371,86 +366,58 @@ class DriveTest : public ::testing::Test {
         // A check still waiting for a probe must end without touching the dead window.
         if (a) a->closed = true;
         fake->gate->open();
-        delete win;
+        window.reset();
     }
 
     // Builds the window with the fake probes and the time-out, y1 selected, and lets the
-    // first check start. Screen parts another block has not built yet are supplied here.
+    // first check start.
     void start(std::chrono::milliseconds timeout = 2s, const std::function<void(app&)>& more = {}) {
-        win = new QMainWindow;
-        QWidget* root = BuildUI(win, [&](app& r) {
+        window = std::make_unique<testing::TestWindow>([&](app& r) {
             r.probe = probesOver(fake);
             r.checkTimeout = timeout;
-            supplyScreenParts(r);
-            r.year->setCurrentIndex(r.year->findText(QString::fromStdString(y1)));
+            r.form.year->setCurrentIndex(r.form.year->findText(QString::fromStdString(y1)));
             if (more) more(r);
         });
-        win->setCentralWidget(root);
-        a = appOf(root);
+        a = window->a;
         ASSERT_TRUE(a);
-        QObject::connect(a->product, &QComboBox::currentIndexChanged, win,
+        QObject::connect(a->form.product, &QComboBox::currentIndexChanged, window->win,
                          [this] { ++productHandlerRuns; });
-    }
-
-    void supplyScreenParts(app& r) {
-        app* record = &r;
-        if (r.year == nullptr) {
-            r.year = new QComboBox(win);
-            for (const std::string& y : worker::Years(std::chrono::system_clock::now())) {
-                r.year->addItem(QString::fromStdString(y));
-            }
-            r.year->setCurrentIndex(-1);
-            QObject::connect(r.year, &QComboBox::currentIndexChanged, win,
-                             [record] { record->yearChanged(); });
-        }
-        if (r.product == nullptr) {
-            r.product = new QComboBox(win);
-            r.product->addItem(kLuminaires);
-        }
-        if (r.brands == nullptr) {
-            r.brands = newBrandPicker(win, [record] { record->refreshProductTypes(); });
-        }
-        if (r.statusDot == nullptr) r.statusDot = newRect({}, {}, 0, win);
-        if (r.statusText == nullptr) r.statusText = newText({}, {}, QStringLiteral("text"), win);
-        if (r.statusTip == nullptr) {
-            r.statusTip = newHoverTip(r.hover, QStringLiteral("LucidLink"), {}, new QWidget, win);
-        }
     }
 
     bool checkEnds() {
         return eventually([this] { return !a->checking; });
     }
     void chooseYear(const std::string& y) {
-        a->year->setCurrentIndex(a->year->findText(QString::fromStdString(y)));
+        a->form.year->setCurrentIndex(a->form.year->findText(QString::fromStdString(y)));
     }
     void tick(const std::string& folder, bool on) {
-        QCheckBox* box = a->brands->checks.at(folder);
+        QCheckBox* box = a->form.brands->checks.at(folder);
         ASSERT_TRUE(box->isEnabled()) << folder;
         box->setChecked(on);
     }
     bool cached(const std::string& y) {
-        std::lock_guard lock(a->availMu);
-        return a->cache.count(y) == 1;
+        std::lock_guard lock(a->availCache.availMu);
+        return a->availCache.cache.count(y) == 1;
     }
     int probes() const { return fake->detects + fake->brandProbes + fake->fansProbes; }
     void expectStatus(driveState state) {
-        const driveLook look = lookOf(state);
+        const DriveLook look = lookOf(state);
         EXPECT_EQ(a->driveState(), state);
-        EXPECT_EQ(a->statusText->text(), look.text);
-        EXPECT_EQ(a->statusDot->fill(), look.dot);
+        EXPECT_EQ(a->header.statusText->text(), look.text);
+        EXPECT_EQ(a->header.statusDot->fill(), look.dot);
     }
     // No brand missing and both product types offered: availability undetermined.
     void expectUndetermined() {
         for (const std::string& folder : allBrandFolders()) {
-            EXPECT_FALSE(a->brands->isMissing(folder)) << folder;
+            EXPECT_FALSE(a->form.brands->isMissing(folder)) << folder;
         }
-        EXPECT_EQ(itemsOf(*a->product), (QStringList{kLuminaires, kFans}));
+        EXPECT_EQ(itemsOf(*a->form.product), (QStringList{kLuminaires, kFans}));
     }
 
     TempTree tree;
     std::shared_ptr<fakeFilespace> fake = std::make_shared<fakeFilespace>();
     std::string y1, y2;
-    QMainWindow* win = nullptr;
+    std::unique_ptr<testing::TestWindow> window;
     std::shared_ptr<app> a;
     int productHandlerRuns = 0;
 };
@@ -472,11 +439,11 @@ TEST_F(DriveTest, StatusTextsAndDots) {
     for (const lookCase& c : cases) {
         SCOPED_TRACE(c.text);
         a->setDrive(c.state, "/mnt/x");
-        EXPECT_EQ(a->statusDot->fill(), QString::fromUtf8(c.dot));
-        EXPECT_EQ(a->statusText->text(), QString::fromUtf8(c.text));
+        EXPECT_EQ(a->header.statusDot->fill(), QString::fromUtf8(c.dot));
+        EXPECT_EQ(a->header.statusText->text(), QString::fromUtf8(c.text));
         EXPECT_EQ(a->mountRoot(), "/mnt/x");
     }
-    EXPECT_EQ(a->statusTip->text(),
+    EXPECT_EQ(a->header.statusTip->text(),
               QStringLiteral("Shows whether the LucidLink artvault-working filespace is mounted "
                              "on this computer.\n\nMount point: /mnt/x"));
 }
@@ -486,8 +453,8 @@ TEST_F(DriveTest, NotMountedLeavesEverythingUndetermined) {
     start();
     ASSERT_TRUE(checkEnds());
     expectStatus(driveNotConnected);
-    EXPECT_TRUE(a->statusTip->text().endsWith(QStringLiteral("\n\nMount point: ") +
-                                              QString::fromStdString(tree.path())));
+    EXPECT_TRUE(a->header.statusTip->text().endsWith(QStringLiteral("\n\nMount point: ") +
+                                                     QString::fromStdString(tree.path())));
     EXPECT_EQ(a->mountRoot(), tree.path());
     EXPECT_EQ(fake->brandProbes + fake->fansProbes, 0);
     EXPECT_FALSE(cached(y1));
@@ -496,10 +463,10 @@ TEST_F(DriveTest, NotMountedLeavesEverythingUndetermined) {
 
 TEST_F(DriveTest, ConnectedMarksTheBrandsTheYearLacks) {
     start(2s, [](app& r) {
-        r.brands->setSelected("tavor_studio", true);
-        r.brands->setSelected("verenne_solace", true);
+        r.form.brands->setSelected("tavor_studio", true);
+        r.form.brands->setSelected("verenne_solace", true);
     });
-    EXPECT_EQ(a->statusText->text(), lookOf(driveChecking).text);
+    EXPECT_EQ(a->header.statusText->text(), lookOf(driveChecking).text);
     ASSERT_TRUE(checkEnds());
     expectStatus(driveConnected);
     EXPECT_EQ(a->mountRoot(), tree.path());
@@ -508,12 +475,12 @@ TEST_F(DriveTest, ConnectedMarksTheBrandsTheYearLacks) {
         SCOPED_TRACE(folder);
         const bool present =
             folder == "tavor_studio" || folder == "tavor_select" || folder == "quellis";
-        EXPECT_EQ(a->brands->isMissing(folder), !present);
-        EXPECT_EQ(a->brands->tags.at(folder)->isHidden(), present);
+        EXPECT_EQ(a->form.brands->isMissing(folder), !present);
+        EXPECT_EQ(a->form.brands->tags.at(folder)->isHidden(), present);
     }
-    EXPECT_EQ(a->brands->folders(), (std::vector<std::string>{"tavor_studio"}))
+    EXPECT_EQ(a->form.brands->folders(), (std::vector<std::string>{"tavor_studio"}))
         << "a missing brand is dropped from the selection";
-    EXPECT_EQ(itemsOf(*a->product), (QStringList{kLuminaires, kFans}));
+    EXPECT_EQ(itemsOf(*a->form.product), (QStringList{kLuminaires, kFans}));
 }
 
 TEST_F(DriveTest, FansOfferedOnlyWhereAChosenBrandHasThem) {
@@ -532,34 +499,34 @@ TEST_F(DriveTest, FansOfferedOnlyWhereAChosenBrandHasThem) {
     };
     for (const fansCase& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.chosen));
-        for (const std::string& folder : a->brands->folders()) tick(folder, false);
+        for (const std::string& folder : a->form.brands->folders()) tick(folder, false);
         for (const std::string& folder : c.chosen) tick(folder, true);
-        EXPECT_EQ(itemsOf(*a->product),
+        EXPECT_EQ(itemsOf(*a->form.product),
                   (c.fans ? QStringList{kLuminaires, kFans} : QStringList{kLuminaires}));
     }
 
     // "Fans" chosen, then the only brand with fans is dropped: back to "Luminaires", and the
     // select's change handler sees it.
     tick("tavor_studio", true);
-    a->product->setCurrentIndex(a->product->findText(kFans));
+    a->form.product->setCurrentIndex(a->form.product->findText(kFans));
     const int before = productHandlerRuns;
     tick("tavor_studio", false);
-    EXPECT_EQ(a->product->currentText(), kLuminaires);
+    EXPECT_EQ(a->form.product->currentText(), kLuminaires);
     EXPECT_EQ(productHandlerRuns, before + 1);
 
     // A brand change that keeps "Fans" offered keeps it chosen, without running the handler.
     tick("tavor_studio", true);
-    a->product->setCurrentIndex(a->product->findText(kFans));
+    a->form.product->setCurrentIndex(a->form.product->findText(kFans));
     const int kept = productHandlerRuns;
     tick("quellis", true);
-    EXPECT_EQ(a->product->currentText(), kFans);
+    EXPECT_EQ(a->form.product->currentText(), kFans);
     EXPECT_EQ(productHandlerRuns, kept);
 
     // A year without fans drops it too.
     chooseYear(y2);
     ASSERT_TRUE(checkEnds());
-    EXPECT_EQ(itemsOf(*a->product), QStringList{kLuminaires});
-    EXPECT_EQ(a->product->currentText(), kLuminaires);
+    EXPECT_EQ(itemsOf(*a->form.product), QStringList{kLuminaires});
+    EXPECT_EQ(a->form.product->currentText(), kLuminaires);
 }
 
 TEST_F(DriveTest, LateProbeShowsNotResponding) {
@@ -589,8 +556,7 @@ TEST_F(DriveTest, LateProbeShowsNotResponding) {
         expectUndetermined();
         a->closed = true;
         fake->gate->open();
-        delete win;
-        win = nullptr;
+        window.reset();
         a.reset();
     }
 }
@@ -600,15 +566,15 @@ TEST_F(DriveTest, CachedYearCostsNoProbe) {
     ASSERT_TRUE(checkEnds());
     chooseYear(y2);
     ASSERT_TRUE(checkEnds());
-    EXPECT_TRUE(a->brands->isMissing("tavor_studio"));
+    EXPECT_TRUE(a->form.brands->isMissing("tavor_studio"));
     const int probed = probes();
 
     chooseYear(y1);
     EXPECT_FALSE(a->checking) << "no check for a cached year";
     EXPECT_EQ(probes(), probed);
     expectStatus(driveConnected);
-    EXPECT_FALSE(a->brands->isMissing("tavor_studio")) << "the year's availability is applied";
-    EXPECT_TRUE(a->brands->isMissing("halvey"));
+    EXPECT_FALSE(a->form.brands->isMissing("tavor_studio")) << "the year's availability is applied";
+    EXPECT_TRUE(a->form.brands->isMissing("halvey"));
 
     // A cached year does not count while the filespace is not known to be connected.
     a->setDrive(driveNotConnected, a->mountRoot());
@@ -643,8 +609,8 @@ TEST_F(DriveTest, CheckOverlappedByRefreshIsShownButNotCached) {
     ASSERT_TRUE(fake->gate->waitForCaller());
     a->refresh();  // the button is disabled now, but the call must still be safe
     {
-        std::lock_guard lock(a->availMu);
-        EXPECT_EQ(a->epoch, 1u);
+        std::lock_guard lock(a->availCache.availMu);
+        EXPECT_EQ(a->availCache.epoch, 1u);
     }
     fake->gate->open();
     ASSERT_TRUE(checkEnds());
@@ -678,7 +644,7 @@ TEST_F(DriveTest, CheckEndingAfterCloseChangesNothing) {
     // the check's posted ending holds it from the scan's end until it has run.
     ASSERT_TRUE(eventually([&] { return a.use_count() <= holders - 2; }));
     EXPECT_TRUE(a->checking) << "checking stays set, so no further check starts";
-    EXPECT_EQ(a->statusText->text(), lookOf(driveChecking).text);
+    EXPECT_EQ(a->header.statusText->text(), lookOf(driveChecking).text);
     a->refresh();
     EXPECT_EQ(fake->detects, 1);
 }

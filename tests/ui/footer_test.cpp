@@ -9,10 +9,11 @@
 #include <QTest>
 #include <memory>
 
-#include "ui/app.h"
+#include "support/test_window.h"
+#include "ui/app/app.h"
 #include "ui/footer/dest_line.h"
-#include "ui/footer/rich_text.h"
-#include "ui/theme.h"
+#include "ui/theme/theme.h"
+#include "ui/widgets/rich_text.h"
 #include "ui/widgets/themed_text.h"
 #include "ui/widgets/tinted_icon.h"
 
@@ -38,7 +39,7 @@ TEST(DestLine, NamesTheDesktopOnlyForAFolderCalledExactlyDesktop) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dest);
-        const destLine line = destLineOf(c.dest);
+        const DestLine line = destLineOf(c.dest);
         EXPECT_EQ(line.lead, c.lead);
         EXPECT_EQ(line.folder, c.folder);
     }
@@ -46,7 +47,7 @@ TEST(DestLine, NamesTheDesktopOnlyForAFolderCalledExactlyDesktop) {
 
 TEST(DestLine, WithoutAFolderShowsNeitherIconNorName) {
     std::unique_ptr<QWidget> line(newDestLine(""));
-    EXPECT_FALSE(line->findChild<tintedIconView*>()->isVisibleTo(line.get()));
+    EXPECT_FALSE(line->findChild<TintedIconView*>()->isVisibleTo(line.get()));
     EXPECT_FALSE(line->findChild<themedText*>("destFolder")->isVisibleTo(line.get()));
 }
 
@@ -56,33 +57,28 @@ class FooterInWindow : public ::testing::Test {
     static void SetUpTestSuite() { installAppTheme(*qApp); }
 
     void SetUp() override {
-        built_ = newApp(&window_);
-        a_ = built_.a;
-        window_.setCentralWidget(built_.root);
-        window_.resize(980, 830);
-        window_.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
-        footer_ = built_.root->findChild<QWidget*>("footer");
+        a_ = screen_.a;
+        ASSERT_TRUE(screen_.show());
+        footer_ = screen_.part("footer");
         ASSERT_NE(footer_, nullptr);
     }
 
     QRect inWindow(const QWidget* w) const {
-        return QRect(w->mapTo(&window_, QPoint(0, 0)), w->size());
+        return QRect(w->mapTo(screen_.win, QPoint(0, 0)), w->size());
     }
     void settle() {
         QCoreApplication::sendPostedEvents();
-        built_.root->layout()->activate();
+        screen_.root->layout()->activate();
         QCoreApplication::processEvents();
     }
 
-    QMainWindow window_;
-    newAppResult built_;
+    testing::TestWindow screen_{testing::TestWindow::ChecksOff{}};
     std::shared_ptr<app> a_;
     QWidget* footer_ = nullptr;
 };
 
 TEST_F(FooterInWindow, ButtonSitsInLineWithTheFormFields) {
-    const QRect button = inWindow(a_->runBtn);
+    const QRect button = inWindow(a_->footer.runBtn);
     const QRect footer = inWindow(footer_);
     EXPECT_EQ(button.left(), 216);
     EXPECT_EQ(button.size(), QSize(168, 44));
@@ -90,9 +86,9 @@ TEST_F(FooterInWindow, ButtonSitsInLineWithTheFormFields) {
     EXPECT_GE(footer.height(), 85);
     // The sentence's text starts 16 after the button, level with the line below it.
     const float pad = themeSize(nullptr, "innerPadding");
-    const QRect summary = inWindow(a_->summary);
+    const QRect summary = inWindow(a_->footer.summary);
     EXPECT_EQ(summary.left() + pad, 216 + 168 + 16);
-    EXPECT_EQ(inWindow(a_->summaryDest).left(), 216 + 168 + 16);
+    EXPECT_EQ(inWindow(a_->footer.summaryDest).left(), 216 + 168 + 16);
     EXPECT_EQ(summary.right() - pad, footer.right() - 32);
 }
 
@@ -102,37 +98,38 @@ TEST_F(FooterInWindow, LongSentenceWrapsAndTheFooterGrows) {
     for (int i = 0; i < 40; ++i) parts << QStringLiteral("a rather long sentence ");
     a_->setSummary(parts);
     settle();
-    EXPECT_GT(a_->summary->lineCount(), 2);
+    EXPECT_GT(a_->footer.summary->lineCount(), 2);
     EXPECT_GT(footer_->height(), oneLine);
     // The button keeps its size and stays centred on the taller row.
-    const QRect button = inWindow(a_->runBtn);
+    const QRect button = inWindow(a_->footer.runBtn);
     const QRect footer = inWindow(footer_);
     EXPECT_EQ(button.size(), QSize(168, 44));
     const int rowTop = footer.top() + 1 + 20;
     const int rowBottom = footer.bottom() + 1 - 20;
     EXPECT_NEAR(button.center().y() + 0.5, (rowTop + rowBottom) / 2.0, 1.0);
     // The text stays inside the window.
-    EXPECT_LE(inWindow(a_->summary).right(), window_.width());
+    EXPECT_LE(inWindow(a_->footer.summary).right(), screen_.win->width());
 }
 
 TEST_F(FooterInWindow, StartButtonLooksImportantAndTakesSoftDangerColours) {
-    EXPECT_EQ(a_->runBtn->text(), "Start copying");
-    EXPECT_EQ(a_->runBtn->property(kImportanceProperty).toString(), "high");
-    EXPECT_EQ(themeColor(a_->runBtn, "error"), themeColor(nullptr, "pixhaul-danger-soft"));
-    EXPECT_EQ(themeColor(a_->runBtn, "foregroundOnError"), themeColor(nullptr, "pixhaul-danger"));
+    EXPECT_EQ(a_->footer.runBtn->text(), "Start copying");
+    EXPECT_EQ(a_->footer.runBtn->property(kImportanceProperty).toString(), "high");
+    EXPECT_EQ(themeColor(a_->footer.runBtn, "error"), themeColor(nullptr, "pixhaul-danger-soft"));
+    EXPECT_EQ(themeColor(a_->footer.runBtn, "foregroundOnError"),
+              themeColor(nullptr, "pixhaul-danger"));
     // The override stays with the button: the summary keeps the plain colours.
-    EXPECT_EQ(themeColor(a_->summary, "error"), themeColor(nullptr, "error"));
+    EXPECT_EQ(themeColor(a_->footer.summary, "error"), themeColor(nullptr, "error"));
 }
 
 TEST_F(FooterInWindow, DestinationLineNamesTheDestination) {
-    const destLine words = destLineOf(a_->destBase);
-    auto* lead = a_->summaryDest->findChild<themedText*>("destLead");
-    auto* folder = a_->summaryDest->findChild<themedText*>("destFolder");
+    const DestLine words = destLineOf(a_->destBase);
+    auto* lead = a_->footer.summaryDest->findChild<themedText*>("destLead");
+    auto* folder = a_->footer.summaryDest->findChild<themedText*>("destFolder");
     ASSERT_TRUE(lead && folder);
     EXPECT_EQ(lead->text(), words.lead);
     EXPECT_EQ(folder->text(), words.folder);
     EXPECT_EQ(lead->color(), "pixhaul-muted");
-    auto* icon = a_->summaryDest->findChild<tintedIconView*>();
+    auto* icon = a_->footer.summaryDest->findChild<TintedIconView*>();
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(icon->iconName(), "folder");
     EXPECT_EQ(icon->colorName(), "pixhaul-faint");

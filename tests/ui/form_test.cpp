@@ -26,31 +26,26 @@
 #include <thread>
 #include <vector>
 
+#include "support/eventually.h"
 #include "support/fixture_tree.h"
-#include "ui/app.h"
+#include "support/test_window.h"
+#include "ui/app/app.h"
 #include "ui/brands/brand_picker.h"
-#include "ui/footer/rich_text.h"
-#include "ui/form/builders.h"
-#include "ui/form/form_parts.h"
+#include "ui/form/form_view.h"
 #include "ui/hover/hover_tip.h"
-#include "ui/theme.h"
+#include "ui/theme/theme.h"
+#include "ui/widgets/builders.h"
+#include "ui/widgets/rich_text.h"
 #include "ui/widgets/themed_text.h"
+#include "ui/widgets/ui_thread.h"
 #include "worker/catalog.h"
 
 namespace pixhaul::ui {
 namespace {
 
 using namespace std::chrono_literals;
+using pixhaul::testing::eventually;
 using Strings = std::vector<std::string>;
-
-bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        QTest::qWait(5);
-    }
-    return true;
-}
 
 // Where `widget` lies inside `ancestor`.
 QRect rectIn(const QWidget* widget, const QWidget* ancestor) {
@@ -62,50 +57,31 @@ class FormTest : public ::testing::Test {
     static void SetUpTestSuite() { installAppTheme(*qApp); }
 
     void SetUp() override {
-        win = new QMainWindow;
-        QWidget* root = BuildUI(win, [this](app& r) {
-            r.probe = probe{
-                .detect =
-                    [this] {
-                        ++detects;
-                        return mount{false, tree.path()};
-                    },
-                .brandAvail = [](const std::string&, const std::string&,
-                                 const std::string&) { return false; },
-                .typeAvail = [](const std::string&, const std::string&, const std::string&,
-                                const std::string&) { return false; },
-            };
-        });
-        win->setCentralWidget(root);
-        a = appOf(root);
+        window = std::make_unique<testing::TestWindow>(
+            [this](app& r) { r.probe = testing::unmountedProbes(tree.path(), &detects); });
+        win = window->win;
+        a = window->a;
         ASSERT_TRUE(a);
-        form = root->findChild<QWidget*>(QStringLiteral("form"));
+        form = window->part("form");
         ASSERT_TRUE(form);
         ASSERT_TRUE(eventually([this] { return !a->checking; }));  // the first check ended
     }
 
-    void TearDown() override {
-        if (a) a->closed = true;
-        delete win;
-    }
-
-    void showWindow() {
-        win->resize(980, 830);
-        win->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(win));
-    }
+    void showWindow() { ASSERT_TRUE(window->show()); }
 
     // Every input of the form, the brand field and the Refresh button.
     QList<QWidget*> inputs() const {
-        QList<QWidget*> all{a->year, a->brands->field, a->product, a->format,
-                            a->sku,  a->family,        a->flatten, a->refreshBtn};
-        for (QCheckBox* box : a->categories) all << box;
-        for (QAbstractButton* option : a->versions->buttons()) all << option;
+        QList<QWidget*> all{a->form.year,    a->form.brands->field, a->form.product,
+                            a->form.format,  a->form.sku,           a->form.family,
+                            a->form.flatten, a->header.refreshBtn};
+        for (QCheckBox* box : a->form.categories) all << box;
+        for (QAbstractButton* option : a->form.versions->buttons()) all << option;
         return all;
     }
 
     pixhaul::testing::TempTree tree;
     std::atomic<int> detects{0};
+    std::unique_ptr<testing::TestWindow> window;
     QMainWindow* win = nullptr;
     std::shared_ptr<app> a;
     QWidget* form = nullptr;
@@ -113,39 +89,39 @@ class FormTest : public ::testing::Test {
 
 TEST_F(FormTest, DefaultsAreChosenAndTheRestIsEmpty) {
     const QString thisYear = QString::number(QDate::currentDate().year());
-    const int at = a->year->findText(thisYear);
-    EXPECT_EQ(a->year->currentIndex(), at >= 0 ? at : a->year->count() - 1);
-    EXPECT_EQ(a->product->currentText(), "Luminaires");
-    EXPECT_EQ(a->format->currentText(), "All image files");
-    ASSERT_EQ(a->versions->buttons().size(), 2);
-    EXPECT_EQ(a->versions->checkedButton()->text(), "Newest version");
-    EXPECT_EQ(a->versions->buttons()[1]->text(), "Published only");
-    EXPECT_TRUE(a->versions->exclusive());
-    for (QCheckBox* box : a->categories)
+    const int at = a->form.year->findText(thisYear);
+    EXPECT_EQ(a->form.year->currentIndex(), at >= 0 ? at : a->form.year->count() - 1);
+    EXPECT_EQ(a->form.product->currentText(), "Luminaires");
+    EXPECT_EQ(a->form.format->currentText(), "All image files");
+    ASSERT_EQ(a->form.versions->buttons().size(), 2);
+    EXPECT_EQ(a->form.versions->checkedButton()->text(), "Newest version");
+    EXPECT_EQ(a->form.versions->buttons()[1]->text(), "Published only");
+    EXPECT_TRUE(a->form.versions->exclusive());
+    for (QCheckBox* box : a->form.categories)
         EXPECT_FALSE(box->isChecked()) << box->text().toStdString();
-    EXPECT_TRUE(a->sku->text().isEmpty());
-    EXPECT_EQ(a->sku->placeholderText(), "Optional, for example tq318");
-    EXPECT_FALSE(a->family->isChecked());
-    EXPECT_FALSE(a->flatten->isChecked());
-    EXPECT_EQ(a->family->text(), "Group the family in its own folder");
-    EXPECT_EQ(a->flatten->text(), "One folder per category");
-    for (QComboBox* select : {a->year, a->product, a->format})
+    EXPECT_TRUE(a->form.sku->text().isEmpty());
+    EXPECT_EQ(a->form.sku->placeholderText(), "Optional, for example tq318");
+    EXPECT_FALSE(a->form.family->isChecked());
+    EXPECT_FALSE(a->form.flatten->isChecked());
+    EXPECT_EQ(a->form.family->text(), "Group the family in its own folder");
+    EXPECT_EQ(a->form.flatten->text(), "One folder per category");
+    for (QComboBox* select : {a->form.year, a->form.product, a->form.format})
         EXPECT_EQ(select->placeholderText(), "(Select one)");
-    EXPECT_FALSE(a->formatTag->isHidden());
-    EXPECT_EQ(a->formatTag->text(), "TIFF, JPEG, PNG, AVIF, WebP");
-    EXPECT_EQ(a->brands->folders(), Strings{});
+    EXPECT_FALSE(a->form.formatTag->isHidden());
+    EXPECT_EQ(a->form.formatTag->text(), "TIFF, JPEG, PNG, AVIF, WebP");
+    EXPECT_EQ(a->form.brands->folders(), Strings{});
 }
 
 TEST_F(FormTest, OptionsFollowTheTablesInOrder) {
     QStringList formats;
-    for (int i = 0; i < a->format->count(); ++i) formats << a->format->itemText(i);
+    for (int i = 0; i < a->form.format->count(); ++i) formats << a->form.format->itemText(i);
     EXPECT_EQ(formats, QStringList({"All image files", "TIFF", "JPEG", "PNG", "AVIF", "WebP"}));
     QStringList categories;
-    for (QCheckBox* box : a->categories) categories << box->text();
+    for (QCheckBox* box : a->form.categories) categories << box->text();
     EXPECT_EQ(categories, QStringList({"App shot", "Renders", "Light expression", "Photography",
                                        "PPID images"}));
     QStringList years;
-    for (int i = 0; i < a->year->count(); ++i) years << a->year->itemText(i);
+    for (int i = 0; i < a->form.year->count(); ++i) years << a->form.year->itemText(i);
     QStringList expected;
     for (const std::string& y : worker::Years(std::chrono::system_clock::now()))
         expected << QString::fromStdString(y);
@@ -156,22 +132,22 @@ TEST_F(FormTest, OptionsFollowTheTablesInOrder) {
 // selection update (so yearChanged runs for it).
 TEST_F(FormTest, MissingCurrentYearSelectsTheLastYear) {
     {
-        const QSignalBlocker quiet(a->year);
-        a->year->clear();
-        a->year->addItems({"1990", "1991", "1992"});
-        a->year->setCurrentIndex(-1);
+        const QSignalBlocker quiet(a->form.year);
+        a->form.year->clear();
+        a->form.year->addItems({"1990", "1991", "1992"});
+        a->form.year->setCurrentIndex(-1);
     }
     const int before = detects;
-    selectFormDefaults(*a);
-    EXPECT_EQ(a->year->currentText(), "1992");
+    a->form.selectDefaults();
+    EXPECT_EQ(a->form.year->currentText(), "1992");
     // yearChanged ran: with no cached result for 1992 it starts a check.
     EXPECT_TRUE(eventually([&] { return detects > before; }));
 }
 
 TEST_F(FormTest, YearChangeStartsACheck) {
-    ASSERT_GE(a->year->count(), 2);
+    ASSERT_GE(a->form.year->count(), 2);
     const int before = detects;
-    a->year->setCurrentIndex(a->year->currentIndex() == 0 ? 1 : 0);
+    a->form.year->setCurrentIndex(a->form.year->currentIndex() == 0 ? 1 : 0);
     EXPECT_TRUE(eventually([&] { return detects > before && !a->checking; }));
 }
 
@@ -220,17 +196,17 @@ TEST_F(FormTest, ReadersTurnChoicesIntoKeys) {
     };
     for (const testCase& c : cases) {
         SCOPED_TRACE(c.name);
-        for (QCheckBox* box : a->categories) box->setChecked(false);
-        for (int i : c.ticked) a->categories[i]->setChecked(true);
-        a->product->clear();
-        a->product->addItems(c.productOptions);
-        a->product->setCurrentIndex(c.product);
-        a->format->setCurrentIndex(c.format);
-        const chosenCategories chosen = a->categoryKeys();
+        for (QCheckBox* box : a->form.categories) box->setChecked(false);
+        for (int i : c.ticked) a->form.categories[i]->setChecked(true);
+        a->form.product->clear();
+        a->form.product->addItems(c.productOptions);
+        a->form.product->setCurrentIndex(c.product);
+        a->form.format->setCurrentIndex(c.format);
+        const ChosenCategories chosen = a->form.categoryKeys();
         EXPECT_EQ(chosen.keys, c.keys);
         EXPECT_EQ(chosen.labels, c.labels);
-        EXPECT_EQ(a->productKey(), c.productKey);
-        EXPECT_EQ(a->formatKey(), c.formatKey);
+        EXPECT_EQ(a->form.productKey(), c.productKey);
+        EXPECT_EQ(a->form.formatKey(), c.formatKey);
     }
 }
 
@@ -238,12 +214,12 @@ TEST_F(FormTest, ReadersTurnChoicesIntoKeys) {
 // not, because the sentence leaves the folder layout out.
 TEST_F(FormTest, ChangesReachTheSummary) {
     a->setDrive(driveConnected, tree.path());  // a full sentence, which names every choice
-    a->brands->setSelected("tavor_studio", true);
+    a->form.brands->setSelected("tavor_studio", true);
     a->refreshSummary();
     const auto shown = [&] {
         QCoreApplication::sendPostedEvents();
         QString text;
-        for (const richSegment& segment : a->summary->segments()) text += segment.text;
+        for (const RichSegment& segment : a->footer.summary->segments()) text += segment.text;
         return text;
     };
     struct step {
@@ -252,15 +228,15 @@ TEST_F(FormTest, ChangesReachTheSummary) {
         bool changes;
     };
     const step steps[] = {
-        {"tick a category", [&] { a->categories[1]->click(); }, true},
-        {"tick family", [&] { a->family->click(); }, false},
-        {"tick flatten", [&] { a->flatten->click(); }, false},
-        {"first keystroke", [&] { QTest::keyClick(a->sku, Qt::Key_T); }, true},
-        {"second keystroke", [&] { QTest::keyClick(a->sku, Qt::Key_Q); }, true},
-        {"published only", [&] { a->versions->buttons()[1]->click(); }, true},
-        {"one file type", [&] { a->format->setCurrentIndex(1); }, true},
-        {"untick family", [&] { a->family->click(); }, false},
-        {"untick the category", [&] { a->categories[1]->click(); }, true},
+        {"tick a category", [&] { a->form.categories[1]->click(); }, true},
+        {"tick family", [&] { a->form.family->click(); }, false},
+        {"tick flatten", [&] { a->form.flatten->click(); }, false},
+        {"first keystroke", [&] { QTest::keyClick(a->form.sku, Qt::Key_T); }, true},
+        {"second keystroke", [&] { QTest::keyClick(a->form.sku, Qt::Key_Q); }, true},
+        {"published only", [&] { a->form.versions->buttons()[1]->click(); }, true},
+        {"one file type", [&] { a->form.format->setCurrentIndex(1); }, true},
+        {"untick family", [&] { a->form.family->click(); }, false},
+        {"untick the category", [&] { a->form.categories[1]->click(); }, true},
     };
     for (const step& st : steps) {
         SCOPED_TRACE(st.name);
@@ -273,62 +249,62 @@ TEST_F(FormTest, ChangesReachTheSummary) {
 
 TEST_F(FormTest, FileTypeTagShowsOnlyForAllImageFilesAfterTheText) {
     showWindow();
-    QWidget* cell = a->formatTag->parentWidget();
-    ASSERT_EQ(a->format->parentWidget(), cell);
+    QWidget* cell = a->form.formatTag->parentWidget();
+    ASSERT_EQ(a->form.format->parentWidget(), cell);
     const auto tagOffset = [&] {
         QCoreApplication::sendPostedEvents();  // let the layout run
         cell->layout()->activate();
-        return a->formatTag->geometry().x() - a->format->geometry().x();
+        return a->form.formatTag->geometry().x() - a->form.format->geometry().x();
     };
     const qreal textWidth = QFontMetricsF(themeFont(cell)).horizontalAdvance("All image files");
-    EXPECT_TRUE(a->formatTag->isVisible());
+    EXPECT_TRUE(a->form.formatTag->isVisible());
     EXPECT_NEAR(tagOffset(), textWidth + 24, 1.0);
 
-    a->format->setCurrentIndex(a->format->findText("TIFF"));
-    EXPECT_TRUE(a->formatTag->isHidden());
-    a->format->setCurrentIndex(-1);  // no choice reads as "all"
-    EXPECT_FALSE(a->formatTag->isHidden());
-    a->format->setCurrentIndex(a->format->findText("JPEG"));
-    EXPECT_TRUE(a->formatTag->isHidden());
-    a->format->setCurrentIndex(0);
-    EXPECT_TRUE(a->formatTag->isVisible());
+    a->form.format->setCurrentIndex(a->form.format->findText("TIFF"));
+    EXPECT_TRUE(a->form.formatTag->isHidden());
+    a->form.format->setCurrentIndex(-1);  // no choice reads as "all"
+    EXPECT_FALSE(a->form.formatTag->isHidden());
+    a->form.format->setCurrentIndex(a->form.format->findText("JPEG"));
+    EXPECT_TRUE(a->form.formatTag->isHidden());
+    a->form.format->setCurrentIndex(0);
+    EXPECT_TRUE(a->form.formatTag->isVisible());
     EXPECT_NEAR(tagOffset(), textWidth + 24, 1.0);
     // The tag lies inside the select box and does not take its clicks.
-    EXPECT_TRUE(a->format->geometry().contains(a->formatTag->geometry()));
-    EXPECT_TRUE(a->formatTag->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_TRUE(a->form.format->geometry().contains(a->form.formatTag->geometry()));
+    EXPECT_TRUE(a->form.formatTag->testAttribute(Qt::WA_TransparentForMouseEvents));
 }
 
 TEST_F(FormTest, SetFormEnabledGreysInputsLabelsAndTag) {
-    ASSERT_EQ(a->formLabels.size(), 8);
+    ASSERT_EQ(a->form.formLabels.size(), 8);
     for (const bool on : {false, true, false, true}) {
         SCOPED_TRACE(on ? "on" : "off");
         a->setFormEnabled(on);
         for (QWidget* input : inputs())
             EXPECT_EQ(input->isEnabled(), on) << input->accessibleName().toStdString();
-        for (themedText* label : a->formLabels)
+        for (themedText* label : a->form.formLabels)
             EXPECT_EQ(label->color(), on ? "foreground" : "disabled")
                 << label->text().toStdString();
-        EXPECT_EQ(a->formatTag->color(), on ? "pixhaul-muted" : "disabled");
+        EXPECT_EQ(a->form.formatTag->color(), on ? "pixhaul-muted" : "disabled");
     }
 }
 
-// The checks grey the form from their own task: the change lands on the UI thread in order.
+// A task greys the form only through the one seam: its posts land on the UI thread in order.
 TEST_F(FormTest, SetFormEnabledFromAnotherThreadKeepsOrder) {
     std::thread([record = a] {
-        record->setFormEnabled(false);
-        record->setFormEnabled(true);
-        record->setFormEnabled(false);
+        postToUi([record] { record->setFormEnabled(false); });
+        postToUi([record] { record->setFormEnabled(true); });
+        postToUi([record] { record->setFormEnabled(false); });
     }).join();
-    EXPECT_TRUE(a->year->isEnabled());  // nothing touched off the UI thread
-    EXPECT_TRUE(eventually([&] { return !a->year->isEnabled(); }));
+    EXPECT_TRUE(a->form.year->isEnabled());  // nothing touched off the UI thread
+    EXPECT_TRUE(eventually([&] { return !a->form.year->isEnabled(); }));
     QCoreApplication::sendPostedEvents();
     for (QWidget* input : inputs()) EXPECT_FALSE(input->isEnabled());
-    EXPECT_EQ(a->formLabels.front()->color(), "disabled");
+    EXPECT_EQ(a->form.formLabels.front()->color(), "disabled");
 }
 
 TEST_F(FormTest, HeadingsLabelsAndInfoTipsReadAsWritten) {
     QStringList labels;
-    for (themedText* label : a->formLabels) labels << label->text();
+    for (themedText* label : a->form.formLabels) labels << label->text();
     EXPECT_EQ(labels, QStringList({"Year", "Brand", "Product type", "Categories", "File type",
                                    "Version", "SKU family", "Folders"}));
     QStringList headings;
@@ -363,7 +339,7 @@ TEST_F(FormTest, HeadingsLabelsAndInfoTipsReadAsWritten) {
 
 TEST_F(FormTest, RowsLineUpInTheLabelAndFieldColumns) {
     showWindow();
-    for (themedText* label : a->formLabels) {
+    for (themedText* label : a->form.formLabels) {
         SCOPED_TRACE(label->text().toStdString());
         const QRect at = rectIn(label, form);
         EXPECT_EQ(at.x(), 32);                // the form's left inset
@@ -375,9 +351,9 @@ TEST_F(FormTest, RowsLineUpInTheLabelAndFieldColumns) {
         int height;
     };
     const fieldCase fields[] = {
-        {"year", a->year, 40},       {"brand", a->brands->field, 40},
-        {"product", a->product, 40}, {"format", a->format, 40},
-        {"sku", a->sku, 40},
+        {"year", a->form.year, 40},       {"brand", a->form.brands->field, 40},
+        {"product", a->form.product, 40}, {"format", a->form.format, 40},
+        {"sku", a->form.sku, 40},
     };
     const int fieldRight = form->width() - 32;
     for (const fieldCase& f : fields) {
@@ -389,7 +365,7 @@ TEST_F(FormTest, RowsLineUpInTheLabelAndFieldColumns) {
     }
     // Three columns of check boxes, 32 high, 16 apart, rows 4 apart.
     QList<QRect> boxes;
-    for (QCheckBox* box : a->categories) boxes << rectIn(box, form);
+    for (QCheckBox* box : a->form.categories) boxes << rectIn(box, form);
     EXPECT_EQ(boxes[0].x(), 32 + 184);
     EXPECT_EQ(boxes[0].y(), boxes[1].y());
     EXPECT_EQ(boxes[1].y(), boxes[2].y());
@@ -400,23 +376,24 @@ TEST_F(FormTest, RowsLineUpInTheLabelAndFieldColumns) {
     EXPECT_NEAR(boxes[1].x() - boxes[0].right() - 1, 16, 1);
     EXPECT_NEAR(boxes[2].right() + 1, fieldRight, 1);
     // A tall row keeps its label on its first 40-unit line.
-    const QRect categoriesLabel = rectIn(a->formLabels[3], form);
+    const QRect categoriesLabel = rectIn(a->form.formLabels[3], form);
     EXPECT_NEAR(categoriesLabel.center().y(), boxes[0].y() + 20, 1);
-    const QRect skuLabel = rectIn(a->formLabels[6], form);
-    EXPECT_NEAR(skuLabel.center().y(), rectIn(a->sku, form).center().y(), 1);
+    const QRect skuLabel = rectIn(a->form.formLabels[6], form);
+    EXPECT_NEAR(skuLabel.center().y(), rectIn(a->form.sku, form).center().y(), 1);
     // The family option sits under the entry, in the field column.
-    const QRect familyBox = rectIn(a->family, form);
+    const QRect familyBox = rectIn(a->form.family, form);
     EXPECT_EQ(familyBox.x(), 32 + 184);
-    EXPECT_GE(familyBox.y(), rectIn(a->sku, form).bottom() + 6);
+    EXPECT_GE(familyBox.y(), rectIn(a->form.sku, form).bottom() + 6);
 }
 
 TEST_F(FormTest, TabFollowsReadingOrder) {
     showWindow();
-    QList<QWidget*> expected{a->year, a->brands->field, a->product};
-    for (QCheckBox* box : a->categories) expected << box;
-    expected << a->format << a->versions->checkedButton() << a->sku << a->family << a->flatten;
-    a->refreshBtn->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(eventually([&] { return QApplication::focusWidget() == a->refreshBtn; }));
+    QList<QWidget*> expected{a->form.year, a->form.brands->field, a->form.product};
+    for (QCheckBox* box : a->form.categories) expected << box;
+    expected << a->form.format << a->form.versions->checkedButton() << a->form.sku << a->form.family
+             << a->form.flatten;
+    a->header.refreshBtn->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(eventually([&] { return QApplication::focusWidget() == a->header.refreshBtn; }));
     QList<QWidget*> seen;
     for (qsizetype i = 0; i < expected.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -432,38 +409,38 @@ TEST_F(FormTest, BrandFieldOpensFromTheKeyboardAndClosesOnEscapeOrClickOutside) 
     const Qt::Key keys[] = {Qt::Key_Space, Qt::Key_Down, Qt::Key_Return};
     for (Qt::Key key : keys) {
         SCOPED_TRACE(key);
-        a->brands->field->setFocus();
-        QTest::keyClick(a->brands->field, key);
-        ASSERT_TRUE(eventually([&] { return a->brands->popup->isVisible(); }));
+        a->form.brands->field->setFocus();
+        QTest::keyClick(a->form.brands->field, key);
+        ASSERT_TRUE(eventually([&] { return a->form.brands->popup->isVisible(); }));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        EXPECT_TRUE(eventually([&] { return !a->brands->popup->isVisible(); }));
+        EXPECT_TRUE(eventually([&] { return !a->form.brands->popup->isVisible(); }));
     }
     // A click outside the pop-up closes it too.
-    a->brands->open();
-    ASSERT_TRUE(eventually([&] { return a->brands->popup->isVisible(); }));
-    QWidget* outside = a->formLabels.front();
+    a->form.brands->open();
+    ASSERT_TRUE(eventually([&] { return a->form.brands->popup->isVisible(); }));
+    QWidget* outside = a->form.formLabels.front();
     QTest::mouseClick(win->windowHandle(), Qt::LeftButton, {},
                       outside->mapTo(win, outside->rect().center()));
-    EXPECT_TRUE(eventually([&] { return !a->brands->popup->isVisible(); }));
+    EXPECT_TRUE(eventually([&] { return !a->form.brands->popup->isVisible(); }));
 }
 
 TEST_F(FormTest, InputsCarryTheirRowLabelsAsAccessibleNames) {
-    EXPECT_EQ(a->year->accessibleName(), "Year");
-    EXPECT_EQ(a->brands->field->accessibleName(), "Brand");
-    EXPECT_EQ(a->product->accessibleName(), "Product type");
-    EXPECT_EQ(a->format->accessibleName(), "File type");
-    EXPECT_EQ(a->sku->accessibleName(), "SKU family");
+    EXPECT_EQ(a->form.year->accessibleName(), "Year");
+    EXPECT_EQ(a->form.brands->field->accessibleName(), "Brand");
+    EXPECT_EQ(a->form.product->accessibleName(), "Product type");
+    EXPECT_EQ(a->form.format->accessibleName(), "File type");
+    EXPECT_EQ(a->form.sku->accessibleName(), "SKU family");
     // A box or option with its own text is named by it; its row label describes it.
-    for (QCheckBox* box : a->categories) {
+    for (QCheckBox* box : a->form.categories) {
         EXPECT_EQ(box->accessibleName(), box->text());
         EXPECT_EQ(box->accessibleDescription(), "Categories");
     }
-    for (QAbstractButton* option : a->versions->buttons()) {
+    for (QAbstractButton* option : a->form.versions->buttons()) {
         EXPECT_EQ(option->accessibleName(), option->text());
         EXPECT_EQ(option->accessibleDescription(), "Version");
     }
-    EXPECT_EQ(a->family->accessibleDescription(), "SKU family");
-    EXPECT_EQ(a->flatten->accessibleDescription(), "Folders");
+    EXPECT_EQ(a->form.family->accessibleDescription(), "SKU family");
+    EXPECT_EQ(a->form.flatten->accessibleDescription(), "Folders");
 }
 
 TEST(FormBuilders, IndexOfFindsTheFirstEqualEntry) {

@@ -13,12 +13,14 @@
 #include <memory>
 #include <string>
 
+#include "support/eventually.h"
 #include "support/fixture_tree.h"
-#include "ui/app.h"
-#include "ui/drive/drive_status.h"
+#include "support/test_window.h"
+#include "ui/app/app.h"
+#include "ui/header/drive_look.h"
 #include "ui/hover/hover_layer.h"
 #include "ui/hover/hover_tip.h"
-#include "ui/theme.h"
+#include "ui/theme/theme.h"
 #include "ui/widgets/themed_rect.h"
 #include "ui/widgets/themed_text.h"
 
@@ -26,15 +28,7 @@ namespace pixhaul::ui {
 namespace {
 
 using namespace std::chrono_literals;
-
-bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        QTest::qWait(5);
-    }
-    return true;
-}
+using pixhaul::testing::eventually;
 
 QRect rectIn(const QWidget* widget, const QWidget* ancestor) {
     return QRect(widget->mapTo(ancestor, QPoint(0, 0)), widget->size());
@@ -45,56 +39,45 @@ class HeaderTest : public ::testing::Test {
     static void SetUpTestSuite() { installAppTheme(*qApp); }
 
     void TearDown() override {
+        if (window) {
+            window.reset();
+            return;
+        }
         if (a) a->closed = true;
         delete win;
     }
 
-    probe emptyFilespace() {
-        return probe{
-            .detect =
-                [this] {
-                    ++detects;
-                    return mount{false, tree.path()};
-                },
-            .brandAvail = [](const std::string&, const std::string&,
-                             const std::string&) { return false; },
-            .typeAvail = [](const std::string&, const std::string&, const std::string&,
-                            const std::string&) { return false; },
-        };
-    }
-
     void start() {
-        win = new QMainWindow;
-        QWidget* root = BuildUI(win, [this](app& r) { r.probe = emptyFilespace(); });
-        win->setCentralWidget(root);
-        a = appOf(root);
+        window = std::make_unique<testing::TestWindow>(
+            [this](app& r) { r.probe = testing::unmountedProbes(tree.path(), &detects); });
+        win = window->win;
+        a = window->a;
         ASSERT_TRUE(a);
-        header = root->findChild<QWidget*>(QStringLiteral("header"));
+        header = window->part("header");
         ASSERT_TRUE(header);
-        win->resize(980, 830);
-        win->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(win));
+        ASSERT_TRUE(window->show());
         ASSERT_TRUE(eventually([this] { return !a->checking; }));
     }
 
     pixhaul::testing::TempTree tree;
     std::atomic<int> detects{0};
-    QMainWindow* win = nullptr;
+    std::unique_ptr<testing::TestWindow> window;
+    QMainWindow* win = nullptr;  // a window of the test's own, or the TestWindow's
     std::shared_ptr<app> a;
     QWidget* header = nullptr;
 };
 
 // Before any check starts (and before the window is shown) the pill already says checking.
 TEST_F(HeaderTest, ShowsCheckingStateBeforeTheFirstCheck) {
-    win = new QMainWindow;
-    const newAppResult built = newApp(win);
+    win = new QMainWindow;  // newApp alone: no check is ever started
+    const NewAppResult built = newApp(win);
     a = built.a;
     win->setCentralWidget(built.root);
-    const driveLook checking = lookOf(driveChecking);
-    EXPECT_EQ(a->statusText->text(), checking.text);
-    EXPECT_EQ(a->statusDot->fill(), checking.dot);
-    EXPECT_EQ(a->statusTip->title(), "LucidLink");
-    EXPECT_TRUE(a->statusTip->text().startsWith(
+    const DriveLook checking = lookOf(driveChecking);
+    EXPECT_EQ(a->header.statusText->text(), checking.text);
+    EXPECT_EQ(a->header.statusDot->fill(), checking.dot);
+    EXPECT_EQ(a->header.statusTip->title(), "LucidLink");
+    EXPECT_TRUE(a->header.statusTip->text().startsWith(
         "Shows whether the LucidLink artvault-working filespace is mounted on this computer."));
     EXPECT_EQ(detects, 0);
 }
@@ -107,8 +90,8 @@ TEST_F(HeaderTest, PillAndRefreshSitAtTheEdgesOverAHairline) {
         QCoreApplication::sendPostedEvents();
         win->centralWidget()->layout()->activate();
         header->layout()->activate();
-        const QRect pill = rectIn(a->statusTip, header);
-        const QRect refresh = rectIn(a->refreshBtn, header);
+        const QRect pill = rectIn(a->header.statusTip, header);
+        const QRect refresh = rectIn(a->header.refreshBtn, header);
         EXPECT_EQ(pill.x(), 32);
         EXPECT_EQ(pill.height(), 32);
         EXPECT_EQ(pill.center().y(), 32 - 1);  // centred in the 64-high bar
@@ -116,39 +99,40 @@ TEST_F(HeaderTest, PillAndRefreshSitAtTheEdgesOverAHairline) {
         EXPECT_EQ(refresh.height(), 32);
         EXPECT_EQ(refresh.center().y(), pill.center().y());
         // Dot, 8 apart from the words, 12 in from the pill's ends.
-        const QRect dot = rectIn(a->statusDot, header);
-        const QRect words = rectIn(a->statusText, header);
+        const QRect dot = rectIn(a->header.statusDot, header);
+        const QRect words = rectIn(a->header.statusText, header);
         EXPECT_EQ(dot.size(), QSize(8, 8));
         EXPECT_EQ(dot.x(), pill.x() + 12);
         EXPECT_EQ(words.x(), dot.right() + 1 + 8);
         EXPECT_NEAR(pill.right() + 1, words.right() + 1 + 12, 1);
     };
     check();
-    const int shortWidth = a->statusTip->width();
-    a->statusText->SetText(QStringLiteral("A much longer status text than any the header shows"));
+    const int shortWidth = a->header.statusTip->width();
+    a->header.statusText->SetText(
+        QStringLiteral("A much longer status text than any the header shows"));
     // The new size climbs through the nested layouts one posted event at a time.
-    ASSERT_TRUE(eventually([&] { return a->statusTip->width() > shortWidth; }));
+    ASSERT_TRUE(eventually([&] { return a->header.statusTip->width() > shortWidth; }));
     check();
 }
 
 TEST_F(HeaderTest, RefreshButtonIsALowImportanceButtonThatStartsACheck) {
     start();
-    EXPECT_EQ(a->refreshBtn->text(), "Refresh");
-    EXPECT_EQ(a->refreshBtn->property(kImportanceProperty).toString(), "low");
-    EXPECT_FALSE(a->refreshBtn->icon().isNull());
+    EXPECT_EQ(a->header.refreshBtn->text(), "Refresh");
+    EXPECT_EQ(a->header.refreshBtn->property(kImportanceProperty).toString(), "low");
+    EXPECT_FALSE(a->header.refreshBtn->icon().isNull());
     const int before = detects;
-    QTest::mouseClick(a->refreshBtn, Qt::LeftButton);
+    QTest::mouseClick(a->header.refreshBtn, Qt::LeftButton);
     EXPECT_TRUE(eventually([&] { return detects > before && !a->checking; }));
-    EXPECT_EQ(a->statusText->text(), lookOf(driveNotConnected).text);
-    EXPECT_TRUE(a->refreshBtn->isEnabled());  // the form is enabled again after the check
+    EXPECT_EQ(a->header.statusText->text(), lookOf(driveNotConnected).text);
+    EXPECT_TRUE(a->header.refreshBtn->isEnabled());  // the form is enabled again after the check
 }
 
 TEST_F(HeaderTest, StatusPillExplainsItselfOnHover) {
     start();
-    a->statusTip->pointerEntered();
-    EXPECT_EQ(a->hover->owner(), a->statusTip);
+    a->header.statusTip->pointerEntered();
+    EXPECT_EQ(a->hover->owner(), a->header.statusTip);
     EXPECT_TRUE(a->hover->card()->isVisible());
-    a->statusTip->pointerLeft();
+    a->header.statusTip->pointerLeft();
     EXPECT_FALSE(a->hover->card()->isVisible());
 }
 

@@ -10,8 +10,8 @@
 #include "ui/hover/card_position.h"
 #include "ui/hover/hover_layer.h"
 #include "ui/hover/hover_tip.h"
-#include "ui/hover/tip_body.h"
 #include "ui/widgets/themed_text.h"
+#include "ui/widgets/tip_body.h"
 
 namespace pixhaul::ui {
 namespace {
@@ -50,7 +50,7 @@ TEST(CardPosition, FollowsThePlacementRules) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QPointF got = cardPosition(c.tip, c.root, {cardWidth, c.cardHeight});
+        const QPointF got = cardPosition(c.tip, c.root, {kCardWidth, c.cardHeight});
         EXPECT_DOUBLE_EQ(got.x(), c.expected.x());
         EXPECT_DOUBLE_EQ(got.y(), c.expected.y());
     }

@@ -15,8 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "support/eventually.h"
 #include "ui/layouts/geometry.h"
-#include "ui/theme.h"
+#include "ui/theme/theme.h"
 
 namespace pixhaul::ui {
 
@@ -31,6 +32,8 @@ void PrintTo(const Placement& p, std::ostream* os) {
 void PrintTo(const LayoutSize& s, std::ostream* os) { *os << s.w << " x " << s.h; }
 
 namespace {
+
+using pixhaul::testing::eventually;
 
 // ---- pure geometry -------------------------------------------------------------------
 
@@ -158,7 +161,7 @@ TEST(LayoutGeometry, PlacesChildrenAndReportsMinimum) {
                      {at(0, 0, 100, 64), at(0, 64, 100, 0), at(0, 15, 100, 85)}, {10, 249}),
         geometryCase("overlay moves nothing and needs no room", overlayLayout{}, {kid(300, 200)},
                      {900, 800}, {untouched}, {0, 0}),
-        geometryCase("stack fills the cell; minimum from visible children", stackLayout{},
+        geometryCase("stack fills the cell; minimum from visible children", StackLayout{},
                      {kid(100, 30), hiddenKid(300, 300), kid(80, 40)}, {200, 50},
                      {at(0, 0, 200, 50), at(0, 0, 200, 50), at(0, 0, 200, 50)}, {100, 40}),
     };
@@ -260,7 +263,7 @@ TEST(LayoutGeometry, HeightFollowsTheWidthGivenToWrappedText) {
          980,
          174},
         {"stack: the tallest visible child",
-         heightOf(stackLayout{}),
+         heightOf(StackLayout{}),
          {wrapping(40, 3000), kid(10, 5)},
          100,
          30},
@@ -341,7 +344,7 @@ TEST(LayoutWidgets, VstackSkipsHiddenChildrenAndReflowsWhenOneIsShown) {
     EXPECT_EQ(b->geometry(), QRect(5, 6, 7, 8)) << "a hidden child is not moved";
 
     b->show();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return c->geometry() == QRect(0, 94, 200, 30); }));
+    EXPECT_TRUE(eventually([&] { return c->geometry() == QRect(0, 94, 200, 30); }));
     EXPECT_EQ(b->geometry(), QRect(0, 32, 200, 50));
     EXPECT_EQ(column->minimumSizeHint(), QSize(90, 124));
 }
@@ -391,7 +394,7 @@ TEST(LayoutWidgets, StackFillsAndDrawsLaterChildrenOnTop) {
     auto* holder = new QWidget;
     auto* later = new Box({10, 10}, holder);  // created first, added last
     auto* earlier = new Box({30, 20}, holder);
-    auto* layout = new GeometryLayout(stackLayout{});
+    auto* layout = new GeometryLayout(StackLayout{});
     holder->setLayout(layout);
     layout->addWidget(earlier);
     layout->addWidget(later);
@@ -430,7 +433,7 @@ TEST(LayoutWidgets, WrappedTextGrowsTheBlocksAroundIt) {
     EXPECT_EQ(button->size(), QSize(168, 44));
 
     summary->setText(QString("Copied 120 of 140 files, 3 already there. ").repeated(12));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return footer->height() > shortHeight + 40; }));
+    EXPECT_TRUE(eventually([&] { return footer->height() > shortHeight + 40; }));
     EXPECT_EQ(middle->geometry().bottom() + 1, footer->y());
     EXPECT_EQ(button->size(), QSize(168, 44));
     const int rowHeight = actionRow->height();
@@ -455,12 +458,12 @@ TEST(LayoutWidgets, SelectTagFollowsTheSelectedText) {
     EXPECT_EQ(tag->geometry(), QRect(expectedX(), 12, 40, 16));
 
     select->setCurrentIndex(1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return tag->x() == expectedX(); }));
+    EXPECT_TRUE(eventually([&] { return tag->x() == expectedX(); }));
 
     tag->hide();
     tag->setGeometry(1, 2, 3, 4);
     cell->resize(300, 40);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return select->width() == 300; }));
+    EXPECT_TRUE(eventually([&] { return select->width() == 300; }));
     EXPECT_EQ(tag->geometry(), QRect(1, 2, 3, 4)) << "a hidden tag is left alone";
 }
 

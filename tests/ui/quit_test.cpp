@@ -19,17 +19,20 @@
 #include <string>
 #include <thread>
 
+#include "support/eventually.h"
 #include "support/fixture_tree.h"
+#include "support/test_window.h"
 #ifdef PIXHAUL_HAVE_STALLFS
 #include "support/stallfs.h"
 #endif
-#include "ui/app.h"
+#include "ui/app/app.h"
 #include "ui/brands/brand_picker.h"
 #include "ui/quit/close_confirm.h"
 #include "ui/quit/close_message.h"
-#include "ui/runctl/open_folder.h"
-#include "ui/theme.h"
+#include "ui/run/open_folder.h"
+#include "ui/theme/theme.h"
 #include "ui/widgets/themed_text.h"
+#include "ui/widgets/ui_thread.h"
 #include "worker/catalog.h"
 #include "worker/probes.h"
 
@@ -37,18 +40,9 @@ namespace pixhaul::ui {
 namespace {
 
 using namespace std::chrono_literals;
+using pixhaul::testing::eventually;
 using pixhaul::testing::TempTree;
 namespace fs = std::filesystem;
-
-// Waits, answering events, until `done` holds or the deadline passes.
-bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        QTest::qWait(5);
-    }
-    return true;
-}
 
 // The SKU folder every fixture copies from, below a year.
 std::string skuFolder(const std::string& year) {
@@ -76,7 +70,7 @@ TEST(CloseDecisionTest, AsksOnlyDuringARunWithTheCounts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const closeChoice choice = closeDecision(c.running, c.copied, c.total);
+        const CloseChoice choice = closeDecision(c.running, c.copied, c.total);
         EXPECT_EQ(choice.ask, c.ask);
         EXPECT_EQ(choice.message, c.message);
     }
@@ -100,9 +94,8 @@ class QuitTest : public ::testing::Test {
         if (releaseFilespace) releaseFilespace();
         if (a) {
             EXPECT_TRUE(eventually([this] { return !a->run.active(); }, 20s));
-            a->closed = true;
         }
-        delete win;
+        window.reset();
         setFolderOpener(previousOpener);
     }
 
@@ -115,33 +108,23 @@ class QuitTest : public ::testing::Test {
     // Opens the window on `scanRoot`, waits for the check to connect and chooses one brand
     // and the first category, so the start button can start a copy.
     void openWindow(const std::string& scanRoot) {
-        win = new QMainWindow;
-        QWidget* root = BuildUI(win, [this, scanRoot](app& r) {
-            r.probe = probe{
-                .detect =
-                    [scanRoot] {
-                        return mount{true, scanRoot};
-                    },
-                .brandAvail = &worker::BrandAvailable,
-                .typeAvail = &worker::ProductTypeAvailable,
-            };
+        window = std::make_unique<testing::TestWindow>([this, scanRoot](app& r) {
+            r.probe = testing::mountedProbes(scanRoot);
             r.destBase = dest.path("pix-hauled");
         });
-        win->setCentralWidget(root);
-        win->resize(980, 830);
-        win->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(win));
-        a = appOf(root);
+        win = window->win;
+        ASSERT_TRUE(window->show());
+        a = window->a;
         ASSERT_TRUE(a);
         ASSERT_TRUE(
             eventually([this] { return a->driveState() == driveConnected && !a->checking; }));
-        a->brands->setSelected("tavor_studio", true);
-        a->categories[0]->setChecked(true);
-        ASSERT_TRUE(eventually([this] { return a->runBtn->isEnabled(); }));
+        a->form.brands->setSelected("tavor_studio", true);
+        a->form.categories[0]->setChecked(true);
+        ASSERT_TRUE(eventually([this] { return a->footer.runBtn->isEnabled(); }));
     }
 
     void startCopy() {
-        QTest::mouseClick(a->runBtn, Qt::LeftButton);
+        QTest::mouseClick(a->footer.runBtn, Qt::LeftButton);
         ASSERT_TRUE(eventually([this] { return a->running.load(); }));
     }
 
@@ -160,7 +143,7 @@ class QuitTest : public ::testing::Test {
     }
     int visibleDialogs() const {
         int n = 0;
-        for (closeDialog* d : win->findChildren<closeDialog*>()) n += d->isVisible() ? 1 : 0;
+        for (CloseDialog* d : win->findChildren<CloseDialog*>()) n += d->isVisible() ? 1 : 0;
         return n;
     }
     // Whether a file of that name, or any ".part" file for an empty name, lies in dest.
@@ -175,9 +158,10 @@ class QuitTest : public ::testing::Test {
     bool partFilesLeft() const { return fileLeft({}); }
 
     TempTree dest;
-    folderOpener previousOpener;
+    FolderOpener previousOpener;
     std::atomic<int> opened{0};
     std::function<void()> releaseFilespace;
+    std::unique_ptr<testing::TestWindow> window;
     QMainWindow* win = nullptr;
     std::shared_ptr<app> a;
 };
@@ -259,7 +243,7 @@ TEST_F(QuitTest, HidingAnOldConfirmationNeverClearsANewerOne) {
     };
     closeConfirm* first = show();
     ASSERT_NE(first, nullptr);
-    QPointer<closeDialog> firstDlg = first->dlg;
+    QPointer<CloseDialog> firstDlg = first->dlg;
     const std::function<void()> firstClosed = firstDlg->onClosed();
     firstDlg->hide();
     ASSERT_EQ(openConfirm(), nullptr);
@@ -270,8 +254,8 @@ TEST_F(QuitTest, HidingAnOldConfirmationNeverClearsANewerOne) {
     firstClosed();  // the old dialog's on-closed action, late
     EXPECT_EQ(openConfirm(), second);
 
-    // The monitor's hide at the end of a run, from another thread, reaches the open one.
-    std::thread([this] { a->hideCloseConfirm(); }).join();
+    // The hide at the end of a run, posted from another thread, reaches the open one.
+    std::thread([this] { postToUi([a = a] { a->hideCloseConfirm(); }); }).join();
     EXPECT_TRUE(eventually([this] { return openConfirm() == nullptr; }));
     EXPECT_EQ(visibleDialogs(), 0);
 }
@@ -281,8 +265,8 @@ TEST_F(QuitTest, StopAndQuitWithNoRunLeftClosesAtOnce) {
     writeTree(tree, {{"a_one.png", 100}});
     openWindow(tree.path());
     a->stopAndQuit();
-    EXPECT_EQ(a->runBtn->text(), "Stopping…");
-    EXPECT_FALSE(a->runBtn->isEnabled());
+    EXPECT_EQ(a->footer.runBtn->text(), "Stopping…");
+    EXPECT_FALSE(a->footer.runBtn->isEnabled());
     // stopAndWait returns at once without a run, so this is well inside the 5 seconds.
     EXPECT_TRUE(eventually([this] { return !win->isVisible(); }, 4s));
 }
@@ -310,7 +294,7 @@ class StalledQuitTest : public QuitTest {
         if (stall) stall->unmount();
     }
 
-    std::string rel(const char* name) const { return skuFolder(a->selectedYear()) + name; }
+    std::string rel(const char* name) const { return skuFolder(a->form.selectedYear()) + name; }
 
     TempTree tree;
     std::optional<testing::StallFs> stall;
@@ -377,8 +361,8 @@ TEST_F(StalledQuitTest, StopAndQuitRemovesTheUnfinishedFileAndCloses) {
     QTest::mouseClick(openConfirm()->dlg->stopButton(), Qt::LeftButton);
     EXPECT_EQ(openConfirm(), nullptr);
     EXPECT_TRUE(a->quitting);
-    EXPECT_EQ(a->runBtn->text(), "Stopping…");
-    EXPECT_FALSE(a->runBtn->isEnabled());
+    EXPECT_EQ(a->footer.runBtn->text(), "Stopping…");
+    EXPECT_FALSE(a->footer.runBtn->isEnabled());
 
     // The filespace answers again: the engine sees the stop after the read under way (the
     // file is bigger than one read), removes the unfinished file and ends; the window closes
@@ -406,14 +390,14 @@ TEST_F(StalledQuitTest, StopAndQuitClosesWithinFiveSecondsWhileAReadHangs) {
     EXPECT_EQ(openConfirm(), nullptr);
     EXPECT_EQ(visibleDialogs(), 0);
     EXPECT_TRUE(win->isVisible());
-    EXPECT_EQ(a->runBtn->text(), "Stopping…");
+    EXPECT_EQ(a->footer.runBtn->text(), "Stopping…");
 
     // The read never returns, so the run cannot end: the window closes at the 5-second
     // mark anyway (the deadline leaves room for a slow machine).
     EXPECT_TRUE(eventually([this] { return !win->isVisible(); }, 8s));
     EXPECT_GE(std::chrono::steady_clock::now() - stoppedAt, 4900ms);
     EXPECT_TRUE(a->run.active());  // the engine is still stuck in its read
-    EXPECT_EQ(a->runBtn->text(), "Stopping…");
+    EXPECT_EQ(a->footer.runBtn->text(), "Stopping…");
 }
 
 #endif  // PIXHAUL_HAVE_STALLFS

@@ -21,22 +21,27 @@
 #include <thread>
 #include <vector>
 
+#include "support/eventually.h"
 #include "support/fixture_tree.h"
+#include "support/test_window.h"
 #ifdef PIXHAUL_HAVE_STALLFS
 #include "support/stallfs.h"
 #endif
 #include "ui/activity/log_list.h"
 #include "ui/activity/log_model.h"
-#include "ui/activity/run_status_text.h"
-#include "ui/app.h"
+#include "ui/activity/progress_text.h"
+#include "ui/activity/run_log.h"
+#include "ui/app/app.h"
 #include "ui/brands/brand_picker.h"
-#include "ui/runctl/end_status.h"
-#include "ui/runctl/open_folder.h"
-#include "ui/runctl/progress_text.h"
+#include "ui/run/end_status.h"
+#include "ui/run/open_folder.h"
+#include "ui/run/run_control.h"
+#include "ui/widgets/run_status_text.h"
 #include "ui/widgets/themed_text.h"
 #include "ui/widgets/thin_bar.h"
 #include "worker/bytes.h"
 #include "worker/catalog.h"
+#include "worker/destination.h"
 #include "worker/error.h"
 #include "worker/probes.h"
 
@@ -45,16 +50,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using pixhaul::testing::eventually;
 using pixhaul::testing::TempTree;
-
-bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        QTest::qWait(5);
-    }
-    return true;
-}
 
 // ---- the pieces ----
 
@@ -67,7 +64,7 @@ TEST(EndStatus, PicksTheFirstRowThatApplies) {
         worker::Error err;
         std::int64_t total;
         bool progress;
-        statusMessage want;
+        StatusMessage want;
     };
     const statusCase cases[] = {
         {"failed files",
@@ -133,26 +130,27 @@ TEST(EndStatus, PicksTheFirstRowThatApplies) {
 
 TEST(DestPhrase, NamesTheFolderAndWhereItLies) {
     const fs::path home = fs::path("home") / "ada";
-    EXPECT_EQ(destPhraseOf((home / "Desktop" / "pix-hauled").string()),
-              "pix-hauled on your Desktop");
-    EXPECT_EQ(destPhraseOf((home / "pix-hauled").string()), "pix-hauled in your home folder");
-    EXPECT_EQ(destPhraseOf((home / "desktop" / "pix-hauled").string()),
-              "pix-hauled in your home folder")
+    const auto phrase = [](const fs::path& dest) {
+        return destPhraseOf(worker::destinationPlaceOf(dest.string()));
+    };
+    EXPECT_EQ(phrase(home / "Desktop" / "pix-hauled"), "pix-hauled on your Desktop");
+    EXPECT_EQ(phrase(home / "pix-hauled"), "pix-hauled in your home folder");
+    EXPECT_EQ(phrase(home / "desktop" / "pix-hauled"), "pix-hauled in your home folder")
         << "only a parent named exactly Desktop";
 }
 
 TEST(ProgressTexts, CountLineAndFailedText) {
-    const progressTexts clean = progressTextsOf({3, 10, 0, 500000, 2500000});
+    const ProgressTexts clean = progressTextsOf({3, 10, 0, 500000, 2500000});
     EXPECT_EQ(clean.count, "3 of 10 files \u00b7 0.5 of 2.5 MB");
     EXPECT_EQ(clean.failed, "");
-    const progressTexts failing = progressTextsOf({3, 10, 2, 500000, 2500000});
+    const ProgressTexts failing = progressTextsOf({3, 10, 2, 500000, 2500000});
     EXPECT_EQ(failing.count, "3 of 10 files \u00b7 0.5 of 2.5 MB \u00b7 ");
     EXPECT_EQ(failing.failed, "2 failed");
 }
 
 TEST(OpenFolder, IgnoresBlankPathsAndPassesOthersUntrimmed) {
     std::vector<std::string> opened;
-    const folderOpener previous =
+    const FolderOpener previous =
         setFolderOpener([&](const std::string& p) { opened.push_back(p); });
     openFolder("");
     openFolder(" \t ");
@@ -165,7 +163,7 @@ TEST(RunControl, StopAndWaitWithoutARunReturnsAtOnce) {
     runControl run;
     EXPECT_TRUE(run.stopAndWait(10s));
     int cancels = 0;
-    const runTicket t = run.begin([&] { ++cancels; });
+    const std::shared_ptr<RunTicket> t = run.begin([&] { ++cancels; });
     run.end(t);
     EXPECT_TRUE(run.stopAndWait(10s));
     EXPECT_EQ(cancels, 0) << "no run under way: nothing to cancel";
@@ -174,7 +172,7 @@ TEST(RunControl, StopAndWaitWithoutARunReturnsAtOnce) {
 TEST(RunControl, StopAndWaitCancelsAndWaitsForTheEnd) {
     runControl run;
     std::atomic<bool> cancelled{false};
-    const runTicket t = run.begin([&] { cancelled = true; });
+    const std::shared_ptr<RunTicket> t = run.begin([&] { cancelled = true; });
     EXPECT_FALSE(run.stopAndWait(20ms)) << "the run has not ended";
     EXPECT_TRUE(cancelled);
     std::thread ender([&] {
@@ -190,13 +188,13 @@ TEST(RunControl, StopAndWaitCancelsAndWaitsForTheEnd) {
 TEST(RunControl, AnOldRunsEndLeavesTheNewRunAlone) {
     runControl run;
     int oldCancels = 0, newCancels = 0;
-    const runTicket oldRun = run.begin([&] { ++oldCancels; });
+    const std::shared_ptr<RunTicket> oldRun = run.begin([&] { ++oldCancels; });
     run.setCounts(3, 10);
-    const runTicket newRun = run.begin([&] { ++newCancels; });
+    const std::shared_ptr<RunTicket> newRun = run.begin([&] { ++newCancels; });
     EXPECT_EQ(run.counts().copied, 0);
     run.end(oldRun);
-    EXPECT_TRUE(oldRun->done.closed());
-    EXPECT_FALSE(newRun->done.closed());
+    EXPECT_TRUE(oldRun->ended());
+    EXPECT_FALSE(newRun->ended());
     EXPECT_TRUE(run.active());
     run.stop();
     EXPECT_EQ(newCancels, 1);
@@ -226,9 +224,8 @@ class RunWindow : public ::testing::Test {
             // A run still going must end before the window goes.
             a->run.stopAndWait(10s);
             eventually([this] { return !a->running; }, 10s);
-            a->closed = true;
         }
-        delete win;
+        window.reset();
         setFolderOpener(previousOpener);
     }
 
@@ -253,34 +250,28 @@ class RunWindow : public ::testing::Test {
 
     // The window over `root`, checked and connected, with the brand and Renders chosen.
     void open(const std::string& root) {
-        win = new QMainWindow;
-        QWidget* screen = BuildUI(win, [&](app& r) {
+        window = std::make_unique<testing::TestWindow>([&](app& r) {
             r.destBase = dest;
-            r.probe.detect = [root] {
-                const worker::MountStatus s = worker::DetectMount(root);
-                return mount{s.mounted, s.path};
-            };
-            r.year->setCurrentIndex(r.year->findText(QString::fromStdString(year)));
+            r.probe = testing::probesAt(root);
+            r.form.year->setCurrentIndex(r.form.year->findText(QString::fromStdString(year)));
         });
-        win->setCentralWidget(screen);
-        win->resize(980, 830);
-        win->show();
-        a = appOf(screen);
+        window->show();
+        a = window->a;
         ASSERT_TRUE(a);
         ASSERT_TRUE(eventually([this] { return !a->checking; }));
         ASSERT_EQ(a->driveState(), driveConnected);
-        a->brands->checks.at(kBrand)->setChecked(true);
+        a->form.brands->checks.at(kBrand)->setChecked(true);
         chooseCategories({"renders"});
-        ASSERT_TRUE(eventually([this] { return a->runBtn->isEnabled(); }));
+        ASSERT_TRUE(eventually([this] { return a->footer.runBtn->isEnabled(); }));
     }
 
     void chooseCategories(const std::set<std::string>& keys) {
         for (std::size_t i = 0; i < worker::Categories.size(); ++i)
-            a->categories[static_cast<int>(i)]->setChecked(keys.count(worker::Categories[i].Key) ==
-                                                           1);
+            a->form.categories[static_cast<int>(i)]->setChecked(
+                keys.count(worker::Categories[i].Key) == 1);
     }
 
-    void press() { QTest::mouseClick(a->runBtn, Qt::LeftButton); }
+    void press() { QTest::mouseClick(a->footer.runBtn, Qt::LeftButton); }
 
     // Presses start and waits for the run to end in the window.
     void runToEnd() {
@@ -290,9 +281,9 @@ class RunWindow : public ::testing::Test {
     }
 
     std::vector<std::string> logMessages() {
-        std::lock_guard lock(a->logMu);
+        std::lock_guard lock(a->log.logMu);
         std::vector<std::string> out;
-        for (const logLine& l : a->logLines) out.push_back(l.msg);
+        for (const logLine& l : a->log.logLines) out.push_back(l.msg);
         return out;
     }
 
@@ -305,24 +296,24 @@ class RunWindow : public ::testing::Test {
     }
 
     void expectStatus(const std::string& text, const std::string& color) {
-        EXPECT_TRUE(a->runStatus->isVisible());
-        EXPECT_FALSE(a->bar->isVisible()) << "bar and status share one place";
-        EXPECT_EQ(a->runStatus->text().toStdString(), text);
-        EXPECT_EQ(a->runStatus->color().toStdString(), color);
+        EXPECT_TRUE(a->activity.runStatus->isVisible());
+        EXPECT_FALSE(a->activity.bar->isVisible()) << "bar and status share one place";
+        EXPECT_EQ(a->activity.runStatus->text().toStdString(), text);
+        EXPECT_EQ(a->activity.runStatus->color().toStdString(), color);
     }
 
     void expectIdleButton() {
-        EXPECT_EQ(a->runBtn->text(), QStringLiteral("Start copying"));
-        EXPECT_EQ(a->runBtn->property("importance").toString(), QStringLiteral("high"));
-        EXPECT_TRUE(a->year->isEnabled()) << "the form is enabled again";
+        EXPECT_EQ(a->footer.runBtn->text(), QStringLiteral("Start copying"));
+        EXPECT_EQ(a->footer.runBtn->property("importance").toString(), QStringLiteral("high"));
+        EXPECT_TRUE(a->form.year->isEnabled()) << "the form is enabled again";
     }
 
     TempTree tree;
     std::string year, vault, dest;
-    QMainWindow* win = nullptr;
+    std::unique_ptr<testing::TestWindow> window;
     std::shared_ptr<app> a;
     std::vector<std::string> opened;
-    folderOpener previousOpener;
+    FolderOpener previousOpener;
 };
 
 TEST_F(RunWindow, FirstRunThenTheSameJobAgain) {
@@ -332,16 +323,16 @@ TEST_F(RunWindow, FirstRunThenTheSameJobAgain) {
     press();
     // What start shows at once, before the engine reports anything.
     EXPECT_TRUE(a->running);
-    EXPECT_EQ(a->runBtn->text(), QStringLiteral("Stop copying"));
-    EXPECT_EQ(a->runBtn->property("importance").toString(), QStringLiteral("danger"));
-    EXPECT_TRUE(a->runBtn->isEnabled());
-    EXPECT_FALSE(a->year->isEnabled());
-    EXPECT_EQ(a->count->text(), QStringLiteral("Looking for files…"));
-    EXPECT_TRUE(a->bar->isVisible());
-    EXPECT_EQ(a->bar->value(), 0.0);
-    EXPECT_FALSE(a->runStatus->isVisible());
-    EXPECT_FALSE(a->idleText->isVisible());
-    EXPECT_TRUE(a->logBox->isVisible());
+    EXPECT_EQ(a->footer.runBtn->text(), QStringLiteral("Stop copying"));
+    EXPECT_EQ(a->footer.runBtn->property("importance").toString(), QStringLiteral("danger"));
+    EXPECT_TRUE(a->footer.runBtn->isEnabled());
+    EXPECT_FALSE(a->form.year->isEnabled());
+    EXPECT_EQ(a->activity.count->text(), QStringLiteral("Looking for files…"));
+    EXPECT_TRUE(a->activity.bar->isVisible());
+    EXPECT_EQ(a->activity.bar->value(), 0.0);
+    EXPECT_FALSE(a->activity.runStatus->isVisible());
+    EXPECT_FALSE(a->activity.idleText->isVisible());
+    EXPECT_TRUE(a->activity.logBox->isVisible());
     ASSERT_TRUE(eventually([this] { return !a->running && !a->run.active(); }));
 
     const std::string scope = year + " \u203a " + kBrand + " \u203a luminaires";
@@ -354,19 +345,19 @@ TEST_F(RunWindow, FirstRunThenTheSameJobAgain) {
                                  "side.png",
                                  "Copied 3 of 3 files (0 already there, 0 failed)",
                              }));
-    logModel* model = logModelOf(a->logList);
+    LogModel* model = logModelOf(a->activity.logList);
     ASSERT_EQ(model->rowCount(), 7) << "every line reaches the list";
-    EXPECT_TRUE(model->index(6).data(logModel::NewestRole).toBool());
-    EXPECT_FALSE(model->index(5).data(logModel::NewestRole).toBool());
-    QScrollBar* scroll = a->logList->verticalScrollBar();
+    EXPECT_TRUE(model->index(6).data(LogModel::NewestRole).toBool());
+    EXPECT_FALSE(model->index(5).data(LogModel::NewestRole).toBool());
+    QScrollBar* scroll = a->activity.logList->verticalScrollBar();
     EXPECT_GT(scroll->maximum(), 0) << "seven rows overflow the 96-high card";
     EXPECT_EQ(scroll->value(), scroll->maximum()) << "the newest line is in view";
 
     expectStatus("Copied 3 files to pix-hauled on your Desktop.", "foreground");
-    EXPECT_EQ(a->count->text().toStdString(),
+    EXPECT_EQ(a->activity.count->text().toStdString(),
               "3 of 3 files \u00b7 " + worker::FormatBytesOf(32, 32));
-    EXPECT_FALSE(a->failedText->isVisible());
-    EXPECT_EQ(a->bar->value(), 1.0);
+    EXPECT_FALSE(a->activity.failedText->isVisible());
+    EXPECT_EQ(a->activity.bar->value(), 1.0);
     expectIdleButton();
     EXPECT_EQ(destFiles(), (std::set<std::string>{
                                year + "/tavor_studio/luminaires/TQ318/renders/back.tif",
@@ -388,7 +379,7 @@ TEST_F(RunWindow, FirstRunThenTheSameJobAgain) {
                                  "Copying 3 files (32 bytes)",
                                  "Copied 0 of 3 files (3 already there, 0 failed)",
                              }));
-    EXPECT_EQ(logModelOf(a->logList)->rowCount(), 4);
+    EXPECT_EQ(logModelOf(a->activity.logList)->rowCount(), 4);
     EXPECT_EQ(opened.size(), 1u);
     expectIdleButton();
 }
@@ -399,7 +390,8 @@ TEST_F(RunWindow, AJobThatMatchesNothing) {
     chooseCategories({"photography"});
     runToEnd();
     expectStatus("Nothing to copy. No files matched in 2 SKU folders.", "foreground");
-    EXPECT_EQ(a->count->text(), QString()) << "no progress came: the count line is emptied";
+    EXPECT_EQ(a->activity.count->text(), QString())
+        << "no progress came: the count line is emptied";
     EXPECT_TRUE(opened.empty());
     EXPECT_TRUE(destFiles().empty());
     expectIdleButton();
@@ -415,10 +407,10 @@ TEST_F(RunWindow, AJobWithOneFileThatFails) {
     open(vault);
     runToEnd();
     expectStatus("Copied 2 of 3 files. 1 could not be copied; see the list below.", "foreground");
-    EXPECT_TRUE(a->failedText->isVisible());
-    EXPECT_EQ(a->failedText->text(), QStringLiteral("1 failed"));
-    EXPECT_EQ(a->failedText->color(), QStringLiteral("pixhaul-danger"));
-    EXPECT_TRUE(a->count->text().endsWith(QStringLiteral(" \u00b7 ")));
+    EXPECT_TRUE(a->activity.failedText->isVisible());
+    EXPECT_EQ(a->activity.failedText->text(), QStringLiteral("1 failed"));
+    EXPECT_EQ(a->activity.failedText->color(), QStringLiteral("pixhaul-danger"));
+    EXPECT_TRUE(a->activity.count->text().endsWith(QStringLiteral(" \u00b7 ")));
     const std::vector<std::string> lines = logMessages();
     EXPECT_NE(std::find_if(lines.begin(), lines.end(),
                            [](const std::string& l) {
@@ -435,8 +427,8 @@ TEST_F(RunWindow, TheFilespaceVanishesBeforeTheRun) {
     runToEnd();
     expectStatus("Failed: LucidLink is not connected. Reconnect, then press Refresh.", "error");
     EXPECT_EQ(a->driveState(), driveNotConnected);
-    EXPECT_EQ(a->statusText->text(), QStringLiteral("LucidLink not connected"));
-    EXPECT_FALSE(a->runBtn->isEnabled());
+    EXPECT_EQ(a->header.statusText->text(), QStringLiteral("LucidLink not connected"));
+    EXPECT_FALSE(a->footer.runBtn->isEnabled());
     EXPECT_TRUE(opened.empty());
 }
 
@@ -451,11 +443,11 @@ TEST_F(RunWindow, PressesTheStateDoesNotAllowAreIgnored) {
         {"checking", [](app& r, bool on) { r.checking = on; }},
         {"quitting", [](app& r, bool on) { r.quitting = on; }},
         {"closed", [](app& r, bool on) { r.closed = on; }},
-        {"button disabled", [](app& r, bool on) { r.runBtn->setEnabled(!on); }},
+        {"button disabled", [](app& r, bool on) { r.footer.runBtn->setEnabled(!on); }},
         {"not connected",
          [](app& r, bool on) {
-             std::lock_guard lock(r.driveMu);
-             r.drive = on ? driveNotResponding : driveConnected;
+             std::lock_guard lock(r.filespace.driveMu);
+             r.filespace.drive = on ? driveNotResponding : driveConnected;
          }},
     };
     for (const refusal& c : cases) {
@@ -464,8 +456,8 @@ TEST_F(RunWindow, PressesTheStateDoesNotAllowAreIgnored) {
         a->start();
         EXPECT_FALSE(a->running);
         EXPECT_FALSE(a->run.active());
-        EXPECT_TRUE(a->runStatus->isHidden()) << "refused without a message";
-        EXPECT_TRUE(a->idleText->isVisible());
+        EXPECT_TRUE(a->activity.runStatus->isHidden()) << "refused without a message";
+        EXPECT_TRUE(a->activity.idleText->isVisible());
         c.set(*a, false);
     }
     // No home folder: one message, no run.
@@ -491,8 +483,8 @@ TEST_F(RunWindow, StopWhileALargeFileIsBeingCopied) {
 
     press();
     ASSERT_TRUE(fs.waitUntilBlocked(big, testing::StallFs::Op::Read));
-    ASSERT_TRUE(
-        eventually([this] { return a->count->text().contains(QStringLiteral("0 of 1 files")); }));
+    ASSERT_TRUE(eventually(
+        [this] { return a->activity.count->text().contains(QStringLiteral("0 of 1 files")); }));
     press();                 // "Stop copying"
     fs.allowChunks(big, 1);  // the engine sees the stop at its next chunk
     ASSERT_TRUE(eventually([this] { return !a->running && !a->run.active(); }));

@@ -16,32 +16,27 @@
 #include <memory>
 #include <thread>
 
-#include "ui/app.h"
+#include "support/eventually.h"
+#include "support/test_window.h"
+#include "ui/app/app.h"
 #include "ui/brands/brand_picker.h"
-#include "ui/footer/rich_text.h"
 #include "ui/summary/join_natural.h"
 #include "ui/summary/summary_text.h"
-#include "ui/theme.h"
+#include "ui/theme/theme.h"
+#include "ui/widgets/rich_text.h"
+#include "ui/widgets/ui_thread.h"
 
 namespace pixhaul::ui {
 namespace {
 
 using namespace std::chrono_literals;
+using pixhaul::testing::eventually;
 
 const QString kConnectedWords = QStringLiteral("Copies the newest");
 const QString kNotConnected =
     QStringLiteral("LucidLink is not connected. Open LucidLink, then press Refresh.");
 const QString kNotResponding =
     QStringLiteral("LucidLink is not responding. Check the connection, then press Refresh.");
-
-bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = 5s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        QTest::qWait(5);
-    }
-    return true;
-}
 
 TEST(JoinNatural, ListsItemsInWords) {
     struct Case {
@@ -63,8 +58,8 @@ TEST(JoinNatural, ListsItemsInWords) {
 }
 
 // A complete form: the job of the worked example.
-summaryInput completeForm() {
-    summaryInput form;
+SummaryInput completeForm() {
+    SummaryInput form;
     form.year = "2026";
     form.brandLabels = {"Tavor Studio", "Verenne Solace"};
     form.product = "Luminaires";
@@ -77,7 +72,7 @@ summaryInput completeForm() {
 TEST(SummaryOf, ReadsEveryStateOfTheFormAndDrive) {
     struct Case {
         const char* name;
-        std::function<void(summaryInput&)> change;
+        std::function<void(SummaryInput&)> change;
         driveState drive;
         QStringList parts;
         bool canStart;
@@ -96,18 +91,18 @@ TEST(SummaryOf, ReadsEveryStateOfTheFormAndDrive) {
     };
     const Case cases[] = {
         {"nothing chosen",
-         [](summaryInput& f) { f = summaryInput{}; },
+         [](SummaryInput& f) { f = SummaryInput{}; },
          driveConnected,
          {"To start, choose a year, at least one brand, a product type and at least one "
           "category."},
          false},
         {"only the category missing",
-         [](summaryInput& f) { f.categoryLabels.clear(); },
+         [](SummaryInput& f) { f.categoryLabels.clear(); },
          driveConnected,
          {"To start, choose at least one category."},
          false},
         {"year and product missing",
-         [](summaryInput& f) {
+         [](SummaryInput& f) {
              f.year.clear();
              f.product.clear();
          },
@@ -115,39 +110,39 @@ TEST(SummaryOf, ReadsEveryStateOfTheFormAndDrive) {
          {"To start, choose a year and a product type."},
          false},
         {"missing wins over the drive",
-         [](summaryInput& f) { f.brandLabels.clear(); },
+         [](SummaryInput& f) { f.brandLabels.clear(); },
          driveNotConnected,
          {"To start, choose at least one brand."},
          false},
-        {"the worked example", [](summaryInput&) {}, driveConnected, example, true},
-        {"all image files", [](summaryInput& f) { f.formatKey = "all"; }, driveConnected,
+        {"the worked example", [](SummaryInput&) {}, driveConnected, example, true},
+        {"all image files", [](SummaryInput& f) { f.formatKey = "all"; }, driveConnected,
          with(1, "App shot and Renders"), true},
-        {"published", [](summaryInput& f) { f.published = true; }, driveConnected,
+        {"published", [](SummaryInput& f) { f.published = true; }, driveConnected,
          with(0, "Copies the published "), true},
         {"three brands named",
-         [](summaryInput& f) {
+         [](SummaryInput& f) {
              f.brandLabels = {"Tavor Studio", "Tavor Select", "Tavor Chroma"};
          },
          driveConnected, with(3, "Tavor Studio, Tavor Select and Tavor Chroma"), true},
         {"four brands counted",
-         [](summaryInput& f) {
+         [](SummaryInput& f) {
              f.brandLabels = {"A", "B", "C", "D"};
          },
          driveConnected, with(3, "4 brands"), true},
-        {"SKU family", [](summaryInput& f) { f.sku = "  tq318\t"; }, driveConnected,
+        {"SKU family", [](SummaryInput& f) { f.sku = "  tq318\t"; }, driveConnected,
          with(4, " luminaires in the tq318 family, "), true},
-        {"blank SKU", [](summaryInput& f) { f.sku = "   "; }, driveConnected, example, true},
-        {"fans", [](summaryInput& f) { f.product = "Fans"; }, driveConnected, with(4, " fans, "),
+        {"blank SKU", [](SummaryInput& f) { f.sku = "   "; }, driveConnected, example, true},
+        {"fans", [](SummaryInput& f) { f.product = "Fans"; }, driveConnected, with(4, " fans, "),
          true},
-        {"not connected", [](summaryInput&) {}, driveNotConnected, {kNotConnected}, false},
-        {"not responding", [](summaryInput&) {}, driveNotResponding, {kNotResponding}, false},
-        {"still checking", [](summaryInput&) {}, driveChecking, example, false},
+        {"not connected", [](SummaryInput&) {}, driveNotConnected, {kNotConnected}, false},
+        {"not responding", [](SummaryInput&) {}, driveNotResponding, {kNotResponding}, false},
+        {"still checking", [](SummaryInput&) {}, driveChecking, example, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        summaryInput form = completeForm();
+        SummaryInput form = completeForm();
         c.change(form);
-        const summaryResult result = summaryOf(form, c.drive);
+        const SummaryResult result = summaryOf(form, c.drive);
         EXPECT_EQ(result.parts, c.parts);
         EXPECT_EQ(result.canStart, c.canStart);
     }
@@ -168,18 +163,18 @@ class SummaryOnApp : public ::testing::Test {
     static void SetUpTestSuite() { installAppTheme(*qApp); }
 
     void SetUp() override {
-        built_ = newApp(&window_);
-        a_ = built_.a;
-        window_.setCentralWidget(built_.root);
-        ASSERT_TRUE(a_->summary && a_->runBtn && a_->summaryDest);
-        ASSERT_TRUE(a_->year && a_->brands && a_->product && a_->format && a_->versions && a_->sku);
-        ASSERT_EQ(a_->categories.size(), 5);
+        screen_ = std::make_unique<testing::TestWindow>(testing::TestWindow::ChecksOff{});
+        a_ = screen_->a;
+        ASSERT_TRUE(a_->footer.summary && a_->footer.runBtn && a_->footer.summaryDest);
+        ASSERT_TRUE(a_->form.year && a_->form.brands && a_->form.product && a_->form.format &&
+                    a_->form.versions && a_->form.sku);
+        ASSERT_EQ(a_->form.categories.size(), 5);
     }
 
     // Year, product, file type and version come preselected; add a brand and a category.
     void completeTheForm() {
-        a_->brands->setSelected("tavor_studio", true);
-        a_->categories[1]->setChecked(true);  // Renders
+        a_->form.brands->setSelected("tavor_studio", true);
+        a_->form.categories[1]->setChecked(true);  // Renders
         a_->refreshSummary();
     }
 
@@ -188,17 +183,16 @@ class SummaryOnApp : public ::testing::Test {
         a_->refreshSummary();
     }
 
-    QString sentence() const { return a_->summary->plainText(); }
+    QString sentence() const { return a_->footer.summary->plainText(); }
 
-    QMainWindow window_;
-    newAppResult built_;
+    std::unique_ptr<testing::TestWindow> screen_;
     std::shared_ptr<app> a_;
 };
 
 TEST_F(SummaryOnApp, DefaultsAskForBrandAndCategoryWithTheButtonOff) {
     EXPECT_EQ(sentence(), "To start, choose at least one brand and at least one category.");
-    EXPECT_FALSE(a_->runBtn->isEnabled());
-    EXPECT_FALSE(a_->summaryDest->isHidden());
+    EXPECT_FALSE(a_->footer.runBtn->isEnabled());
+    EXPECT_FALSE(a_->footer.summaryDest->isHidden());
 }
 
 TEST_F(SummaryOnApp, ButtonFollowsTheDriveState) {
@@ -217,7 +211,7 @@ TEST_F(SummaryOnApp, ButtonFollowsTheDriveState) {
         SCOPED_TRACE(static_cast<int>(c.drive));
         setDrive(c.drive);
         EXPECT_TRUE(sentence().startsWith(c.start)) << sentence().toStdString();
-        EXPECT_EQ(a_->runBtn->isEnabled(), c.enabled);
+        EXPECT_EQ(a_->footer.runBtn->isEnabled(), c.enabled);
     }
 }
 
@@ -228,12 +222,12 @@ TEST_F(SummaryOnApp, ButtonIsOffWhileAnyChoiceIsMissing) {
         QString sentence;
     };
     const Case cases[] = {
-        {"no year", [](app& a) { a.year->setCurrentIndex(-1); }, "To start, choose a year."},
-        {"no brand", [](app& a) { a.brands->setSelected("tavor_studio", false); },
+        {"no year", [](app& a) { a.form.year->setCurrentIndex(-1); }, "To start, choose a year."},
+        {"no brand", [](app& a) { a.form.brands->setSelected("tavor_studio", false); },
          "To start, choose at least one brand."},
-        {"no product type", [](app& a) { a.product->setCurrentIndex(-1); },
+        {"no product type", [](app& a) { a.form.product->setCurrentIndex(-1); },
          "To start, choose a product type."},
-        {"no category", [](app& a) { a.categories[1]->setChecked(false); },
+        {"no category", [](app& a) { a.form.categories[1]->setChecked(false); },
          "To start, choose at least one category."},
     };
     for (const Case& c : cases) {
@@ -241,32 +235,32 @@ TEST_F(SummaryOnApp, ButtonIsOffWhileAnyChoiceIsMissing) {
         SetUp();  // a fresh record for every case
         setDrive(driveConnected);
         completeTheForm();
-        ASSERT_TRUE(a_->runBtn->isEnabled());
+        ASSERT_TRUE(a_->footer.runBtn->isEnabled());
         c.unset(*a_);
         a_->refreshSummary();
         EXPECT_EQ(sentence(), c.sentence);
-        EXPECT_FALSE(a_->runBtn->isEnabled());
+        EXPECT_FALSE(a_->footer.runBtn->isEnabled());
     }
 }
 
 TEST_F(SummaryOnApp, SentenceReadsTheFormWithColouredParts) {
     setDrive(driveConnected);
     completeTheForm();
-    a_->categories[0]->setChecked(true);  // App shot
-    a_->brands->setSelected("verenne_solace", true);
-    a_->format->setCurrentIndex(a_->format->findText("TIFF"));
-    a_->year->setCurrentIndex(a_->year->findText("2026"));
+    a_->form.categories[0]->setChecked(true);  // App shot
+    a_->form.brands->setSelected("verenne_solace", true);
+    a_->form.format->setCurrentIndex(a_->form.format->findText("TIFF"));
+    a_->form.year->setCurrentIndex(a_->form.year->findText("2026"));
     a_->refreshSummary();
     EXPECT_EQ(sentence(),
               "Copies the newest App shot and Renders (TIFF only) for Tavor Studio and "
               "Verenne Solace luminaires, 2026.");
-    const std::vector<richSegment>& segments = a_->summary->segments();
+    const std::vector<RichSegment>& segments = a_->footer.summary->segments();
     ASSERT_EQ(segments.size(), 7u);
     EXPECT_EQ(segments[3].text, "Tavor Studio and Verenne Solace");
     EXPECT_EQ(segments[3].color, "foreground");
     EXPECT_EQ(segments[4].color, "pixhaul-muted");
 
-    for (QAbstractButton* option : a_->versions->buttons())
+    for (QAbstractButton* option : a_->form.versions->buttons())
         if (option->text() == "Published only") option->click();
     a_->refreshSummary();
     EXPECT_TRUE(sentence().startsWith("Copies the published ")) << sentence().toStdString();
@@ -276,11 +270,12 @@ TEST_F(SummaryOnApp, UserTextIsShownLiterally) {
     setDrive(driveConnected);
     completeTheForm();
     const QString hostile = QStringLiteral("<b>x</b>&amp;<img src=y>");
-    a_->sku->setText(hostile);
+    a_->form.sku->setText(hostile);
     a_->refreshSummary();
-    EXPECT_EQ(a_->summary->segments().at(4).text, " luminaires in the " + hostile + " family, ");
+    EXPECT_EQ(a_->footer.summary->segments().at(4).text,
+              " luminaires in the " + hostile + " family, ");
     EXPECT_TRUE(sentence().contains(hostile));
-    EXPECT_TRUE(a_->runBtn->isEnabled());
+    EXPECT_TRUE(a_->footer.runBtn->isEnabled());
 }
 
 TEST_F(SummaryOnApp, UpdateWaitsForRunsAndChecksToEnd) {
@@ -289,29 +284,31 @@ TEST_F(SummaryOnApp, UpdateWaitsForRunsAndChecksToEnd) {
     const QString before = sentence();
     for (std::atomic<bool>* busy : {&a_->running, &a_->checking}) {
         *busy = true;
-        a_->sku->setText("tq318");
+        a_->form.sku->setText("tq318");
         a_->updateSummary();
         EXPECT_EQ(sentence(), before);
-        a_->sku->clear();
+        a_->form.sku->clear();
         *busy = false;
     }
-    a_->sku->setText("tq318");
+    a_->form.sku->setText("tq318");
     a_->updateSummary();
     EXPECT_TRUE(sentence().contains("in the tq318 family")) << sentence().toStdString();
 }
 
+// A background task never redraws the sentence itself: it posts the refresh through the one
+// seam, and the refresh lands on the UI thread.
 TEST_F(SummaryOnApp, RefreshFromABackgroundTaskLandsOnTheUiThread) {
     setDrive(driveConnected);
     completeTheForm();
     // As a run shows it: the stop hint, no destination line, the button managed elsewhere.
     a_->setSummary({"Stopping removes the file being copied right now."});
-    a_->summaryDest->hide();
-    a_->runBtn->setEnabled(false);
-    std::thread task([a = a_] { a->refreshSummary(); });
+    a_->footer.summaryDest->hide();
+    a_->footer.runBtn->setEnabled(false);
+    std::thread task([a = a_] { postToUi([a] { a->refreshSummary(); }); });
     task.join();
-    ASSERT_TRUE(eventually([this] { return a_->runBtn->isEnabled(); }));
+    ASSERT_TRUE(eventually([this] { return a_->footer.runBtn->isEnabled(); }));
     EXPECT_TRUE(sentence().startsWith(kConnectedWords)) << sentence().toStdString();
-    EXPECT_FALSE(a_->summaryDest->isHidden());
+    EXPECT_FALSE(a_->footer.summaryDest->isHidden());
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The theme: colour tables, overrides, fonts, icons, sizes, and live variant changes reaching
 // both custom and standard widgets.
-#include "ui/theme.h"
+#include "ui/theme/theme.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,12 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "support/eventually.h"
+
 namespace pixhaul::ui {
 namespace {
+
+using pixhaul::testing::eventually;
 
 QColor rgba(quint32 v) {
     return QColor(int(v >> 24), int((v >> 16) & 0xff), int((v >> 8) & 0xff), int(v & 0xff));
@@ -79,7 +83,7 @@ TEST_F(ThemeTest, AppColoursComeFromTheTablesForEachVariant) {
 
 TEST_F(ThemeTest, UnknownColourNameIsAnsweredByTheDefaultThemeForTheSameVariant) {
     const appTheme app;
-    const defaultTheme fallback;
+    const DefaultTheme fallback;
     for (Variant v : kVariants) {
         SCOPED_TRACE(variantName(v));
         for (const char* name : {"nonsense", "Background", "pixhaul-unknown"}) {
@@ -143,9 +147,9 @@ TEST_F(ThemeTest, OverrideMapsANameOnceAndFindsItsBaseAtEachCall) {
     EXPECT_EQ(chained.color(QStringLiteral("error"), Variant::Light), rgba(0x2F55D4FF));
 
     const auto entry = entryTheme();  // made while appTheme is installed
-    setInstalledTheme(std::make_shared<defaultTheme>());
+    setInstalledTheme(std::make_shared<DefaultTheme>());
     EXPECT_EQ(entry->color(QStringLiteral("inputBackground"), Variant::Dark),
-              defaultTheme().color(QStringLiteral("background"), Variant::Dark));
+              DefaultTheme().color(QStringLiteral("background"), Variant::Dark));
     EXPECT_EQ(entry->size(QStringLiteral("padding")), 6.0f);
 }
 
@@ -205,7 +209,7 @@ TEST_F(ThemeTest, FontChoiceFollowsTheStyleFlags) {
         EXPECT_EQ(c.theme->font(c.style).name, QString::fromLatin1(c.resource));
     }
     EXPECT_EQ(app->font({.monospace = true}).font.family(),
-              defaultTheme().font({.monospace = true}).font.family());
+              DefaultTheme().font({.monospace = true}).font.family());
 }
 
 TEST_F(ThemeTest, EmbeddedFontsAreTheOnesTextIsDrawnWith) {
@@ -291,7 +295,7 @@ TEST_F(ThemeTest, VariantSwitchRepaintsCustomWidgetsAndRestylesStandardOnes) {
         layout->addWidget(w);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return swatch->paints > 0; }));
+    ASSERT_TRUE(eventually([&] { return swatch->paints > 0; }));
 
     struct Expect {
         Variant variant;
@@ -304,7 +308,7 @@ TEST_F(ThemeTest, VariantSwitchRepaintsCustomWidgetsAndRestylesStandardOnes) {
         SCOPED_TRACE(variantName(step.variant));
         setVariantOverride(step.variant);
         EXPECT_EQ(currentVariant(), step.variant);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return swatch->painted == rgba(step.bar); }));
+        EXPECT_TRUE(eventually([&] { return swatch->painted == rgba(step.bar); }));
         EXPECT_EQ(centrePixel(high), rgba(step.primary));
         EXPECT_EQ(centrePixel(inHolder), rgba(step.softFill));
         EXPECT_EQ(centrePixel(own), rgba(step.softFill));
@@ -323,10 +327,10 @@ TEST_F(ThemeTest, SystemPaletteAndEnvironmentChooseTheVariant) {
     QPalette dark = original;
     dark.setColor(QPalette::Window, QColor(30, 30, 30));
     QApplication::setPalette(dark);
-    EXPECT_TRUE(QTest::qWaitFor([] { return currentVariant() == Variant::Dark; }));
+    EXPECT_TRUE(eventually([] { return currentVariant() == Variant::Dark; }));
     EXPECT_TRUE(qApp->styleSheet().contains(rgba(0x6F8FF5FF).name(QColor::HexArgb)));
     QApplication::setPalette(original);
-    EXPECT_TRUE(QTest::qWaitFor([] { return currentVariant() == Variant::Light; }));
+    EXPECT_TRUE(eventually([] { return currentVariant() == Variant::Light; }));
 
     qputenv("PIXHAUL_VARIANT", "dark");
     installAppTheme(*qApp);

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QImage>
 #include <QLayout>
 #include <QPointer>
@@ -15,25 +14,19 @@
 #include <memory>
 #include <thread>
 
-#include "ui/theme.h"
+#include "support/eventually.h"
+#include "ui/theme/theme.h"
 #include "ui/widgets/text_pieces.h"
 #include "ui/widgets/themed_rect.h"
 #include "ui/widgets/themed_text.h"
 #include "ui/widgets/thin_bar.h"
 #include "ui/widgets/tinted_icon.h"
+#include "ui/widgets/ui_thread.h"
 
 namespace pixhaul::ui {
 namespace {
 
-// Processes events until `done` holds or five seconds pass; returns whether it held.
-bool waitFor(const std::function<bool()>& done) {
-    QDeadlineTimer deadline(5000);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using pixhaul::testing::eventually;
 
 void drainEvents() {
     for (int i = 0; i < 5; ++i) {
@@ -194,7 +187,7 @@ TEST_F(ThemedWidgets, SetTextAndSetColorRepaintOnlyOnChange) {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     PaintCounter paints(count);
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(eventually([&] {
         count->update();
         return paints.count > 0;
     }));
@@ -207,30 +200,34 @@ TEST_F(ThemedWidgets, SetTextAndSetColorRepaintOnlyOnChange) {
     EXPECT_EQ(paints.count, 0) << "unchanged values must not repaint";
 
     count->SetText("3 of 10 files");
-    EXPECT_TRUE(waitFor([&] { return paints.count > 0; })) << "a new text repaints";
+    EXPECT_TRUE(eventually([&] { return paints.count > 0; })) << "a new text repaints";
     drainEvents();
 
     paints.count = 0;
     count->SetColor("pixhaul-danger");
-    EXPECT_TRUE(waitFor([&] { return paints.count > 0; })) << "a new colour repaints";
+    EXPECT_TRUE(eventually([&] { return paints.count > 0; })) << "a new colour repaints";
 }
 
+// A background task calls no setter itself: it posts each change through the one seam, and
+// the changes arrive on the UI thread in the order they were posted.
 TEST_F(ThemedWidgets, SettersFromABackgroundThreadArriveOnTheUiThreadInOrder) {
     std::unique_ptr<themedText> count(newText("Idle", "pixhaul-muted", "text"));
     std::unique_ptr<thinBar> bar(newThinBar());
     std::unique_ptr<themedRect> dot(newRect("pixhaul-faint", "", 4));
     std::thread monitor([&] {
-        for (int i = 1; i <= 50; ++i) count->SetText(QString::number(i));
-        count->SetColor("pixhaul-danger");
-        bar->SetValue(0.5);
-        dot->setFill("success");
+        for (int i = 1; i <= 50; ++i) postToUi([&, i] { count->SetText(QString::number(i)); });
+        postToUi([&] {
+            count->SetColor("pixhaul-danger");
+            bar->SetValue(0.5);
+            dot->setFill("success");
+        });
     });
     monitor.join();
     // Nothing is touched off the UI thread: the changes wait for the event loop.
     EXPECT_EQ(count->text(), "Idle");
     EXPECT_EQ(bar->value(), 0);
     QStringList seen;
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(eventually([&] {
         if (seen.isEmpty() || seen.last() != count->text()) seen.append(count->text());
         return count->text() == "50" && dot->fill() == "success";
     }));
@@ -307,7 +304,7 @@ TEST_F(ThemedWidgets, ThinBarClampsAndPlacesTrackAndFill) {
     EXPECT_EQ(bar->minimumSizeHint(), QSize(0, 8));
     EXPECT_EQ(bar->trackRect()->fill(), "pixhaul-field");
     EXPECT_EQ(bar->fillRect()->fill(), "primary");
-    EXPECT_EQ(thinBarGeometry({100, 20}, 0.25).fill, QRectF(0, 6, 25, 8));
+    EXPECT_EQ(placeThinBar({100, 20}, 0.25).fill, QRectF(0, 6, 25, 8));
 }
 
 TEST_F(ThemedWidgets, TintedIconIsDrawnInTheNamedColourInAFixedBox) {

@@ -6,21 +6,21 @@
 #include <QPainter>
 
 #include "ui/activity/log_model.h"
-#include "ui/theme.h"
+#include "ui/theme/theme.h"
 
 namespace pixhaul::ui {
 
-logRowText logRowTextOf(const QModelIndex& index) {
-    const bool newest = index.data(logModel::NewestRole).toBool();
-    return {index.data(logModel::StampRole).toString() + QStringLiteral("   "),
+LogRowText logRowTextOf(const QModelIndex& index) {
+    const bool newest = index.data(LogModel::NewestRole).toBool();
+    return {index.data(LogModel::StampRole).toString() + QStringLiteral("   "),
             QStringLiteral("pixhaul-faint"), index.data(Qt::DisplayRole).toString(),
             newest ? QStringLiteral("foreground") : QStringLiteral("pixhaul-muted")};
 }
 
-void logRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+void LogRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                            const QModelIndex& index) const {
     const QWidget* view = option.widget;
-    const logRowText row = logRowTextOf(index);
+    const LogRowText row = logRowTextOf(index);
     const QFont font = themeFont(view);
     const QFontMetricsF metrics(font);
     const QRectF cell = option.rect;
@@ -40,16 +40,16 @@ void logRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     painter->restore();
 }
 
-QSize logRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
+QSize LogRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
     return {0, kLogRowHeight};
 }
 
-QListView* newLogList(std::shared_ptr<app> record) {
+QListView* newLogList(std::shared_ptr<const RunLog> log) {
     auto* list = new QListView;
     list->setObjectName(QStringLiteral("logList"));
-    auto* model = new logModel(std::move(record), list);
+    auto* model = new LogModel(std::move(log), list);
     list->setModel(model);
-    list->setItemDelegate(new logRowDelegate(list));
+    list->setItemDelegate(new LogRowDelegate(list));
     list->setSelectionMode(QAbstractItemView::NoSelection);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setFocusPolicy(Qt::NoFocus);
@@ -70,8 +70,8 @@ QListView* newLogList(std::shared_ptr<app> record) {
     return list;
 }
 
-logModel* logModelOf(const QListView* list) {
-    return list ? qobject_cast<logModel*>(list->model()) : nullptr;
+LogModel* logModelOf(const QListView* list) {
+    return list ? qobject_cast<LogModel*>(list->model()) : nullptr;
 }
 
 }  // namespace pixhaul::ui

@@ -1,5 +1,5 @@
 #pragma once
-// The run log's list: a QListView over logModel whose rows are drawn by logRowDelegate.
+// The run log's list: a QListView over LogModel whose rows are drawn by LogRowDelegate.
 // Each row is 16 high and one line: the time stamp and three spaces in "pixhaul-faint",
 // then the message in "foreground" for the newest line and "pixhaul-muted" for older ones,
 // cut with an ellipsis when it does not fit. Rows cannot be selected, and the list has no
@@ -14,12 +14,12 @@ class QListView;
 
 namespace pixhaul::ui {
 
-struct app;
-class logModel;
+class LogModel;
+struct RunLog;
 
 inline constexpr int kLogRowHeight = 16;
 
-class logRowDelegate final : public QStyledItemDelegate {
+class LogRowDelegate final : public QStyledItemDelegate {
     Q_OBJECT
   public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -31,17 +31,17 @@ class logRowDelegate final : public QStyledItemDelegate {
 
 // The two segments of a row as drawn: the stamp part and the message, each with its colour
 // name. Exposed so tests can read what a row shows.
-struct logRowText {
+struct LogRowText {
     QString stamp;  // ts followed by three spaces
     QString stampColor;
     QString message;
     QString messageColor;
 };
-logRowText logRowTextOf(const QModelIndex& index);
+LogRowText logRowTextOf(const QModelIndex& index);
 
-// A list over the record's log.
-QListView* newLogList(std::shared_ptr<app> record);
+// A list over `log`, which it keeps alive.
+QListView* newLogList(std::shared_ptr<const RunLog> log);
 // The model behind a list made by newLogList.
-logModel* logModelOf(const QListView* list);
+LogModel* logModelOf(const QListView* list);
 
 }  // namespace pixhaul::ui

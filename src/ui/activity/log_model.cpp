@@ -4,28 +4,28 @@
 #include <string>
 #include <utility>
 
-#include "ui/app.h"
+#include "ui/activity/run_log.h"
 
 namespace pixhaul::ui {
 
-logModel::logModel(std::shared_ptr<app> record, QObject* parent)
-    : QAbstractListModel(parent), record_(std::move(record)) {}
+LogModel::LogModel(std::shared_ptr<const RunLog> log, QObject* parent)
+    : QAbstractListModel(parent), log_(std::move(log)) {}
 
-int logModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
+int LogModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
 
-Qt::ItemFlags logModel::flags(const QModelIndex&) const { return Qt::ItemIsEnabled; }
+Qt::ItemFlags LogModel::flags(const QModelIndex&) const { return Qt::ItemIsEnabled; }
 
-QVariant logModel::data(const QModelIndex& index, int role) const {
+QVariant LogModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole && role != StampRole && role != NewestRole) return {};
     std::string ts, msg;
     std::size_t n = 0;
     {
-        std::lock_guard lock(record_->logMu);
-        n = record_->logLines.size();
+        std::lock_guard lock(log_->logMu);
+        n = log_->logLines.size();
         const auto row = static_cast<std::size_t>(index.row());
         if (index.row() >= 0 && row < n) {
-            ts = record_->logLines[row].ts;
-            msg = record_->logLines[row].msg;
+            ts = log_->logLines[row].ts;
+            msg = log_->logLines[row].msg;
         }
     }
     switch (role) {
@@ -38,13 +38,8 @@ QVariant logModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-bool logModel::sync() {
-    std::size_t n = 0;
-    {
-        std::lock_guard lock(record_->logMu);
-        n = record_->logLines.size();
-    }
-    const int lines = static_cast<int>(n);
+bool LogModel::sync() {
+    const int lines = static_cast<int>(log_->size());
     if (lines < rows_) {
         reset();
         return false;
@@ -58,7 +53,7 @@ bool logModel::sync() {
     return true;
 }
 
-void logModel::reset() {
+void LogModel::reset() {
     beginResetModel();
     rows_ = 0;
     endResetModel();

@@ -1,6 +1,6 @@
 #pragma once
-// The run log as a list model: one row per line of the record's `logLines`, read under
-// `logMu` whenever a row is drawn, so the log never keeps a widget or a copy per line.
+// The run log as a list model: one row per line of a RunLog, read under its `logMu`
+// whenever a row is drawn, so the log never keeps a widget or a copy per line.
 //
 // The view learns of new lines through sync(), which the run control calls on the UI
 // thread after appending (many lines at once when they arrive quickly), and of a cleared
@@ -14,15 +14,15 @@
 
 namespace pixhaul::ui {
 
-struct app;
+struct RunLog;
 
-class logModel final : public QAbstractListModel {
+class LogModel final : public QAbstractListModel {
     Q_OBJECT
   public:
     // Extra roles beside Qt::DisplayRole (the message).
     enum Role { StampRole = Qt::UserRole + 1, NewestRole };
 
-    logModel(std::shared_ptr<app> record, QObject* parent = nullptr);
+    explicit LogModel(std::shared_ptr<const RunLog> log, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -35,7 +35,7 @@ class logModel final : public QAbstractListModel {
     void reset();
 
   private:
-    std::shared_ptr<app> record_;
+    std::shared_ptr<const RunLog> log_;
     int rows_ = 0;  // rows the view knows of
 };
 

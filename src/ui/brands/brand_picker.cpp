@@ -22,12 +22,12 @@ constexpr int kPopupGap = 6;
 
 // Sets `syncing` for a scope and restores its previous value on every way out, so a nested
 // scope never clears the flag of the scope around it.
-class syncScope {
+class SyncScope {
   public:
-    explicit syncScope(std::atomic<bool>& flag) : flag_(flag), was_(flag.exchange(true)) {}
-    ~syncScope() { flag_.store(was_); }
-    syncScope(const syncScope&) = delete;
-    syncScope& operator=(const syncScope&) = delete;
+    explicit SyncScope(std::atomic<bool>& flag) : flag_(flag), was_(flag.exchange(true)) {}
+    ~SyncScope() { flag_.store(was_); }
+    SyncScope(const SyncScope&) = delete;
+    SyncScope& operator=(const SyncScope&) = delete;
 
   private:
     std::atomic<bool>& flag_;
@@ -73,6 +73,7 @@ void brandPicker::clear() {
 }
 
 void brandPicker::setAvailability(std::function<bool(const std::string&)> available) {
+    assertUiThread();
     // Ask the predicate before taking the lock: it may be slow, and mu is a leaf lock.
     std::vector<std::pair<std::string, bool>> answers;
     answers.reserve(checks.size());
@@ -89,35 +90,27 @@ void brandPicker::setAvailability(std::function<bool(const std::string&)> availa
             nowMissing.push_back(folder);
         }
     }
-    runOnOwnerThread(this, [this, nowMissing] { applyAvailability(nowMissing); });
-}
-
-void brandPicker::applyAvailability(const std::vector<std::string>& nowMissing) {
     {
-        syncScope scope(syncing);
+        SyncScope scope(syncing);
         for (const std::string& folder : nowMissing) checks.at(folder)->setChecked(false);
     }
-    applyRefresh();
+    refreshLabels();
 }
 
 void brandPicker::setEnabled(bool on) {
-    runOnOwnerThread(this, [this, on] {
-        if (on) {
-            field->setEnabled(true);
-            applyRefresh();
-            return;
-        }
-        popup->hide();
-        field->setEnabled(false);
-    });
+    assertUiThread();
+    if (on) {
+        field->setEnabled(true);
+        refreshLabels();
+        return;
+    }
+    popup->hide();
+    field->setEnabled(false);
 }
 
 void brandPicker::refreshLabels() {
-    runOnOwnerThread(this, [this] { applyRefresh(); });
-}
-
-void brandPicker::applyRefresh() {
-    syncScope scope(syncing);
+    assertUiThread();
+    SyncScope scope(syncing);
     std::map<std::string, bool> chosenNow;
     std::map<std::string, bool> missingNow;
     {
@@ -197,21 +190,21 @@ bool brandPicker::isMissing(const std::string& folder) const {
 void brandPicker::changedByUser(const std::string& folder, bool on) {
     if (syncing) return;
     setSelected(folder, on);
-    applyRefresh();
+    refreshLabels();
     if (onChange) onChange();
 }
 
 void brandPicker::parentChanged(const worker::BrandGroup& group, bool checked) {
     if (syncing) return;
     {
-        syncScope scope(syncing);
+        SyncScope scope(syncing);
         for (const worker::Brand& brand : group.Brands) {
             if (isMissing(brand.Folder)) continue;
             setSelected(brand.Folder, checked);
             checks.at(brand.Folder)->setChecked(checked);
         }
     }
-    applyRefresh();
+    refreshLabels();
     if (onChange) onChange();
 }
 

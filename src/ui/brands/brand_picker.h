@@ -11,13 +11,11 @@
 //  - `mu` guards `selected` and `missing` and is held only around map accesses, never while
 //    touching a widget or running a callback. folders(), labels(), isSelected(), isMissing()
 //    and setSelected() may be called from any thread.
-//  - setAvailability(), setEnabled() and refreshLabels() may be called from any thread (the
-//    filespace check task calls the first two): their map work happens at once under `mu`;
-//    their widget work runs at once on the UI thread, or is posted there (queued, in call
-//    order) from any other thread.
 //  - `syncing` is atomic; while set, the check boxes' change callbacks do nothing, so changes
 //    the program makes to the boxes never reach setSelected, refreshLabels or onChange.
-//  - Everything else (open, clear, parentChanged, the widgets themselves) is UI-thread only.
+//  - Everything else (the widgets, and every operation that changes them: open, clear,
+//    setAvailability, setEnabled, refreshLabels, parentChanged) is UI-thread only; the
+//    widget operations assert it.
 #pragma once
 
 #include <QObject>
@@ -82,7 +80,7 @@ class brandPicker final : public QObject {
 
     // Built once by newBrandPicker and never replaced.
     brandSelect* const field;
-    brandPopup* popup = nullptr;
+    BrandPopup* popup = nullptr;
     std::map<std::string, QCheckBox*> checks;  // brand folder -> its check box
     std::map<std::string, themedText*> tags;   // brand folder -> its "Empty" tag
     std::vector<brandParent> parents;          // one per labelled group, in table order
@@ -93,8 +91,6 @@ class brandPicker final : public QObject {
     brandPicker(QObject* owner, std::function<void()> onChange);
     QWidget* newChild(const std::string& folder, const std::string& label, float indent);
     QWidget* buildPopupContent();
-    void applyAvailability(const std::vector<std::string>& nowMissing);
-    void applyRefresh();
     void refreshField();
     void changedByUser(const std::string& folder, bool on);  // a brand's box changed
 
@@ -107,7 +103,7 @@ class brandPicker final : public QObject {
 
     std::vector<QCheckBox*> focusOrder_;  // every check box, top to bottom
     QPointer<brandSelect> fieldGuard_;
-    QPointer<brandPopup> popupGuard_;
+    QPointer<BrandPopup> popupGuard_;
 };
 
 // The picker for the window: the field (placeholder "Select brands", accessible name "Brand")

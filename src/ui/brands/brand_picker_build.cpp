@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "ui/brands/brand_picker.h"
-#include "ui/brands/ghost.h"
 #include "ui/layouts/layouts.h"
-#include "ui/theme.h"
+#include "ui/theme/theme.h"
+#include "ui/widgets/ghost.h"
 #include "ui/widgets/themed_rect.h"
 #include "ui/widgets/themed_text.h"
 
@@ -112,7 +112,7 @@ brandPicker* newBrandPicker(QWidget* windowCanvas, std::function<void()> onChang
     picker->field->setAccessibleName(QStringLiteral("Brand"));
 
     QWidget* content = picker->buildPopupContent();
-    picker->popup = new brandPopup(windowCanvas ? windowCanvas->window() : nullptr, content);
+    picker->popup = new BrandPopup(windowCanvas ? windowCanvas->window() : nullptr, content);
     picker->popup->setAccessibleName(QStringLiteral("Brands"));
     picker->popupGuard_ = picker->popup;
     picker->refreshLabels();

@@ -5,26 +5,26 @@
 #include <algorithm>
 
 #include "ui/layouts/layouts.h"
-#include "ui/theme.h"
+#include "ui/theme/theme.h"
 #include "ui/widgets/themed_rect.h"
 
 namespace pixhaul::ui {
 
-brandPopup::brandPopup(QWidget* window, QWidget* content)
+BrandPopup::BrandPopup(QWidget* window, QWidget* content)
     : QWidget(window, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint),
       content_(content) {
     setAttribute(Qt::WA_TranslucentBackground);
-    auto* layout = new GeometryLayout<stackLayout>(stackLayout{}, this);
+    auto* layout = new GeometryLayout<StackLayout>(StackLayout{}, this);
     layout->addWidget(content);
 }
 
-int brandPopup::contentHeight(int width) const {
+int BrandPopup::contentHeight(int width) const {
     const int minimum = content_->minimumSizeHint().height();
     if (!content_->hasHeightForWidth()) return minimum;
     return std::max(minimum, content_->heightForWidth(width));
 }
 
-void brandPopup::keyPressEvent(QKeyEvent* event) {
+void BrandPopup::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape || event->matches(QKeySequence::Cancel)) {
         event->accept();
         hide();

@@ -1,4 +1,4 @@
-// brandPopup: the brand picker's pop-up window. A frameless, non-modal pop-up: it closes on a
+// BrandPopup: the brand picker's pop-up window. A frameless, non-modal pop-up: it closes on a
 // click outside it and on Escape, and its contents keep the keyboard while it is open (Tab
 // moves through its check boxes and buttons). Its corners are transparent so the rounded card
 // inside it shows as drawn.
@@ -10,11 +10,11 @@
 
 namespace pixhaul::ui {
 
-class brandPopup final : public QWidget {
+class BrandPopup final : public QWidget {
     Q_OBJECT
   public:
     // `window`: the window the pop-up belongs to (may be null in tests); `content` fills it.
-    brandPopup(QWidget* window, QWidget* content);
+    BrandPopup(QWidget* window, QWidget* content);
 
     QWidget* content() const { return content_; }
     // The height the content needs at `width`.

@@ -7,7 +7,7 @@
 #include <QWheelEvent>
 #include <utility>
 
-#include "ui/theme.h"
+#include "ui/theme/theme.h"
 
 namespace pixhaul::ui {
 

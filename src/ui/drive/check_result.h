@@ -1,12 +1,12 @@
 #pragma once
-// What a filespace check hands around: a scan's result and whether it completed, and a look-up
-// in the per-year availability cache.
+// What a filespace check hands around: a scan's result and whether it completed, and a
+// look-up in the per-year availability cache.
 //
 // Thread-safety: plain values.
 
 #include <string>
 
-#include "ui/app_drive_types.h"
+#include "ui/drive/drive_types.h"
 
 namespace pixhaul::ui {
 
@@ -19,13 +19,13 @@ struct checkResult {
 
 // A scan's answer: the result, and whether every probe answered in time. When `ok` is false
 // the result is empty.
-struct checkOutcome {
+struct CheckOutcome {
     checkResult res;
     bool ok = false;
 };
 
 // The cache's entry for a year, if it has one.
-struct cachedAvail {
+struct CachedAvail {
     yearAvail avail;
     bool found = false;
 };

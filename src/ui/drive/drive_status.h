@@ -1,24 +1,25 @@
 #pragma once
-// How each filespace state looks in the header: the status dot's theme colour, the status
-// words, and the status tip's body with the mount point.
+// DriveStatus: the filespace state a check found and the mount root a copy run is given as
+// its scan root, always written together.
 //
-// Thread-safety: pure functions over constant tables; callable from any thread.
+// Thread-safety: every member may be called from any thread; `driveMu` is a leaf lock held
+// only around the two fields.
 
-#include <QString>
+#include <mutex>
 #include <string>
 
-#include "ui/app_drive_types.h"
+#include "ui/drive/drive_types.h"
 
 namespace pixhaul::ui {
 
-struct driveLook {
-    QString dot;   // theme colour name of the status dot's fill
-    QString text;  // the status words
+struct DriveStatus {
+    void set(driveState state, const std::string& root);
+    driveState state() const;
+    std::string root() const;
+
+    mutable std::mutex driveMu;
+    driveState drive = driveChecking;  // guarded by driveMu
+    std::string scanRoot;              // guarded by driveMu
 };
-
-driveLook lookOf(driveState state);
-
-// The status tip's body: what the indicator shows, an empty line, then the mount point.
-QString statusTipText(const std::string& root);
 
 }  // namespace pixhaul::ui

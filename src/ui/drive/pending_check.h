@@ -1,34 +1,20 @@
 #pragma once
 // The record of a year's scan in flight.
 //
-// pendingCheck is shared (by shared pointer) between the application record's `inflight` map,
-// the scan task and every task waiting for that year: the scan task writes `res` and `ok` and
-// then raises `done`; waiters read them only after `done` is raised, which orders the writes
-// before the reads.
+// pendingCheck is shared (by shared pointer) between the availability cache's `inflight`
+// map, the scan task and every task waiting for that year. The scan task writes `res` and
+// `ok`, then fulfils `raise` once; `done` becomes ready for every waiter, present and future,
+// and the promise orders those writes before their reads.
 
-#include <condition_variable>
-#include <mutex>
+#include <future>
 
 #include "ui/drive/check_result.h"
 
 namespace pixhaul::ui {
 
-// A signal raised once; raising wakes every waiter, present and future.
-class doneSignal {
-  public:
-    void raise();
-    void wait();
-    bool raised();
-
-  private:
-    std::mutex mu_;
-    std::condition_variable cv_;
-    bool raised_ = false;  // guarded by mu_
-};
-
-// One scan in flight, shared by everybody waiting for the same year.
 struct pendingCheck {
-    doneSignal done;
+    std::promise<void> raise;  // fulfilled once, by the scan task, after res and ok
+    std::shared_future<void> done = raise.get_future().share();
     checkResult res;  // written by the scan task before done is raised
     bool ok = false;  // likewise
 };

@@ -16,9 +16,9 @@ const std::string fansFolder = worker::kFans;
 
 std::string fansKey(const std::string& brandFolder) { return brandFolder + "/" + fansFolder; }
 
-checkOutcome scan(const probe& p, const std::string& year,
+CheckOutcome scan(const probe& p, const std::string& year,
                   std::chrono::steady_clock::duration timeout) {
-    const boundedResult<mount> m = bounded(timeout, [detect = p.detect] { return detect(); });
+    const BoundedResult<mount> m = bounded(timeout, [detect = p.detect] { return detect(); });
     if (!m.ok) return {};
     if (!m.value.ok || year.empty()) {
         return {{.connected = m.value.ok, .root = m.value.root, .avail = {}}, true};
@@ -29,7 +29,7 @@ checkOutcome scan(const probe& p, const std::string& year,
     std::map<std::string, bool> types;
     for (const worker::BrandGroup& group : worker::BrandGroups) {
         for (const worker::Brand& brand : group.Brands) {
-            const boundedResult<bool> present =
+            const BoundedResult<bool> present =
                 bounded(timeout, [avail = p.brandAvail, root, year, folder = brand.Folder] {
                     return avail(root, year, folder);
                 });
@@ -37,7 +37,7 @@ checkOutcome scan(const probe& p, const std::string& year,
             brands[brand.Folder] = present.value;
             if (!present.value) continue;
 
-            const boundedResult<bool> fans =
+            const BoundedResult<bool> fans =
                 bounded(timeout, [avail = p.typeAvail, root, year, folder = brand.Folder,
                                   type = fansFolder] { return avail(root, year, folder, type); });
             if (!fans.ok) return {};

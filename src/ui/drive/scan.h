@@ -13,15 +13,15 @@
 #include <chrono>
 #include <string>
 
-#include "ui/app_drive_types.h"
 #include "ui/drive/check_result.h"
+#include "ui/drive/drive_types.h"
 
 namespace pixhaul::ui {
 
 // The key of a brand's fans folder in yearAvail::types ("/" on every platform).
 std::string fansKey(const std::string& brandFolder);
 
-checkOutcome scan(const probe& p, const std::string& year,
+CheckOutcome scan(const probe& p, const std::string& year,
                   std::chrono::steady_clock::duration timeout);
 
 }  // namespace pixhaul::ui

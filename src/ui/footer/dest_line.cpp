@@ -1,41 +1,29 @@
 #include "ui/footer/dest_line.h"
 
 #include <QWidget>
-#include <filesystem>
 
 #include "ui/layouts/layouts.h"
 #include "ui/widgets/themed_text.h"
 #include "ui/widgets/tinted_icon.h"
+#include "worker/destination.h"
 
 namespace pixhaul::ui {
 namespace {
 
 constexpr int kIconSide = 15;
 
-// The path without trailing separators, so "…/Desktop/pix-hauled/" names pix-hauled too.
-std::filesystem::path trimmed(const std::string& destBase) {
-    std::filesystem::path path(destBase);
-    while (path.has_relative_path() && !path.has_filename()) path = path.parent_path();
-    return path;
-}
-
-QString fromPath(const std::filesystem::path& path) {
-    return QString::fromStdU16String(path.u16string());
-}
-
 }  // namespace
 
-destLine destLineOf(const std::string& destBase) {
+DestLine destLineOf(const std::string& destBase) {
     if (destBase.empty()) return {QStringLiteral("No home folder to save into"), {}};
-    const std::filesystem::path dest = trimmed(destBase);
-    const bool onDesktop = dest.parent_path().filename() == "Desktop";
-    return {onDesktop ? QStringLiteral("Saves to your Desktop in a folder")
-                      : QStringLiteral("Saves to your home folder in a folder"),
-            fromPath(dest.filename())};
+    const worker::DestinationPlace place = worker::destinationPlaceOf(destBase);
+    return {place.onDesktop ? QStringLiteral("Saves to your Desktop in a folder")
+                            : QStringLiteral("Saves to your home folder in a folder"),
+            QString::fromStdString(place.folder)};
 }
 
 QWidget* newDestLine(const std::string& destBase) {
-    const destLine words = destLineOf(destBase);
+    const DestLine words = destLineOf(destBase);
     const QString muted = QStringLiteral("pixhaul-muted");
     const QString size = QStringLiteral("text");
     QWidget* icon =

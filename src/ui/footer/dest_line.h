@@ -12,7 +12,7 @@ class QWidget;
 
 namespace pixhaul::ui {
 
-struct destLine {
+struct DestLine {
     QString lead;    // the words before the icon
     QString folder;  // the destination folder's name after it; empty when there is none
 };
@@ -20,7 +20,7 @@ struct destLine {
 // The words for a destination folder. The Desktop wording needs a parent folder named
 // exactly "Desktop" (letter case counts). Without a destination (no home folder) the line
 // says so instead, and names no folder.
-destLine destLineOf(const std::string& destBase);
+DestLine destLineOf(const std::string& destBase);
 
 // The line as a row of widgets: lead text, the tinted folder icon, the folder's name (icon
 // and name hidden when there is no folder to name).

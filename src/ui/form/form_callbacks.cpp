@@ -1,4 +1,4 @@
-// What each control of the selection form updates when it changes, the defaults chosen
+// What each control of the selection form calls when it changes, the defaults chosen
 // through those same callbacks, and the keyboard order of the form.
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -10,10 +10,9 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "ui/app.h"
 #include "ui/brands/brand_picker.h"
-#include "ui/form/builders.h"
-#include "ui/form/form_parts.h"
+#include "ui/form/form_view.h"
+#include "ui/widgets/builders.h"
 #include "ui/widgets/themed_text.h"
 #include "worker/catalog.h"
 
@@ -29,56 +28,55 @@ QStringList itemsOf(const QComboBox& select) {
 
 }  // namespace
 
-void wireFormCallbacks(app& a) {
-    app* record = &a;
-    QObject::connect(a.year, &QComboBox::currentIndexChanged, a.year,
-                     [record] { record->yearChanged(); });
-    // The brand picker runs refreshProductTypes itself (its change callback).
-    QObject::connect(a.product, &QComboBox::currentIndexChanged, a.product,
-                     [record] { record->updateSummary(); });
-    for (QCheckBox* category : a.categories) {
+void FormView::wireCallbacks() {
+    QObject::connect(year, &QComboBox::currentIndexChanged, year, [this] { hooks_.yearChanged(); });
+    // The brand picker calls brandsChanged itself (its change callback).
+    QObject::connect(product, &QComboBox::currentIndexChanged, product,
+                     [this] { hooks_.choiceChanged(); });
+    for (QCheckBox* category : categories) {
         QObject::connect(category, &QCheckBox::toggled, category,
-                         [record] { record->updateSummary(); });
+                         [this] { hooks_.choiceChanged(); });
     }
-    QObject::connect(a.format, &QComboBox::currentIndexChanged, a.format,
-                     [record] { formatChanged(*record); });
+    QObject::connect(format, &QComboBox::currentIndexChanged, format, [this] { formatChanged(); });
     // A switch of option unticks one button and ticks the other: count it once.
-    QObject::connect(a.versions, &QButtonGroup::buttonToggled, a.versions,
-                     [record](QAbstractButton*, bool checked) {
-                         if (checked) record->updateSummary();
+    QObject::connect(versions, &QButtonGroup::buttonToggled, versions,
+                     [this](QAbstractButton*, bool checked) {
+                         if (checked) hooks_.choiceChanged();
                      });
-    QObject::connect(a.sku, &QLineEdit::textChanged, a.sku, [record] { record->updateSummary(); });
+    QObject::connect(sku, &QLineEdit::textChanged, sku, [this] { hooks_.choiceChanged(); });
     // family and flatten only shape the destination folders, which the summary leaves out.
 }
 
-void formatChanged(app& a) {
-    a.formatTag->setVisible(a.formatKey() == worker::kAllFormats);
-    if (QWidget* cell = a.formatTag->parentWidget()) {
+// The file type changed: the tag shows only for "All image files"; then the summary.
+void FormView::formatChanged() {
+    formatTag->setVisible(formatKey() == worker::kAllFormats);
+    if (QWidget* cell = formatTag->parentWidget()) {
         if (QLayout* layout = cell->layout()) layout->invalidate();  // place or drop the tag
         cell->update();
     }
-    a.updateSummary();
+    hooks_.choiceChanged();
 }
 
-void selectFormDefaults(app& a) {
-    const QStringList years = itemsOf(*a.year);
+void FormView::selectDefaults() {
+    const QStringList years = itemsOf(*year);
     const int thisYear = indexOf(years, QString::number(QDate::currentDate().year()));
     if (thisYear >= 0) {
-        a.year->setCurrentIndex(thisYear);
+        year->setCurrentIndex(thisYear);
     } else if (!years.isEmpty()) {
-        a.year->setCurrentIndex(static_cast<int>(years.size()) - 1);
+        year->setCurrentIndex(static_cast<int>(years.size()) - 1);
     }
-    if (a.product->count() > 0) a.product->setCurrentIndex(0);
-    if (a.format->count() > 0) a.format->setCurrentIndex(0);
-    if (QAbstractButton* newest = a.versions->buttons().value(0)) newest->setChecked(true);
+    if (product->count() > 0) product->setCurrentIndex(0);
+    if (format->count() > 0) format->setCurrentIndex(0);
+    if (QAbstractButton* newest = versions->buttons().value(0)) newest->setChecked(true);
 }
 
-void orderFormFocus(app& a) {
-    QList<QWidget*> order{a.year, a.brands->field, a.product};
-    for (QCheckBox* category : a.categories) order << category;
-    order << a.format;
-    for (QAbstractButton* option : a.versions->buttons()) order << option;
-    order << a.sku << a.family << a.flatten;
+// Tab goes through the form's inputs in reading order.
+void FormView::orderFocus() {
+    QList<QWidget*> order{year, brands->field, product};
+    for (QCheckBox* category : categories) order << category;
+    order << format;
+    for (QAbstractButton* option : versions->buttons()) order << option;
+    order << sku << family << flatten;
     for (qsizetype i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 }
 

@@ -2,22 +2,22 @@
 
 #include <QTimer>
 
-#include "ui/app.h"
 #include "ui/brands/brand_picker.h"
+#include "ui/form/form_view.h"
 
 namespace pixhaul::ui {
 
-void openBrandsForScreenshot(app& a) {
+void openBrandsForScreenshot(FormView& form, const std::atomic<bool>& checking) {
     if (qEnvironmentVariable("PIXHAUL_SCREENSHOT_OPEN_BRANDS") != QLatin1String("1")) return;
-    auto* poll = new QTimer(a.brands->field);
-    app* record = &a;
-    QObject::connect(poll, &QTimer::timeout, poll, [record, poll] {
-        brandSelect* field = record->brands->field;
+    brandPicker* picker = form.brands;
+    auto* poll = new QTimer(picker->field);
+    QObject::connect(poll, &QTimer::timeout, poll, [picker, poll, &checking] {
+        brandSelect* field = picker->field;
         // A check greys the form and closes the pop-up: wait for the first one to end.
-        if (!field->isVisible() || !field->isEnabled() || record->checking) return;
+        if (!field->isVisible() || !field->isEnabled() || checking) return;
         poll->stop();
         poll->deleteLater();
-        record->brands->open();
+        picker->open();
     });
     poll->start(100);
 }

@@ -3,12 +3,15 @@
 // environment, the brand pop-up opens by itself once the window is up and its first
 // filespace check has ended, so the picture shows it. Without the variable it does nothing.
 //
-// Thread-safety: UI thread only.
+// Thread-safety: UI thread only; `checking` may be set from anywhere and must outlive the
+// form.
+
+#include <atomic>
 
 namespace pixhaul::ui {
 
-struct app;
+struct FormView;
 
-void openBrandsForScreenshot(app& a);
+void openBrandsForScreenshot(FormView& form, const std::atomic<bool>& checking);
 
 }  // namespace pixhaul::ui

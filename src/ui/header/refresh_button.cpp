@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <cmath>
 
-#include "ui/theme.h"
+#include "ui/theme/theme.h"
 #include "ui/widgets/tinted_icon.h"
 
 namespace pixhaul::ui {

@@ -7,18 +7,18 @@ namespace pixhaul::ui {
 namespace {
 
 qreal cardX(const QRectF& tip, const QSizeF& root, const QSizeF& card) {
-    qreal x = tip.left() - cardLeftShift;
-    x = std::min(x, root.width() - cardMargin - card.width());
-    return std::max(x, cardMargin);
+    qreal x = tip.left() - kCardLeftShift;
+    x = std::min(x, root.width() - kCardMargin - card.width());
+    return std::max(x, kCardMargin);
 }
 
 qreal cardY(const QRectF& tip, const QSizeF& root, const QSizeF& card) {
-    qreal y = tip.top() + tip.height() + cardGap;
-    if (y + card.height() > root.height() - cardMargin) {
-        y = tip.top() - card.height() - cardGap;
+    qreal y = tip.top() + tip.height() + kCardGap;
+    if (y + card.height() > root.height() - kCardMargin) {
+        y = tip.top() - card.height() - kCardGap;
     }
-    y = std::min(y, root.height() - cardMargin - card.height());
-    return std::max(y, cardMargin);
+    y = std::min(y, root.height() - kCardMargin - card.height());
+    return std::max(y, kCardMargin);
 }
 
 }  // namespace

@@ -10,13 +10,13 @@
 namespace pixhaul::ui {
 
 // Width every card is given before its height is measured.
-inline constexpr qreal cardWidth = 300;
+inline constexpr qreal kCardWidth = 300;
 // Smallest distance between the card and the root's edges.
-inline constexpr qreal cardMargin = 8;
+inline constexpr qreal kCardMargin = 8;
 // How far the card's left edge starts to the left of the tip's left edge.
-inline constexpr qreal cardLeftShift = 12;
+inline constexpr qreal kCardLeftShift = 12;
 // Vertical gap between the tip and the card.
-inline constexpr qreal cardGap = 6;
+inline constexpr qreal kCardGap = 6;
 
 // Top-left corner of a card of size `card` for a tip occupying `tip`, both relative to the
 // root's top-left corner. The card opens below the tip unless it would cross the bottom

@@ -5,23 +5,23 @@
 
 #include "ui/hover/card_position.h"
 #include "ui/hover/hover_tip.h"
-#include "ui/hover/tip_body.h"
 #include "ui/widgets/themed_rect.h"
 #include "ui/widgets/themed_text.h"
+#include "ui/widgets/tip_body.h"
 
 namespace pixhaul::ui {
 
 namespace {
 
-constexpr float cardRadius = 10;
+constexpr float kCardRadius = 10;
 constexpr int cardPadTop = 12, cardPadRight = 14, cardPadBottom = 12, cardPadLeft = 14;
-constexpr int titleBodyGap = 4;
+constexpr int kTitleBodyGap = 4;
 
-QWidget* cardContent(themedText* title, tipBody* body) {
+QWidget* cardContent(themedText* title, TipBody* body) {
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(cardPadLeft, cardPadTop, cardPadRight, cardPadBottom);
-    column->setSpacing(titleBodyGap);
+    column->setSpacing(kTitleBodyGap);
     column->addWidget(title);
     column->addWidget(body);
     column->addStretch();
@@ -46,13 +46,13 @@ void hoverLayer::buildCard() {
     FontStyle bold;
     bold.bold = true;
     title_->setStyle(bold);
-    body_ = new tipBody;
+    body_ = new TipBody;
     // Background first, content second: the later child of a grid cell is drawn on top.
     auto* stack = new QGridLayout(card_);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->addWidget(
-        newRect(QStringLiteral("overlayBackground"), QStringLiteral("pixhaul-line"), cardRadius), 0,
-        0);
+        newRect(QStringLiteral("overlayBackground"), QStringLiteral("pixhaul-line"), kCardRadius),
+        0, 0);
     stack->addWidget(cardContent(title_, body_), 0, 0);
     card_->hide();
 }
@@ -79,9 +79,9 @@ void hoverLayer::hide(hoverTip* tip) {
 
 hoverTip* hoverLayer::owner() const { return owner_.data(); }
 
-// The card is always cardWidth wide and exactly as tall as its wrapped text needs.
+// The card is always kCardWidth wide and exactly as tall as its wrapped text needs.
 void hoverLayer::sizeCard() {
-    const int width = static_cast<int>(cardWidth);
+    const int width = static_cast<int>(kCardWidth);
     card_->resize(width, 1);
     int height = card_->heightForWidth(width);
     if (height < 0) height = card_->minimumSizeHint().height();

@@ -21,7 +21,7 @@ namespace pixhaul::ui {
 
 class hoverTip;
 class themedText;
-class tipBody;
+class TipBody;
 
 class hoverLayer : public QObject {
     Q_OBJECT
@@ -39,7 +39,7 @@ class hoverLayer : public QObject {
     QWidget* layer() const { return layer_; }
     QWidget* card() const { return card_; }
     themedText* title() const { return title_; }
-    tipBody* body() const { return body_; }
+    TipBody* body() const { return body_; }
     hoverTip* owner() const;
     bool pinned() const { return pinned_; }
 
@@ -52,7 +52,7 @@ class hoverLayer : public QObject {
     QWidget* layer_;
     QWidget* card_ = nullptr;
     themedText* title_ = nullptr;
-    tipBody* body_ = nullptr;
+    TipBody* body_ = nullptr;
     QPointer<hoverTip> owner_;
     bool pinned_ = false;
 };

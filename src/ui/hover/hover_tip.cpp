@@ -10,8 +10,8 @@ namespace pixhaul::ui {
 
 namespace {
 
-constexpr QSize smallestTip(20, 20);
-constexpr int infoIconSide = 16;
+constexpr QSize kSmallestTip(20, 20);
+constexpr int kInfoIconSide = 16;
 
 }  // namespace
 
@@ -29,10 +29,10 @@ hoverTip::~hoverTip() {
 }
 
 QSize hoverTip::minimumSizeHint() const {
-    return QWidget::minimumSizeHint().expandedTo(smallestTip);
+    return QWidget::minimumSizeHint().expandedTo(kSmallestTip);
 }
 
-QSize hoverTip::sizeHint() const { return QWidget::sizeHint().expandedTo(smallestTip); }
+QSize hoverTip::sizeHint() const { return QWidget::sizeHint().expandedTo(kSmallestTip); }
 
 hoverLayer* hoverTip::layer() const { return layer_.data(); }
 
@@ -106,7 +106,7 @@ hoverTip* newInfoIcon(hoverLayer* layer, const QString& title, const QString& te
     auto* cell = new QGridLayout(centre);
     cell->setContentsMargins(0, 0, 0, 0);
     cell->addWidget(
-        tintedIcon(QStringLiteral("info"), QStringLiteral("pixhaul-muted"), infoIconSide), 0, 0,
+        tintedIcon(QStringLiteral("info"), QStringLiteral("pixhaul-muted"), kInfoIconSide), 0, 0,
         Qt::AlignCenter);
     return newHoverTip(layer, title, text, centre, parent);
 }

@@ -60,7 +60,7 @@ using Placements = std::vector<Placement>;  // one per child, in the children's 
 
 // Lets its owner position the children (the hover layer's cards); adds nothing to the minimum.
 struct overlayLayout {
-    static constexpr bool heightFollowsWidth = false;
+    static constexpr bool kHeightFollowsWidth = false;
     Placements layout(LayoutChildren children, LayoutSize cell) const;
     LayoutSize minSize(LayoutChildren children) const;
     float minHeightForWidth(LayoutChildren children, float width) const;
@@ -68,8 +68,8 @@ struct overlayLayout {
 
 // Every child fills the whole cell; later children are drawn on top. The minimum covers the
 // visible children only.
-struct stackLayout {
-    static constexpr bool heightFollowsWidth = true;
+struct StackLayout {
+    static constexpr bool kHeightFollowsWidth = true;
     Placements layout(LayoutChildren children, LayoutSize cell) const;
     LayoutSize minSize(LayoutChildren children) const;
     float minHeightForWidth(LayoutChildren children, float width) const;
@@ -77,7 +77,7 @@ struct stackLayout {
 
 // Three children: a top bar, a middle that takes the rest, a bottom bar. Ignores visibility.
 struct pageLayout {
-    static constexpr bool heightFollowsWidth = true;
+    static constexpr bool kHeightFollowsWidth = true;
     Placements layout(LayoutChildren children, LayoutSize cell) const;
     LayoutSize minSize(LayoutChildren children) const;
     float minHeightForWidth(LayoutChildren children, float width) const;
@@ -86,7 +86,7 @@ struct pageLayout {
 // A column from the top, full width, each child at its minimum height; hidden children take
 // no space and no gap.
 struct vstack {
-    static constexpr bool heightFollowsWidth = true;
+    static constexpr bool kHeightFollowsWidth = true;
     float gap = 0;
     Placements layout(LayoutChildren children, LayoutSize cell) const;
     LayoutSize minSize(LayoutChildren children) const;
@@ -96,7 +96,7 @@ struct vstack {
 // A row from the left, each child at its minimum width and centred vertically; with
 // fillLast the last visible child takes the rest of the width. Hidden children are skipped.
 struct hstack {
-    static constexpr bool heightFollowsWidth = true;
+    static constexpr bool kHeightFollowsWidth = true;
     float gap = 0;
     bool fillLast = false;
     Placements layout(LayoutChildren children, LayoutSize cell) const;
@@ -107,7 +107,7 @@ struct hstack {
 // A box of fixed width and/or height (0 = follow the children; w 0 also stretches them
 // across the cell), centred vertically. Ignores visibility.
 struct fixedLayout {
-    static constexpr bool heightFollowsWidth = true;
+    static constexpr bool kHeightFollowsWidth = true;
     float w = 0;
     float h = 0;
     LayoutSize size(LayoutChildren children) const;
@@ -119,7 +119,7 @@ struct fixedLayout {
 // Margins around the content; negative insets let the content overhang the cell. Ignores
 // visibility.
 struct insetLayout {
-    static constexpr bool heightFollowsWidth = true;
+    static constexpr bool kHeightFollowsWidth = true;
     float top = 0;
     float right = 0;
     float bottom = 0;
@@ -133,7 +133,7 @@ struct insetLayout {
 // optional trailing object at the right end; label and trailing object are centred on the
 // first line only.
 struct formRow {
-    static constexpr bool heightFollowsWidth = true;
+    static constexpr bool kHeightFollowsWidth = true;
     static constexpr float kLabelWidth = 160;
     static constexpr float kFieldX = 184;
     static constexpr float kDefaultLine = 40;
@@ -147,7 +147,7 @@ struct formRow {
 
 // A main object filling the cell with a small object lying on its right end.
 struct trailingLayout {
-    static constexpr bool heightFollowsWidth = true;
+    static constexpr bool kHeightFollowsWidth = true;
     static constexpr float kEndMargin = 8;
     static constexpr float kMinGap = 16;
     Placements layout(LayoutChildren children, LayoutSize cell) const;
@@ -158,7 +158,7 @@ struct trailingLayout {
 // Fixed number of equal columns and a fixed row height, filled row by row. Ignores
 // visibility. cols below 1 counts as 1.
 struct gridLayout {
-    static constexpr bool heightFollowsWidth = false;
+    static constexpr bool kHeightFollowsWidth = false;
     int cols = 1;
     float rowH = 0;
     float gx = 0;
@@ -171,7 +171,7 @@ struct gridLayout {
 // Two children at their minimum sizes, one `margin` from each end, centred vertically;
 // `height` is only a minimum height. Ignores visibility.
 struct edgesLayout {
-    static constexpr bool heightFollowsWidth = false;
+    static constexpr bool kHeightFollowsWidth = false;
     static constexpr float kMinGap = 16;
     float margin = 0;
     float height = 0;
@@ -183,7 +183,7 @@ struct edgesLayout {
 // A select box filling the cell and a tag drawn just after the select box's text.
 // textWidth is that text's measured width; the Qt side measures it on every pass.
 struct selectTagLayout {
-    static constexpr bool heightFollowsWidth = true;
+    static constexpr bool kHeightFollowsWidth = true;
     static constexpr float kTextInset = 14;  // the select box's inner padding under fieldTheme
     static constexpr float kTagGap = 10;
     float textWidth = 0;

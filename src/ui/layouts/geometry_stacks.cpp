@@ -56,11 +56,11 @@ LayoutSize overlayLayout::minSize(LayoutChildren) const { return {}; }
 
 float overlayLayout::minHeightForWidth(LayoutChildren, float) const { return 0; }
 
-Placements stackLayout::layout(LayoutChildren children, LayoutSize cell) const {
+Placements StackLayout::layout(LayoutChildren children, LayoutSize cell) const {
     return Placements(children.size(), placedAt(0, 0, cell.w, cell.h));
 }
 
-LayoutSize stackLayout::minSize(LayoutChildren children) const {
+LayoutSize StackLayout::minSize(LayoutChildren children) const {
     LayoutSize m;
     for (const LayoutChild& child : children) {
         if (!child.visible) continue;
@@ -70,7 +70,7 @@ LayoutSize stackLayout::minSize(LayoutChildren children) const {
     return m;
 }
 
-float stackLayout::minHeightForWidth(LayoutChildren children, float width) const {
+float StackLayout::minHeightForWidth(LayoutChildren children, float width) const {
     float h = 0;
     for (const LayoutChild& child : children)
         if (child.visible) h = std::max(h, child.minHeightAt(width));

@@ -108,7 +108,7 @@ QLayoutItem* ItemLayout::takeAt(int index) {
     return item;
 }
 
-std::vector<LayoutChild> ItemLayout::layoutChildren() const {
+std::vector<LayoutChild> ItemLayout::geometryChildren() const {
     std::vector<LayoutChild> children;
     children.reserve(static_cast<std::size_t>(items_.size()));
     for (QLayoutItem* item : items_) children.push_back(layoutChildOf(item));
@@ -118,7 +118,7 @@ std::vector<LayoutChild> ItemLayout::layoutChildren() const {
 void ItemLayout::setGeometry(const QRect& rect) {
     QLayout::setGeometry(rect);
     const QRect area = rect.marginsRemoved(contentsMargins());
-    const std::vector<LayoutChild> children = layoutChildren();
+    const std::vector<LayoutChild> children = geometryChildren();
     const Placements placements = place(children, toLayoutSize(area.size()));
     for (qsizetype i = 0; i < items_.size(); ++i) {
         const Placement& p = placements[static_cast<std::size_t>(i)];
@@ -132,7 +132,7 @@ void ItemLayout::setGeometry(const QRect& rect) {
 }
 
 QSize ItemLayout::minimumSize() const {
-    if (!minimumCache_) minimumCache_ = roundUp(minimum(layoutChildren()));
+    if (!minimumCache_) minimumCache_ = roundUp(minimum(geometryChildren()));
     return *minimumCache_;
 }
 
@@ -149,7 +149,7 @@ bool ItemLayout::hasHeightForWidth() const {
 int ItemLayout::heightForWidth(int width) const {
     if (!heightForWidthCache_ || heightForWidthCache_->first != width) {
         const float h =
-            minimumHeightForWidth(layoutChildren(), static_cast<float>(std::max(0, width)));
+            minimumHeightForWidth(geometryChildren(), static_cast<float>(std::max(0, width)));
         heightForWidthCache_ = std::pair(width, roundUp({0, h}).height());
     }
     return heightForWidthCache_->second;

@@ -45,7 +45,7 @@ class ItemLayout : public QLayout {
     void invalidate() override;
 
     // The items as the geometry sees them, in order.
-    std::vector<LayoutChild> layoutChildren() const;
+    std::vector<LayoutChild> geometryChildren() const;
 
   protected:
     virtual Placements place(LayoutChildren children, LayoutSize cell) const = 0;

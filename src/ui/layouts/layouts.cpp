@@ -5,33 +5,33 @@
 #include <QWidget>
 #include <utility>
 
-#include "ui/theme.h"
+#include "ui/theme/theme.h"
 
 namespace pixhaul::ui {
 
-SelectTagLayout::SelectTagLayout(std::function<QString()> text, QWidget* parent)
+MeasuredSelectTagLayout::MeasuredSelectTagLayout(std::function<QString()> text, QWidget* parent)
     : ItemLayout(parent), text_(std::move(text)) {
     QObject::connect(ThemeNotifier::instance(), &ThemeNotifier::themeChanged, this,
                      [this] { invalidate(); });
 }
 
-void SelectTagLayout::textChanged() { invalidate(); }
+void MeasuredSelectTagLayout::textChanged() { invalidate(); }
 
-selectTagLayout SelectTagLayout::record() const {
+selectTagLayout MeasuredSelectTagLayout::record() const {
     const QString text = text_ ? text_() : QString();
     const QFontMetricsF metrics(themeFont(parentWidget()));
     return selectTagLayout{static_cast<float>(metrics.horizontalAdvance(text))};
 }
 
-Placements SelectTagLayout::place(LayoutChildren children, LayoutSize cell) const {
+Placements MeasuredSelectTagLayout::place(LayoutChildren children, LayoutSize cell) const {
     return record().layout(children, cell);
 }
 
-LayoutSize SelectTagLayout::minimum(LayoutChildren children) const {
+LayoutSize MeasuredSelectTagLayout::minimum(LayoutChildren children) const {
     return selectTagLayout{}.minSize(children);
 }
 
-float SelectTagLayout::minimumHeightForWidth(LayoutChildren children, float width) const {
+float MeasuredSelectTagLayout::minimumHeightForWidth(LayoutChildren children, float width) const {
     return selectTagLayout{}.minHeightForWidth(children, width);
 }
 
@@ -50,10 +50,10 @@ QWidget* inset(float top, float right, float bottom, float left, QWidget* object
     return container(insetLayout{top, right, bottom, left}, {object});
 }
 
-QWidget* stack(const QList<QWidget*>& objects) { return container(stackLayout{}, objects); }
+QWidget* stack(const QList<QWidget*>& objects) { return container(StackLayout{}, objects); }
 
 QWidget* selectTag(std::function<QString()> text, QWidget* selectBox, QWidget* tag) {
-    auto* layout = new SelectTagLayout(std::move(text));
+    auto* layout = new MeasuredSelectTagLayout(std::move(text));
     QWidget* box = container(layout, {selectBox, tag});
     if (auto* combo = qobject_cast<QComboBox*>(selectBox))
         QObject::connect(combo, &QComboBox::currentTextChanged, layout,

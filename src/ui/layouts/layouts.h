@@ -1,7 +1,7 @@
 // The window's layouts on widgets, and the builders of containers that use them.
 //
 // GeometryLayout<G> runs one geometry record of geometry.h (vstack, hstack, formRow, ...)
-// as a QLayout; SelectTagLayout measures the select box's text on every pass. container()
+// as a QLayout; MeasuredSelectTagLayout measures the select box's text on every pass. container()
 // makes a plain QWidget holding the objects, in order, with such a layout; fixed(), inset()
 // and stack() are its common forms:
 //
@@ -33,7 +33,7 @@ concept LayoutGeometry = requires(const G g, LayoutChildren children, LayoutSize
     { g.layout(children, cell) } -> std::same_as<Placements>;
     { g.minSize(children) } -> std::same_as<LayoutSize>;
     { g.minHeightForWidth(children, 0.0f) } -> std::same_as<float>;
-    { G::heightFollowsWidth } -> std::convertible_to<bool>;
+    { G::kHeightFollowsWidth } -> std::convertible_to<bool>;
 };
 
 template <LayoutGeometry Geometry>
@@ -54,7 +54,7 @@ class GeometryLayout final : public ItemLayout {
     float minimumHeightForWidth(LayoutChildren children, float width) const override {
         return geometry_.minHeightForWidth(children, width);
     }
-    bool heightFollowsWidth() const override { return Geometry::heightFollowsWidth; }
+    bool heightFollowsWidth() const override { return Geometry::kHeightFollowsWidth; }
 
   private:
     Geometry geometry_;
@@ -64,9 +64,9 @@ class GeometryLayout final : public ItemLayout {
 // is measured in the regular text style at the theme's text size on every pass. The layout
 // runs again when the theme changes; call textChanged() when the text changes (selectTag()
 // does that for a QComboBox).
-class SelectTagLayout final : public ItemLayout {
+class MeasuredSelectTagLayout final : public ItemLayout {
   public:
-    explicit SelectTagLayout(std::function<QString()> text, QWidget* parent = nullptr);
+    explicit MeasuredSelectTagLayout(std::function<QString()> text, QWidget* parent = nullptr);
 
     void textChanged();
     selectTagLayout record() const;  // for the current text
@@ -75,7 +75,7 @@ class SelectTagLayout final : public ItemLayout {
     Placements place(LayoutChildren children, LayoutSize cell) const override;
     LayoutSize minimum(LayoutChildren children) const override;
     float minimumHeightForWidth(LayoutChildren children, float width) const override;
-    bool heightFollowsWidth() const override { return selectTagLayout::heightFollowsWidth; }
+    bool heightFollowsWidth() const override { return selectTagLayout::kHeightFollowsWidth; }
 
   private:
     std::function<QString()> text_;

@@ -4,9 +4,9 @@
 #include <QHideEvent>
 #include <QPushButton>
 
-#include "ui/brands/ghost.h"
 #include "ui/layouts/layouts.h"
-#include "ui/theme.h"
+#include "ui/theme/theme.h"
+#include "ui/widgets/ghost.h"
 #include "ui/widgets/themed_text.h"
 
 namespace pixhaul::ui {
@@ -36,27 +36,27 @@ QPushButton* newButton(const char* name, const QString& text, Importance importa
 
 }  // namespace
 
-closeDialog::closeDialog(QWidget* parent) : QDialog(parent) { confirm_.dlg = this; }
+CloseDialog::CloseDialog(QWidget* parent) : QDialog(parent) { confirm_.dlg = this; }
 
-closeDialog::~closeDialog() {
+CloseDialog::~CloseDialog() {
     // Destroyed while shown (the window going away): that hides it too.
     if (isVisible()) runOnClosed();
 }
 
-void closeDialog::hideEvent(QHideEvent* event) {
+void CloseDialog::hideEvent(QHideEvent* event) {
     QDialog::hideEvent(event);
     if (!event->spontaneous()) runOnClosed();  // a spontaneous hide is only minimising
 }
 
-void closeDialog::runOnClosed() {
+void CloseDialog::runOnClosed() {
     if (onClosed_) {
         const std::function<void()> action = onClosed_;  // it may replace itself
         action();
     }
 }
 
-closeDialog* newCloseDialog(QWidget* window, const QString& message, std::function<void()> onStop) {
-    auto* dlg = new closeDialog(window);
+CloseDialog* newCloseDialog(QWidget* window, const QString& message, std::function<void()> onStop) {
+    auto* dlg = new CloseDialog(window);
     dlg->setObjectName(QStringLiteral("closeConfirm"));
     dlg->setWindowTitle(QStringLiteral("Copying is in progress"));
     dlg->setWindowModality(Qt::WindowModal);

@@ -3,7 +3,7 @@
 // in progress" with the current message and two buttons, "Keep copying" and "Stop and
 // quit". `closeConfirm` is what the record's `closeDlg` points to while one is open.
 //
-// closeDialog carries an on-closed action that runs whenever the dialog is hidden (a
+// CloseDialog carries an on-closed action that runs whenever the dialog is hidden (a
 // button, Escape, its own close control, or destruction while shown); minimising is not a
 // close. Callers chain their action in front of the one already set.
 //
@@ -20,20 +20,20 @@ class QPushButton;
 
 namespace pixhaul::ui {
 
-class closeDialog;
+class CloseDialog;
 class themedText;
 
 class closeConfirm {
   public:
-    closeDialog* dlg = nullptr;
+    CloseDialog* dlg = nullptr;
     themedText* msg = nullptr;  // the message, kept current by updateCloseMessage
 };
 
-class closeDialog final : public QDialog {
+class CloseDialog final : public QDialog {
     Q_OBJECT
   public:
-    explicit closeDialog(QWidget* parent);
-    ~closeDialog() override;
+    explicit CloseDialog(QWidget* parent);
+    ~CloseDialog() override;
 
     closeConfirm* confirm() { return &confirm_; }
     QPushButton* keepButton() const { return keep_; }
@@ -46,7 +46,7 @@ class closeDialog final : public QDialog {
     void hideEvent(QHideEvent* event) override;
 
   private:
-    friend closeDialog* newCloseDialog(QWidget*, const QString&, std::function<void()>);
+    friend CloseDialog* newCloseDialog(QWidget*, const QString&, std::function<void()>);
     void runOnClosed();
 
     closeConfirm confirm_;
@@ -57,6 +57,6 @@ class closeDialog final : public QDialog {
 
 // A new, hidden confirmation parented to `window` with the message. "Keep copying" hides
 // it; "Stop and quit" hides it and then calls `onStop`.
-closeDialog* newCloseDialog(QWidget* window, const QString& message, std::function<void()> onStop);
+CloseDialog* newCloseDialog(QWidget* window, const QString& message, std::function<void()> onStop);
 
 }  // namespace pixhaul::ui

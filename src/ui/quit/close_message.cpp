@@ -7,7 +7,7 @@ QString closeMessage(std::int64_t copied, std::int64_t total) {
     return QStringLiteral("%1 of %2 files done. Stop copying and quit?").arg(copied).arg(total);
 }
 
-closeChoice closeDecision(bool running, std::int64_t copied, std::int64_t total) {
+CloseChoice closeDecision(bool running, std::int64_t copied, std::int64_t total) {
     if (!running) return {};
     return {true, closeMessage(copied, total)};
 }

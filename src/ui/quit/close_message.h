@@ -12,13 +12,13 @@ namespace pixhaul::ui {
 // "<copied> of <total> files done. Stop copying and quit?".
 QString closeMessage(std::int64_t copied, std::int64_t total);
 
-struct closeChoice {
+struct CloseChoice {
     bool ask = false;
     QString message;  // empty when there is nothing to ask
 };
 
 // With no run under way the window closes without asking; during a run it asks, with the
 // message for the counts.
-closeChoice closeDecision(bool running, std::int64_t copied, std::int64_t total);
+CloseChoice closeDecision(bool running, std::int64_t copied, std::int64_t total);
 
 }  // namespace pixhaul::ui

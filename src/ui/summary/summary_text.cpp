@@ -9,7 +9,7 @@ namespace {
 // Up to three brands are named; more are counted.
 constexpr qsizetype kMostNamedBrands = 3;
 
-QStringList missingChoices(const summaryInput& form) {
+QStringList missingChoices(const SummaryInput& form) {
     QStringList missing;
     if (form.year.isEmpty()) missing << QStringLiteral("a year");
     if (form.brandLabels.isEmpty()) missing << QStringLiteral("at least one brand");
@@ -18,19 +18,19 @@ QStringList missingChoices(const summaryInput& form) {
     return missing;
 }
 
-QString categoriesPart(const summaryInput& form) {
+QString categoriesPart(const SummaryInput& form) {
     QString text = joinNatural(form.categoryLabels);
     if (form.formatKey != QLatin1String(worker::kAllFormats))
         text += QStringLiteral(" (") + form.formatLabel + QStringLiteral(" only)");
     return text;
 }
 
-QString brandsPart(const summaryInput& form) {
+QString brandsPart(const SummaryInput& form) {
     if (form.brandLabels.size() <= kMostNamedBrands) return joinNatural(form.brandLabels);
     return QStringLiteral("%1 brands").arg(form.brandLabels.size());
 }
 
-QString productPart(const summaryInput& form) {
+QString productPart(const SummaryInput& form) {
     QString text = QStringLiteral(" ") + form.product.toLower();
     const QString family = form.sku.trimmed();
     if (!family.isEmpty()) text += QStringLiteral(" in the ") + family + QStringLiteral(" family");
@@ -43,7 +43,7 @@ QString summaryPartColor(qsizetype index) {
     return index % 2 == 0 ? QStringLiteral("pixhaul-muted") : QStringLiteral("foreground");
 }
 
-summaryResult summaryOf(const summaryInput& form, driveState drive) {
+SummaryResult summaryOf(const SummaryInput& form, driveState drive) {
     const QStringList missing = missingChoices(form);
     if (!missing.isEmpty())
         return {{QStringLiteral("To start, choose ") + joinNatural(missing) + QStringLiteral(".")},

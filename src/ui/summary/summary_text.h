@@ -9,12 +9,12 @@
 #include <QString>
 #include <QStringList>
 
-#include "ui/app_drive_types.h"
+#include "ui/drive/drive_types.h"
 
 namespace pixhaul::ui {
 
 // What the sentence reads from the form. Empty texts mean "nothing selected".
-struct summaryInput {
+struct SummaryInput {
     QString year;                // the year select's text
     QStringList brandLabels;     // chosen brands, table order
     QString product;             // the product type select's text
@@ -25,7 +25,7 @@ struct summaryInput {
     QString sku;                 // the SKU entry as typed
 };
 
-struct summaryResult {
+struct SummaryResult {
     QStringList parts;
     bool canStart = false;  // a press of the button may start a run
 };
@@ -33,6 +33,6 @@ struct summaryResult {
 // The colour name of the part at `index`.
 QString summaryPartColor(qsizetype index);
 
-summaryResult summaryOf(const summaryInput& form, driveState drive);
+SummaryResult summaryOf(const SummaryInput& form, driveState drive);
 
 }  // namespace pixhaul::ui

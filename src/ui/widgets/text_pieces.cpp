@@ -7,7 +7,7 @@ namespace pixhaul::ui {
 
 namespace {
 
-constexpr char16_t replacementCharacter = 0xFFFD;
+constexpr char16_t kReplacementCharacter = 0xFFFD;
 
 // Length in UTF-16 units of the code point starting at `i`, 0 when it is an unpaired
 // surrogate.
@@ -38,7 +38,7 @@ QStringList textPieces(const QString& text, float tracking) {
     for (qsizetype i = 0; i < text.size();) {
         const qsizetype length = codePointLength(text, i);
         if (length == 0) {
-            pieces.append(QString(QChar(replacementCharacter)));
+            pieces.append(QString(QChar(kReplacementCharacter)));
             ++i;
             continue;
         }

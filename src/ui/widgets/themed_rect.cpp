@@ -4,7 +4,7 @@
 #include <QPen>
 #include <cmath>
 
-#include "ui/theme.h"
+#include "ui/theme/theme.h"
 #include "ui/widgets/ui_thread.h"
 
 namespace pixhaul::ui {
@@ -13,26 +13,24 @@ namespace {
 
 // Half the outline width: the stroke is centred on a rectangle inset by this much, so it
 // covers exactly the outermost unit of the widget.
-constexpr qreal halfStroke = 0.5;
+constexpr qreal kHalfStroke = 0.5;
 
 }  // namespace
 
 themedRect::themedRect(QWidget* parent) : QWidget(parent) {}
 
 void themedRect::setFill(const QString& colorName) {
-    runOnOwnerThread(this, [this, colorName] {
-        if (colorName == fill_) return;
-        fill_ = colorName;
-        update();
-    });
+    assertUiThread();
+    if (colorName == fill_) return;
+    fill_ = colorName;
+    update();
 }
 
 void themedRect::setStroke(const QString& colorName) {
-    runOnOwnerThread(this, [this, colorName] {
-        if (colorName == stroke_) return;
-        stroke_ = colorName;
-        update();
-    });
+    assertUiThread();
+    if (colorName == stroke_) return;
+    stroke_ = colorName;
+    update();
 }
 
 void themedRect::setRadius(float radius) {
@@ -63,8 +61,8 @@ void themedRect::paintEvent(QPaintEvent*) {
     if (stroke_.isEmpty()) {
         painter.setPen(Qt::NoPen);
     } else {
-        painter.setPen(QPen(themeColor(this, stroke_), 2 * halfStroke));
-        shape.adjust(halfStroke, halfStroke, -halfStroke, -halfStroke);
+        painter.setPen(QPen(themeColor(this, stroke_), 2 * kHalfStroke));
+        shape.adjust(kHalfStroke, kHalfStroke, -kHalfStroke, -kHalfStroke);
     }
     painter.drawRoundedRect(shape, radius_, radius_);
 }

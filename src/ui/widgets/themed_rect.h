@@ -5,9 +5,9 @@
 // widget's subtree; an empty name draws nothing for that part. The outline is 1 unit wide
 // and lies inside the rectangle.
 //
-// Thread-safety: setFill and setStroke may be called from any thread (queued to the UI
-// thread otherwise, see ui_thread.h) and repaint only when the name changes. Every other
-// member is UI-thread only.
+// setFill and setStroke repaint only when the name changes.
+//
+// Thread-safety: UI thread only (the setters assert it; see ui_thread.h).
 #pragma once
 
 #include <QSize>

@@ -1,6 +1,5 @@
 #include "ui/widgets/themed_text.h"
 
-#include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <cmath>
@@ -10,25 +9,23 @@
 namespace pixhaul::ui {
 
 themedText::themedText(QWidget* parent) : QWidget(parent) {
-    // Sizes may change with the installed theme; colours are read at paint time anyway.
-    connect(ThemeNotifier::instance(), &ThemeNotifier::themeChanged, this, [this] { refresh(); });
+    // Sizes may change with the theme; colours are read at paint time anyway.
+    followTheme(this, [this] { refresh(); });
     refresh();
 }
 
 void themedText::SetText(const QString& text) {
-    runOnOwnerThread(this, [this, text] {
-        if (text == text_) return;
-        text_ = text;
-        refresh();
-    });
+    assertUiThread();
+    if (text == text_) return;
+    text_ = text;
+    refresh();
 }
 
 void themedText::SetColor(const QString& colorName) {
-    runOnOwnerThread(this, [this, colorName] {
-        if (colorName == color_) return;
-        color_ = colorName;
-        update();  // the colour is only needed when painting
-    });
+    assertUiThread();
+    if (colorName == color_) return;
+    color_ = colorName;
+    update();  // the colour is only needed when painting
 }
 
 void themedText::setSizeName(const QString& sizeName) {
@@ -61,12 +58,6 @@ QSize themedText::minimumSizeHint() const {
 }
 
 QSize themedText::sizeHint() const { return minimumSizeHint(); }
-
-bool themedText::event(QEvent* event) {
-    // A new parent can bring another theme override into force.
-    if (event->type() == QEvent::ParentChange) refresh();
-    return QWidget::event(event);
-}
 
 void themedText::paintEvent(QPaintEvent*) {
     if (parts_.empty()) return;

@@ -7,11 +7,11 @@
 // piece; otherwise each character is drawn separately, `tracking` units apart. The line is
 // never wrapped or cut: a text wider than the widget overflows according to the alignment.
 //
-// Thread-safety: SetText and SetColor may be called from any thread; off the UI thread the
-// change is queued to the UI thread (see ui_thread.h). Both do nothing when the value is
-// unchanged, so callers may set the same text on every progress report. Every other member
-// is UI-thread only; style, size name, tracking and alignment are meant to be set right
-// after newText.
+// SetText and SetColor do nothing when the value is unchanged, so callers may set the same
+// text on every progress report. Style, size name, tracking and alignment are meant to be
+// set right after newText.
+//
+// Thread-safety: UI thread only (the setters assert it; see ui_thread.h).
 #pragma once
 
 #include <QRectF>
@@ -20,7 +20,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "ui/theme.h"
+#include "ui/theme/theme.h"
 #include "ui/widgets/text_pieces.h"
 
 namespace pixhaul::ui {
@@ -60,7 +60,6 @@ class themedText : public QWidget {
     QSize sizeHint() const override;
 
   protected:
-    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

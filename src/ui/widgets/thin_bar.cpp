@@ -10,7 +10,7 @@ namespace pixhaul::ui {
 
 namespace {
 
-constexpr float barRadius = 4;
+constexpr float kBarRadius = 4;
 
 // Widget geometry is whole units; round each edge so neighbouring edges stay consistent.
 QRect toWidgetRect(const QRectF& r) {
@@ -23,31 +23,30 @@ QRect toWidgetRect(const QRectF& r) {
 
 }  // namespace
 
-ThinBarGeometry thinBarGeometry(const QSizeF& cell, double value) {
-    const qreal y = (cell.height() - thinBarHeight) * 0.5;
+ThinBarGeometry placeThinBar(const QSizeF& cell, double value) {
+    const qreal y = (cell.height() - kThinBarHeight) * 0.5;
     const qreal fillWidth = static_cast<float>(value) * cell.width();
-    return {QRectF(0, y, cell.width(), thinBarHeight), QRectF(0, y, fillWidth, thinBarHeight)};
+    return {QRectF(0, y, cell.width(), kThinBarHeight), QRectF(0, y, fillWidth, kThinBarHeight)};
 }
 
 thinBar::thinBar(QWidget* parent)
     : QWidget(parent),
-      track_(newRect(QStringLiteral("pixhaul-field"), QString(), barRadius, this)),
-      fill_(newRect(QStringLiteral("primary"), QString(), barRadius, this)) {
+      track_(newRect(QStringLiteral("pixhaul-field"), QString(), kBarRadius, this)),
+      fill_(newRect(QStringLiteral("primary"), QString(), kBarRadius, this)) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     layoutRects();
 }
 
 void thinBar::SetValue(double value) {
-    runOnOwnerThread(this, [this, value] {
-        // NaN fails both comparisons of std::clamp's contract, so it counts as nothing done.
-        const double clamped = std::isnan(value) ? 0.0 : std::clamp(value, 0.0, 1.0);
-        if (clamped == value_) return;
-        value_ = clamped;
-        layoutRects();
-    });
+    assertUiThread();
+    // NaN fails both comparisons of std::clamp's contract, so it counts as nothing done.
+    const double clamped = std::isnan(value) ? 0.0 : std::clamp(value, 0.0, 1.0);
+    if (clamped == value_) return;
+    value_ = clamped;
+    layoutRects();
 }
 
-QSize thinBar::minimumSizeHint() const { return {0, static_cast<int>(thinBarHeight)}; }
+QSize thinBar::minimumSizeHint() const { return {0, static_cast<int>(kThinBarHeight)}; }
 
 QSize thinBar::sizeHint() const { return minimumSizeHint(); }
 
@@ -57,7 +56,7 @@ void thinBar::resizeEvent(QResizeEvent* event) {
 }
 
 void thinBar::layoutRects() {
-    const ThinBarGeometry geometry = thinBarGeometry(QSizeF(size()), value_);
+    const ThinBarGeometry geometry = placeThinBar(QSizeF(size()), value_);
     track_->setGeometry(toWidgetRect(geometry.track));
     fill_->setGeometry(toWidgetRect(geometry.fill));
 }

@@ -1,8 +1,7 @@
 // thinBar: a flat progress bar 8 units high, drawn as a "pixhaul-field" track with a
 // "primary" fill above it, both with corner radius 4, centred vertically in the widget.
 //
-// Thread-safety: SetValue may be called from any thread (queued to the UI thread
-// otherwise, see ui_thread.h); everything else is UI-thread only.
+// Thread-safety: UI thread only (SetValue asserts it; see ui_thread.h).
 #pragma once
 
 #include <QRectF>
@@ -15,14 +14,14 @@ namespace pixhaul::ui {
 class themedRect;
 
 // Height of the bar's track and fill.
-inline constexpr qreal thinBarHeight = 8;
+inline constexpr qreal kThinBarHeight = 8;
 
 // Where the track and the fill go in a bar of size `cell` showing `value` (0 to 1).
 struct ThinBarGeometry {
     QRectF track;
     QRectF fill;
 };
-ThinBarGeometry thinBarGeometry(const QSizeF& cell, double value);
+ThinBarGeometry placeThinBar(const QSizeF& cell, double value);
 
 class thinBar : public QWidget {
     Q_OBJECT

@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <cmath>
 
-#include "ui/theme.h"
+#include "ui/theme/theme.h"
 
 namespace pixhaul::ui {
 
@@ -20,10 +20,10 @@ QImage tintIcon(const QIcon& icon, const QColor& color, const QSize& size) {
     return image;
 }
 
-tintedIconView::tintedIconView(const QString& iconName, const QString& colorName, QWidget* parent)
+TintedIconView::TintedIconView(const QString& iconName, const QString& colorName, QWidget* parent)
     : QWidget(parent), icon_(iconName), color_(colorName) {}
 
-void tintedIconView::paintEvent(QPaintEvent*) {
+void TintedIconView::paintEvent(QPaintEvent*) {
     const qreal ratio = devicePixelRatioF();
     const QSize pixels(static_cast<int>(std::lround(width() * ratio)),
                        static_cast<int>(std::lround(height() * ratio)));
@@ -38,7 +38,7 @@ QWidget* tintedIcon(const QString& iconName, const QString& colorName, int side,
     auto* box = new QWidget(parent);
     auto* layout = new QHBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* view = new tintedIconView(iconName, colorName);
+    auto* view = new TintedIconView(iconName, colorName);
     view->setFixedSize(side, side);
     layout->addWidget(view);
     box->setFixedSize(side, side);

@@ -15,10 +15,10 @@ class QIcon;
 namespace pixhaul::ui {
 
 // The icon itself: paints the named icon over its whole area in the named colour.
-class tintedIconView : public QWidget {
+class TintedIconView : public QWidget {
     Q_OBJECT
   public:
-    tintedIconView(const QString& iconName, const QString& colorName, QWidget* parent = nullptr);
+    TintedIconView(const QString& iconName, const QString& colorName, QWidget* parent = nullptr);
 
     const QString& iconName() const { return icon_; }
     const QString& colorName() const { return color_; }

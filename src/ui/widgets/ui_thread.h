@@ -1,35 +1,35 @@
-// Running a widget change on the thread that owns the widget.
-//
-// Background tasks (a run's monitor, a filespace check) change texts, colours and bars.
-// Widgets may only be touched on the UI thread, so the thread-safe setters of the themed
-// widgets go through runOnOwnerThread: on the owner's thread the change happens at once;
-// elsewhere it is queued to that thread, behind every change posted before it, so changes
-// arrive in the order they were made. A queued change is dropped when its widget is
-// destroyed first. Callers that need several changes applied as one unit post one closure
-// themselves (QMetaObject::invokeMethod with Qt::QueuedConnection) and call the setters
-// from inside it.
-// Thread-safety: callable from any thread while `owner` is alive.
 #pragma once
+// The one seam between background tasks and the screen.
+//
+// Widgets are changed on the UI thread only: every setter of the program's widgets, and
+// every operation of the screen that changes widgets, asserts it in debug builds. A
+// background task (a filespace check, a run's monitor, the quit task) that has something to
+// show posts one closure with postToUi; the closure runs on the UI thread, behind every
+// closure posted before it, so a group of changes arrives as one unit and in order.
+//
+// Thread-safety: postToUi and onUiThread may be called from any thread.
 
+#include <QCoreApplication>
 #include <QMetaObject>
-#include <QObject>
 #include <QThread>
 #include <utility>
 
 namespace pixhaul::ui {
 
-// True when the calling thread owns `object` (for widgets: the UI thread).
-inline bool onOwnerThread(const QObject* object) {
-    return QThread::currentThread() == object->thread();
+// True on the thread that runs the application's event loop (and before there is one).
+inline bool onUiThread() {
+    const QCoreApplication* application = QCoreApplication::instance();
+    return application == nullptr || QThread::currentThread() == application->thread();
 }
 
+inline void assertUiThread() { Q_ASSERT_X(onUiThread(), "ui", "widgets change on the UI thread"); }
+
+// Runs `change` on the UI thread, queued behind earlier posts, even when called there. Once
+// the application object is gone the change is dropped.
 template <typename F>
-void runOnOwnerThread(QObject* owner, F&& change) {
-    if (onOwnerThread(owner)) {
-        std::forward<F>(change)();
-        return;
-    }
-    QMetaObject::invokeMethod(owner, std::forward<F>(change), Qt::QueuedConnection);
+void postToUi(F&& change) {
+    if (QCoreApplication* application = QCoreApplication::instance())
+        QMetaObject::invokeMethod(application, std::forward<F>(change), Qt::QueuedConnection);
 }
 
 }  // namespace pixhaul::ui

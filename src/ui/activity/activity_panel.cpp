@@ -1,0 +1,119 @@
+#include "ui/activity/activity_panel.h"
+
+#include <QListView>
+#include <algorithm>
+#include <utility>
+
+#include "ui/activity/log_list.h"
+#include "ui/activity/log_model.h"
+#include "ui/activity/progress_text.h"
+#include "ui/layouts/layouts.h"
+#include "ui/theme/theme.h"
+#include "ui/widgets/builders.h"
+#include "ui/widgets/run_status_text.h"
+#include "ui/widgets/themed_rect.h"
+#include "ui/widgets/themed_text.h"
+#include "ui/widgets/thin_bar.h"
+#include "ui/widgets/ui_thread.h"
+
+namespace pixhaul::ui {
+namespace {
+
+// Lines the idle sentence and the log up with the form's field column.
+constexpr float kFieldColumn = 184;
+constexpr float kLogHeight = 96;
+
+}  // namespace
+
+QWidget* ActivityPanel::buildActivity(std::shared_ptr<const RunLog> log) {
+    const QString muted = QStringLiteral("pixhaul-muted");
+    const QString text = QStringLiteral("text");
+
+    bar = newThinBar();
+    bar->setObjectName(QStringLiteral("bar"));
+    bar->hide();
+    runStatus = new RunStatusText;
+    runStatus->setObjectName(QStringLiteral("runStatus"));
+    runStatus->hide();
+    count = newText(QStringLiteral("Idle"), muted, text);
+    count->setObjectName(QStringLiteral("count"));
+    failedText = newText(QString(), QStringLiteral("pixhaul-danger"), text);
+    failedText->setObjectName(QStringLiteral("failedText"));
+    failedText->hide();
+
+    themedText* label = newText(QStringLiteral("Progress"), QStringLiteral("foreground"), text);
+    label->setStyle(FontStyle{.bold = true});
+    // The status keeps a paragraph's padding; pulled out by it, its text sits where the bar is.
+    const float pad = themeSize(nullptr, QStringLiteral("innerPadding"));
+    QWidget* field = stack({bar, inset(-pad, -pad, -pad, -pad, runStatus)});
+    QWidget* counts = container(hstack{0}, {count, failedText});
+    QWidget* progressRow = named(container(formRow{20}, {label, field, counts}), "progressRow");
+
+    idleText = named(inset(0, 0, 0, kFieldColumn,
+                           newText(QStringLiteral("Nothing copied yet. Progress and any "
+                                                  "problems show up here."),
+                                   muted, text)),
+                     "idleText");
+
+    logList = newLogList(std::move(log));
+    feed.attach(logList);
+    QWidget* card = stack(
+        {newRect(QStringLiteral("pixhaul-field"), QString(), 8), inset(10, 14, 10, 14, logList)});
+    logBox = named(inset(0, 0, 0, kFieldColumn, fixed(0, kLogHeight, {card})), "logBox");
+    logBox->hide();
+
+    QWidget* column = container(vstack{12}, {progressRow, idleText, logBox});
+    QWidget* band = stack(
+        {newRect(QStringLiteral("pixhaul-bar"), QString(), 0), inset(16, 32, 20, 32, column)});
+    return container(vstack{0}, {line(), band});
+}
+
+void ActivityPanel::showRunning() {
+    assertUiThread();
+    idleText->hide();
+    logBox->show();
+    runStatus->hide();
+    bar->SetValue(0);
+    bar->show();
+    failedText->hide();
+    count->SetText(QStringLiteral("Looking for files…"));
+}
+
+void ActivityPanel::showStatus(const QString& message, const QString& colorName) {
+    assertUiThread();
+    runStatus->setMessage(message, colorName);
+    runStatus->update();
+    bar->hide();
+    runStatus->show();
+}
+
+void ActivityPanel::showReport(const worker::Progress& report) {
+    assertUiThread();
+    if (report.TotalFiles > 0) {
+        const double done =
+            static_cast<double>(report.DoneFiles) / static_cast<double>(report.TotalFiles);
+        bar->SetValue(std::clamp(done, 0.0, 1.0));
+    }
+    const ProgressTexts texts = progressTextsOf(report);
+    if (!texts.failed.empty()) {
+        failedText->SetText(QString::fromStdString(texts.failed));
+        failedText->show();
+    } else {
+        failedText->hide();
+    }
+    count->SetText(QString::fromStdString(texts.count));
+}
+
+void ActivityPanel::clearCount() { count->SetText(QString()); }
+
+void ActivityPanel::syncLog() {
+    assertUiThread();
+    if (LogModel* model = logModelOf(logList); model && model->sync()) logList->scrollToBottom();
+}
+
+void ActivityPanel::resetLog() {
+    assertUiThread();
+    if (LogModel* model = logModelOf(logList)) model->reset();
+}
+
+}  // namespace pixhaul::ui

@@ -1,0 +1,59 @@
+#pragma once
+// The progress and log refreshes of a run on their way to the UI thread. The monitor task
+// records the newest progress report and asks for a refresh; however many reports and lines
+// arrive before the UI thread gets to it, one queued refresh shows the newest report and
+// every line appended so far. A long run of small files thus costs the UI thread one
+// refresh per turn of its event loop instead of one per file, and the panel ends exactly
+// where it would have without batching.
+//
+// Thread-safety: setProgress, claimRefresh and beginRefresh from any thread (`mu` is a leaf
+// lock around the newest report); attach, screenAlive, sinceLastRefresh and markRefresh on
+// the UI thread only.
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QWidget>
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <utility>
+
+#include "worker/catalog.h"
+
+namespace pixhaul::ui {
+
+class PanelFeed {
+  public:
+    // The widget whose life is the screen's: refreshes are skipped once it is gone.
+    void attach(QWidget* screen) { screen_ = screen; }
+    bool screenAlive() const { return !screen_.isNull(); }
+    // Milliseconds since the last refresh began (UI thread); large before the first.
+    qint64 sinceLastRefresh() const {
+        return sinceRefresh_.isValid() ? sinceRefresh_.elapsed() : 1 << 30;
+    }
+    void markRefresh() { sinceRefresh_.start(); }
+
+    // Keeps the report as the newest one to show.
+    void setProgress(const worker::Progress& report) {
+        std::lock_guard lock(mu);
+        progress_ = report;
+    }
+    // True when the caller must queue a refresh: none is queued yet.
+    bool claimRefresh() { return !queued_.exchange(true); }
+    // Called by the refresh itself, first: later requests queue a new one. Returns the
+    // newest report not yet shown.
+    std::optional<worker::Progress> beginRefresh() {
+        queued_ = false;
+        std::lock_guard lock(mu);
+        return std::exchange(progress_, std::nullopt);
+    }
+
+  private:
+    QPointer<QWidget> screen_;    // UI thread only
+    QElapsedTimer sinceRefresh_;  // UI thread only
+    std::mutex mu;
+    std::optional<worker::Progress> progress_;  // guarded by mu
+    std::atomic<bool> queued_{false};
+};
+
+}  // namespace pixhaul::ui

@@ -1,0 +1,23 @@
+#include "ui/activity/run_log.h"
+
+#include <QTime>
+
+namespace pixhaul::ui {
+
+void RunLog::append(const std::string& text) {
+    const std::string ts = QTime::currentTime().toString(QStringLiteral("HH:mm:ss")).toStdString();
+    std::lock_guard lock(logMu);
+    logLines.push_back({ts, text});
+}
+
+void RunLog::clear() {
+    std::lock_guard lock(logMu);
+    logLines.clear();
+}
+
+std::size_t RunLog::size() const {
+    std::lock_guard lock(logMu);
+    return logLines.size();
+}
+
+}  // namespace pixhaul::ui

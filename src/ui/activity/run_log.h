@@ -1,0 +1,32 @@
+#pragma once
+// RunLog: the lines of the current run's log, each stamped with its local arrival time. The
+// run's monitor task appends, a new run clears, and the log list reads them whenever it
+// draws a row; the log keeps no widget.
+//
+// Thread-safety: every member may be called from any thread. `logMu` is a leaf lock held only
+// around the lines, never while a widget is touched.
+
+#include <cstddef>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace pixhaul::ui {
+
+// One line of the run log: local arrival time as HH:MM:SS and the engine's text.
+struct logLine {
+    std::string ts;
+    std::string msg;
+};
+
+struct RunLog {
+    // Appends `text` stamped with the current local time.
+    void append(const std::string& text);
+    void clear();
+    std::size_t size() const;
+
+    mutable std::mutex logMu;
+    std::vector<logLine> logLines;  // guarded by logMu
+};
+
+}  // namespace pixhaul::ui

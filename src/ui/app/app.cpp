@@ -1,0 +1,156 @@
+#include "ui/app/app.h"
+
+#include <QFrame>
+#include <QMainWindow>
+#include <QScrollArea>
+#include <thread>
+#include <utility>
+
+#include "ui/app/close_intercept.h"
+#include "ui/form/screenshot_aid.h"
+#include "ui/hover/hover_layer.h"
+#include "ui/layouts/layouts.h"
+#include "ui/widgets/builders.h"
+#include "ui/widgets/ui_thread.h"
+#include "worker/probes.h"
+
+namespace pixhaul::ui {
+namespace {
+
+// Keeps the record alive for as long as the screen's root widget exists.
+class AppKeeper final : public QObject {
+  public:
+    AppKeeper(QWidget* root, std::shared_ptr<app> record)
+        : QObject(root), record_(std::move(record)) {}
+    // The screen is going: work that ends later (a check waiting on a stalled probe) must
+    // find the window closed and leave the freed widgets alone.
+    ~AppKeeper() override { record_->closed = true; }
+    const std::shared_ptr<app>& record() const { return record_; }
+
+  private:
+    std::shared_ptr<app> record_;
+};
+
+ui::probe engineProbes() {
+    return {
+        .detect =
+            [] {
+                const worker::MountStatus status = worker::DetectMount();
+                return mount{status.mounted, status.path};
+            },
+        .brandAvail = &worker::BrandAvailable,
+        .typeAvail = &worker::ProductTypeAvailable,
+    };
+}
+
+std::shared_ptr<app> newRecord(QMainWindow* win) {
+    auto a = std::make_shared<app>();
+    a->win = win;
+    a->hover = newHoverLayer();
+    a->probe = engineProbes();
+    // Tasks may outlive the window (a probe stuck on the filespace): never joined.
+    a->spawn = [](std::function<void()> task) { std::thread(std::move(task)).detach(); };
+    return a;
+}
+
+// The form scrolls vertically inside the page and never sideways.
+QScrollArea* verticalScroll(QWidget* content) {
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("formScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab goes from the header straight to the first input; focusing an input scrolls to it.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(content);
+    // The page's own background shows through the form.
+    content->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    return scroll;
+}
+
+// The bands, built in the order the form's defaults need: they fire the form's callbacks,
+// which update the summary and the start button, so the footer comes first.
+struct Bands {
+    QWidget* footer;
+    QWidget* activity;
+    QWidget* form;
+    QWidget* header;
+};
+
+Bands buildBands(const std::shared_ptr<app>& a) {
+    app* record = a.get();
+    Bands bands{};
+    bands.footer = a->footer.buildFooter(a->destBase, [record] { record->runTapped(); });
+    bands.activity = a->activity.buildActivity(std::shared_ptr<const RunLog>(a, &a->log));
+    bands.form = a->form.buildForm(a->win, a->hover,
+                                   {
+                                       .yearChanged = [record] { record->yearChanged(); },
+                                       .brandsChanged = [record] { record->refreshProductTypes(); },
+                                       .choiceChanged = [record] { record->updateSummary(); },
+                                   });
+    bands.header = a->header.buildHeader(a->hover, [record] { record->refresh(); });
+    return bands;
+}
+
+}  // namespace
+
+NewAppResult newApp(QMainWindow* win) {
+    std::shared_ptr<app> a = newRecord(win);
+    win->setContentsMargins(0, 0, 0, 0);
+    a->destBase = worker::DefaultDestBase().path;  // empty when the home folder is unknown
+
+    const Bands bands = buildBands(a);
+    QWidget* bottom = named(
+        container(vstack{0}, {named(bands.footer, "footer"), named(bands.activity, "activity")}),
+        "bottom");
+    QWidget* page =
+        named(container(pageLayout{}, {named(bands.header, "header"),
+                                       verticalScroll(named(bands.form, "form")), bottom}),
+              "page");
+    QWidget* root = named(stack({page, a->hover->layer()}), "root");
+    a->hover->setRoot(root);
+    new AppKeeper(root, a);
+    openBrandsForScreenshot(a->form, a->checking);
+
+    a->setDrive(driveChecking, worker::mountPoint());
+    return {std::move(a), root};
+}
+
+QWidget* BuildUI(QMainWindow* win, const std::function<void(app&)>& beforeFirstCheck) {
+    auto [a, root] = newApp(win);
+    std::weak_ptr<app> record = a;
+    CloseIntercept::install(win, [record, win] {
+        if (const std::shared_ptr<app> live = record.lock()) {
+            live->closeRequested();
+        } else {
+            CloseIntercept::closeNow(win);  // the screen is gone: nothing left to guard
+        }
+    });
+    if (beforeFirstCheck) beforeFirstCheck(*a);
+    a->checksOn = true;
+    a->startCheck();
+    return root;
+}
+
+std::shared_ptr<app> appOf(const QWidget* rootOrWindow) {
+    if (rootOrWindow == nullptr) return nullptr;
+    if (const auto* window = qobject_cast<const QMainWindow*>(rootOrWindow)) {
+        rootOrWindow = window->centralWidget();
+        if (rootOrWindow == nullptr) return nullptr;
+    }
+    for (const QObject* child : rootOrWindow->children()) {
+        if (const auto* keeper = dynamic_cast<const AppKeeper*>(child)) return keeper->record();
+    }
+    return nullptr;
+}
+
+void app::setFormEnabled(bool on) {
+    assertUiThread();
+    form.setFormEnabled(on);
+    header.setRefreshEnabled(on);
+}
+
+void app::closeWindow() { CloseIntercept::closeNow(win); }
+
+}  // namespace pixhaul::ui

@@ -1,0 +1,170 @@
+#pragma once
+// The application record `app`: the composition root of the window. `newApp` builds it and
+// the screen; `BuildUI` adds the close intercept and starts the first filespace check.
+//
+// Each band keeps its widgets and state in a record of its own (header, form, footer,
+// activity panel, run log, availability cache, drive status) and is changed through that
+// record's operations. The operations declared here are the ones that span bands: the
+// filespace checks, the summary line, copy runs and the close flow.
+//
+// Lifetime: the record is shared. The screen's root widget keeps it alive (appOf finds it
+// again), and background tasks that outlive the window hold their own reference, so the
+// record is never freed under a task. The widget pointers are valid while the window lives.
+//
+// Threads: every operation that touches the screen runs on the UI thread, and debug builds
+// assert it. Background tasks touch no widget: each hands its result to the UI thread as one
+// posted closure (postToUi) at four seams: the end of a check (finishCheck), the panel's
+// refresh during a run (showProgress, appendLog), the end of a run, and the close after
+// stop-and-quit. The atomics may be read from any thread; the set-once fields are only read
+// after newApp.
+//
+// Locks: stateMu is the outer lock; filespace.driveMu, availCache.availMu, log.logMu,
+// the lock of `run` and the brand picker's lock are leaf locks, never held while stateMu is
+// being taken. A method ending in Locked expects stateMu held and returns the work to start
+// after releasing it.
+
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "ui/activity/activity_panel.h"
+#include "ui/activity/run_log.h"
+#include "ui/drive/availability_cache.h"
+#include "ui/drive/check_result.h"
+#include "ui/drive/drive_status.h"
+#include "ui/drive/drive_types.h"
+#include "ui/footer/footer_view.h"
+#include "ui/form/form_view.h"
+#include "ui/header/header_view.h"
+#include "ui/run/run_control.h"
+#include "ui/summary/summary_text.h"
+
+class QMainWindow;
+class QWidget;
+
+namespace pixhaul::ui {
+
+class closeConfirm;
+class hoverLayer;
+
+struct app : std::enable_shared_from_this<app> {
+    // The window and the hover-tip layer shared by every info icon.
+    QMainWindow* win = nullptr;
+    hoverLayer* hover = nullptr;
+
+    // Check and run state: the outer lock, and the drive state with its scan root.
+    std::mutex stateMu;
+    DriveStatus filespace;
+
+    // Set once by newApp, read-only afterwards (checksOn: UI thread only).
+    std::string destBase;  // empty when the home folder is unknown
+    ui::probe probe;
+    std::chrono::milliseconds checkTimeout{3000};
+    std::function<void(std::function<void()>)> spawn;  // starts a background task
+    bool checksOn = false;
+
+    // Availability of brands and product types per year.
+    std::atomic<bool> checking{false};
+    AvailabilityCache availCache;
+
+    // The four bands, top to bottom, and the run log the activity panel shows.
+    HeaderView header;
+    FormView form;
+    FooterView footer;
+    ActivityPanel activity;
+    RunLog log;
+
+    // Run and close state.
+    std::atomic<bool> running{false};
+    runControl run;
+    std::atomic<closeConfirm*> closeDlg{nullptr};
+    std::atomic<bool> quitting{false};
+    std::atomic<bool> closed{false};
+
+    // Filespace checks and the drive status (checks.cpp, availability.cpp).
+    // Drive state and scan root, and the header's status indicator that shows them.
+    void setDrive(ui::driveState state, const std::string& root);
+    ui::driveState driveState() const;  // any thread
+    std::string mountRoot() const;      // any thread
+    // Start-up's check; Refresh (drops the cache first); a new year without a usable entry.
+    void startCheck();
+    void refresh();
+    void yearChanged();
+    std::function<void()> startCheckLocked();
+    void spawnCheck(std::function<void()> work);  // any thread
+    // On the check's task: waits for the year's scan, then posts the check's end.
+    void finishCheck(const std::string& checkYear, std::uint64_t startEpoch);
+    // Blocks until the year's scan, shared with every other waiter for it, has ended.
+    // Background tasks only.
+    CheckOutcome await(const std::string& year);
+    // The cache's entry for the selected year; pushing it into the brands and product types.
+    CachedAvail availability();
+    void applyAvailability();
+    void refreshProductTypes();
+
+    // Enables or disables every input of the form and the header's Refresh button.
+    void setFormEnabled(bool on);
+
+    // The summary sentence beside the start button (summary.cpp). summaryParts reads the
+    // form; setSummary shows parts, even ones muted and odd ones in the foreground colour;
+    // refreshSummary redraws the sentence from the form, shows the destination line and
+    // enables the start button exactly when a run could start; updateSummary does that
+    // unless a run or a check is under way.
+    SummaryResult summaryParts() const;
+    void setSummary(const QStringList& parts);
+    void refreshSummary();
+    void updateSummary();
+
+    // The close flow (close_flow.cpp). closeRequested: the window's close request; closes at
+    // once with no run under way, else asks through showCloseConfirm (stateMu held; does
+    // nothing while a confirmation is open). stopAndQuit cancels the run and closes the
+    // window once it has ended, or after 5 seconds.
+    void closeRequested();
+    void showCloseConfirm(const QString& message);
+    void updateCloseMessage(std::int64_t copied, std::int64_t total);
+    void hideCloseConfirm();
+    void stopAndQuit();
+    // Closes the window past the close intercept.
+    void closeWindow();
+
+    // Copy runs (run_start.cpp, run_monitor.cpp). start takes stateMu; setStatus and
+    // setRunning(false) expect it held when a run ends. showProgress and appendLog: the run's
+    // monitor task, any thread; they queue one panel refresh for the UI thread. destPhrase:
+    // any thread.
+    void runTapped();
+    void start();
+    void setRunning(bool on);
+    void setStatus(const std::string& message, const std::string& colorName);
+    void showProgress(std::int64_t done, std::int64_t total, std::int64_t failed,
+                      std::int64_t doneBytes, std::int64_t totalBytes);
+    void appendLog(const std::string& text);
+    void clearLog();
+    std::string destPhrase() const;
+};
+
+// The record and the screen's root widget, as newApp builds them.
+struct NewAppResult {
+    std::shared_ptr<app> a;
+    QWidget* root = nullptr;
+};
+
+// Builds the record and the screen for `win`: footer, activity panel, form and header (in
+// that order), the page, the hover layer above it; the header shows the checking state.
+// Checks stay off. The root is not yet the window's content.
+NewAppResult newApp(QMainWindow* win);
+
+// newApp, then the close intercept, then checks on and the first check started. Returns the
+// root that becomes the window's content. `beforeFirstCheck` (may be empty) sees the record
+// just before checks are allowed: tests inject their probes there.
+QWidget* BuildUI(QMainWindow* win, const std::function<void(app&)>& beforeFirstCheck = {});
+
+// The record behind a root built by newApp (or the window holding it), or nullptr.
+std::shared_ptr<app> appOf(const QWidget* rootOrWindow);
+
+}  // namespace pixhaul::ui

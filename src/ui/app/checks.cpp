@@ -1,0 +1,106 @@
+// When a filespace check runs and how it ends: start-up, Refresh and year changes start one
+// (one at a time, guarded by `checking`); its task waits for the year's scan and then posts
+// the ending to the UI thread as one unit, where it runs under stateMu. Also the drive
+// state itself and the header's indicator that shows it.
+#include <mutex>
+
+#include "ui/app/app.h"
+#include "ui/widgets/ui_thread.h"
+
+namespace pixhaul::ui {
+
+namespace {
+
+// The end of a check, on the UI thread. The caller holds stateMu.
+void endCheckLocked(app& a, const std::string& year, std::uint64_t startEpoch,
+                    const CheckOutcome& outcome) {
+    // A check that outlives the window changes nothing, and `checking` stays set so that no
+    // further check starts.
+    if (a.closed || a.quitting) return;
+    if (!outcome.ok) {
+        a.setDrive(driveNotResponding, a.mountRoot());  // scan root and cache stay
+    } else if (outcome.res.connected) {
+        // A Refresh since the start made this result stale: show it, don't keep it.
+        a.availCache.store(year, outcome.res.avail, startEpoch);
+        a.setDrive(driveConnected, outcome.res.root);
+    } else {
+        a.setDrive(driveNotConnected, outcome.res.root);
+    }
+    a.applyAvailability();
+    a.checking = false;
+    if (a.running) return;  // the run owns the form now
+    a.refreshSummary();
+    a.setFormEnabled(true);
+}
+
+}  // namespace
+
+driveState app::driveState() const { return filespace.state(); }
+
+std::string app::mountRoot() const { return filespace.root(); }
+
+void app::setDrive(ui::driveState state, const std::string& root) {
+    filespace.set(state, root);
+    header.showDrive(state, root);
+}
+
+std::function<void()> app::startCheckLocked() {
+    if (!checksOn || running || checking || closed || quitting) return {};
+    checking = true;
+    setDrive(driveChecking, mountRoot());
+    setFormEnabled(false);
+    footer.setStartEnabled(false);
+    return [self = shared_from_this(), y = form.selectedYear(),
+            startEpoch = availCache.currentEpoch()] { self->finishCheck(y, startEpoch); };
+}
+
+void app::spawnCheck(std::function<void()> work) { spawn(std::move(work)); }
+
+void app::startCheck() {
+    std::function<void()> work;
+    {
+        std::lock_guard lock(stateMu);
+        work = startCheckLocked();
+    }
+    if (work) spawnCheck(std::move(work));
+}
+
+void app::refresh() {
+    std::function<void()> work;
+    {
+        std::lock_guard lock(stateMu);
+        availCache.drop();
+        work = startCheckLocked();
+    }
+    if (work) spawnCheck(std::move(work));
+}
+
+void app::yearChanged() {
+    if (!checksOn) return;  // the form is still being filled with its defaults
+    std::function<void()> work;
+    {
+        std::lock_guard lock(stateMu);
+        if (availability().found && driveState() == driveConnected) {
+            applyAvailability();  // known year: no probe, the status stays
+            return;
+        }
+        work = startCheckLocked();
+    }
+    if (work) spawnCheck(std::move(work));
+}
+
+void app::finishCheck(const std::string& checkYear, std::uint64_t startEpoch) {
+    CheckOutcome outcome = await(checkYear);  // the long wait, with no lock held
+    postToUi([self = shared_from_this(), checkYear, startEpoch, outcome = std::move(outcome)] {
+        std::lock_guard lock(self->stateMu);
+        endCheckLocked(*self, checkYear, startEpoch, outcome);
+    });
+}
+
+CheckOutcome app::await(const std::string& year) {
+    // The scan task keeps the whole record alive through its cache, as a waiter does.
+    return awaitScan(std::shared_ptr<AvailabilityCache>(shared_from_this(), &availCache), year,
+                     probe, checkTimeout);
+}
+
+}  // namespace pixhaul::ui

@@ -1,0 +1,90 @@
+// The record's side of the close flow: the close request, the confirmation it may open,
+// keeping that confirmation's count current, and stop-and-quit with its bounded wait.
+#include <QMainWindow>
+#include <QPointer>
+#include <chrono>
+#include <memory>
+
+#include "ui/app/app.h"
+#include "ui/quit/close_confirm.h"
+#include "ui/quit/close_message.h"
+#include "ui/widgets/themed_text.h"
+#include "ui/widgets/ui_thread.h"
+
+namespace pixhaul::ui {
+namespace {
+
+// How long "Stop and quit" waits for the run to remove its unfinished file and end.
+constexpr std::chrono::milliseconds kQuitWait{5000};
+
+}  // namespace
+
+void app::closeRequested() {
+    assertUiThread();
+    std::unique_lock lock(stateMu);
+    if (quitting) return;
+    const auto [copied, total] = run.counts();
+    const CloseChoice choice = closeDecision(running, copied, total);
+    if (choice.ask) {
+        showCloseConfirm(choice.message);
+        return;
+    }
+    closed = true;
+    lock.unlock();
+    closeWindow();
+}
+
+void app::showCloseConfirm(const QString& message) {
+    assertUiThread();
+    if (closeDlg.load() != nullptr) return;  // the open one already shows the current counts
+
+    const std::weak_ptr<app> self = weak_from_this();
+    CloseDialog* dlg = newCloseDialog(win, message, [self] {
+        if (const std::shared_ptr<app> a = self.lock()) a->stopAndQuit();
+    });
+    closeConfirm* confirm = dlg->confirm();
+
+    // Hidden for whatever reason: forget this confirmation, unless a newer one has taken its
+    // place, then whatever the dialog did on closing before.
+    std::function<void()> previous = dlg->onClosed();
+    dlg->setOnClosed([self, confirm, dlg, previous = std::move(previous)] {
+        if (const std::shared_ptr<app> a = self.lock()) {
+            closeConfirm* expected = confirm;
+            a->closeDlg.compare_exchange_strong(expected, nullptr);
+        }
+        if (previous) previous();
+        dlg->deleteLater();
+    });
+
+    closeDlg.store(confirm);
+    dlg->show();
+}
+
+void app::updateCloseMessage(std::int64_t copied, std::int64_t total) {
+    assertUiThread();
+    if (closeConfirm* confirm = closeDlg.load()) confirm->msg->SetText(closeMessage(copied, total));
+}
+
+void app::hideCloseConfirm() {
+    assertUiThread();
+    if (closeConfirm* confirm = closeDlg.load()) confirm->dlg->hide();
+}
+
+void app::stopAndQuit() {
+    assertUiThread();
+    {
+        std::lock_guard lock(stateMu);
+        quitting = true;
+        footer.showStopping();
+    }
+    QPointer<QMainWindow> window = win;
+    // The wait holds no lock; the window closes whether the run ended or the time ran out.
+    spawn([self = shared_from_this(), window] {
+        self->run.stopAndWait(kQuitWait);
+        postToUi([self, window] {
+            if (window != nullptr) self->closeWindow();
+        });
+    });
+}
+
+}  // namespace pixhaul::ui

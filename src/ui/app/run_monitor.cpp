@@ -1,0 +1,121 @@
+#include "ui/app/run_monitor.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <thread>
+#include <utility>
+
+#include "ui/app/app.h"
+#include "ui/run/end_status.h"
+#include "ui/run/follow_run.h"
+#include "ui/run/open_folder.h"
+#include "ui/widgets/ui_thread.h"
+
+namespace pixhaul::ui {
+namespace {
+
+// Refreshes come at most this often (ms): what arrives meanwhile joins the next one, so a
+// flood of tiny files costs the UI thread a few dozen refreshes a second.
+constexpr qint64 kRefreshGap = 25;
+
+// Ends the run when the finish is done with it, or dropped unrun: cancel, then end.
+struct RunEnder {
+    std::shared_ptr<app> a;
+    RunHandle run;
+    RunEnder(std::shared_ptr<app> record, RunHandle handle)
+        : a(std::move(record)), run(std::move(handle)) {}
+    RunEnder(const RunEnder&) = delete;
+    RunEnder& operator=(const RunEnder&) = delete;
+    ~RunEnder() {
+        run.cancel();
+        a->run.end(run.ticket);
+    }
+};
+
+// The run's end in the window; UI thread.
+void finish(app& a, const RunOutcome& o, const RunHandle& run) {
+    if (!a.activity.feed.screenAlive()) return;
+    refreshPanel(a);  // the last lines and report first
+    {
+        std::lock_guard lock(a.stateMu);
+        const StatusMessage m = endStatus(o.result.copied, o.result.error, o.lastTotal,
+                                          o.progressSeen, o.lastLine, a.destPhrase());
+        a.setStatus(m.text, m.color);
+        if (!o.progressSeen) a.activity.clearCount();
+        if (o.result.error.is(worker::ErrNotConnected)) {
+            a.setDrive(driveNotConnected, a.mountRoot());
+            a.applyAvailability();
+        }
+        // No run left to confirm; during stop-and-quit the close flow owns the dialog.
+        if (a.closeDlg.load() != nullptr && !a.quitting) a.hideCloseConfirm();
+        a.setRunning(false);
+    }
+    if (o.result.copied > 0 && !run.stop.stop_requested()) openFolder(a.destBase);
+}
+
+}  // namespace
+
+void startMonitor(std::shared_ptr<app> a, RunHandle run, worker::Config job) {
+    std::thread([a = std::move(a), run = std::move(run), job = std::move(job)]() mutable {
+        app* record = a.get();
+        RunOutcome outcome =
+            followRun(job, run.stop.get_token(),
+                      {
+                          .line = [record](const std::string& line) { record->appendLog(line); },
+                          .progress =
+                              [record](const worker::Progress& p) {
+                                  record->showProgress(p.DoneFiles, p.TotalFiles, p.Failed,
+                                                       p.DoneBytes, p.TotalBytes);
+                              },
+                      });
+        auto ender = std::make_shared<RunEnder>(std::move(a), std::move(run));
+        // The application object outlives the window, so the finish is never lost; it
+        // checks that the screen is still there.
+        postToUi([ender, outcome = std::move(outcome)] { finish(*ender->a, outcome, ender->run); });
+    }).detach();
+}
+
+void queuePanelRefresh(const std::shared_ptr<app>& a) {
+    if (!a->activity.feed.claimRefresh()) return;
+    // The refresh itself checks that the screen is still there.
+    postToUi([a] {
+        const qint64 since = a->activity.feed.sinceLastRefresh();
+        if (since >= kRefreshGap) {
+            refreshPanel(*a);
+            return;
+        }
+        QTimer::singleShot(static_cast<int>(kRefreshGap - since), QCoreApplication::instance(),
+                           [a] { refreshPanel(*a); });
+    });
+}
+
+void refreshPanel(app& a) {
+    assertUiThread();
+    const std::optional<worker::Progress> report = a.activity.feed.beginRefresh();
+    a.activity.feed.markRefresh();
+    if (!a.activity.feed.screenAlive()) return;
+    if (report) {
+        a.activity.showReport(*report);
+        a.updateCloseMessage(report->DoneFiles, report->TotalFiles);
+    }
+    a.activity.syncLog();
+}
+
+void app::showProgress(std::int64_t done, std::int64_t total, std::int64_t failed,
+                       std::int64_t doneBytes, std::int64_t totalBytes) {
+    run.setCounts(done, total);
+    activity.feed.setProgress({done, total, failed, doneBytes, totalBytes});
+    queuePanelRefresh(shared_from_this());
+}
+
+void app::appendLog(const std::string& text) {
+    log.append(text);
+    queuePanelRefresh(shared_from_this());
+}
+
+void app::clearLog() {
+    log.clear();
+    activity.resetLog();
+}
+
+}  // namespace pixhaul::ui

@@ -1,0 +1,72 @@
+// The start/stop button: starting a run from the form, stopping it, and the window's
+// running and idle looks.
+#include <stop_token>
+
+#include "ui/app/app.h"
+#include "ui/app/run_monitor.h"
+#include "ui/hover/hover_layer.h"
+#include "ui/run/end_status.h"
+#include "ui/widgets/ui_thread.h"
+#include "worker/destination.h"
+
+namespace pixhaul::ui {
+
+void app::runTapped() {
+    if (running) {
+        run.stop();
+    } else {
+        start();
+    }
+}
+
+void app::start() {
+    assertUiThread();
+    hover->hide();
+    std::lock_guard lock(stateMu);
+    // Presses the current state does not allow are ignored without a word.
+    if (driveState() != driveConnected || checking || running || quitting || closed ||
+        !footer.startEnabled())
+        return;
+    if (destBase.empty()) {
+        setStatus("Failed: no home folder to save into", "error");
+        return;
+    }
+    worker::Config job = form.config(mountRoot(), destBase);
+    std::stop_source stop;
+    std::function<void()> cancel = [stop]() mutable { stop.request_stop(); };
+    std::shared_ptr<RunTicket> ticket = run.begin(cancel);
+
+    setRunning(true);
+    clearLog();
+    activity.showRunning();
+    startMonitor(shared_from_this(), {std::move(cancel), stop, std::move(ticket)}, std::move(job));
+}
+
+void app::setRunning(bool on) {
+    assertUiThread();
+    if (on) {
+        running = true;
+        setFormEnabled(false);
+        footer.showRunButton(true);
+        footer.setStartEnabled(true);
+        setSummary(
+            {QStringLiteral("Stopping removes the file being copied right now. Everything "
+                            "already copied stays in pix-hauled.")});
+        footer.showDest(false);
+        return;
+    }
+    // Stop-and-quit keeps "Stopping…" and the running flag until the window closes.
+    if (quitting) return;
+    footer.showRunButton(false);
+    refreshSummary();
+    running = false;
+    setFormEnabled(true);
+}
+
+void app::setStatus(const std::string& message, const std::string& colorName) {
+    activity.showStatus(QString::fromStdString(message), QString::fromStdString(colorName));
+}
+
+std::string app::destPhrase() const { return destPhraseOf(worker::destinationPlaceOf(destBase)); }
+
+}  // namespace pixhaul::ui

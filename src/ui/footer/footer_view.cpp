@@ -1,0 +1,94 @@
+#include "ui/footer/footer_view.h"
+
+#include <QPushButton>
+#include <QWidget>
+#include <utility>
+#include <vector>
+
+#include "ui/footer/dest_line.h"
+#include "ui/layouts/layouts.h"
+#include "ui/summary/summary_text.h"
+#include "ui/theme/theme.h"
+#include "ui/widgets/builders.h"
+#include "ui/widgets/rich_text.h"
+#include "ui/widgets/ui_thread.h"
+
+namespace pixhaul::ui {
+namespace {
+
+constexpr float kButtonWidth = 168;
+constexpr float kButtonHeight = 44;
+constexpr float kPadV = 20;
+constexpr float kPadH = 32;
+constexpr float kActionGap = 16;
+constexpr float kSummaryGap = 2;
+
+// The button in its fixed box; the soft danger colours apply while it is a stop button.
+QWidget* buttonBox(QPushButton* button) {
+    QWidget* box = fixed(kButtonWidth, kButtonHeight, {button});
+    box->setObjectName(QStringLiteral("runBox"));
+    setThemeOverride(box, dangerSoftTheme());
+    return box;
+}
+
+// The sentence over the destination line. The sentence's own padding is taken back, so its
+// text lines up with the line below it and with the button's top.
+QWidget* summaryColumn(QWidget* summary, QWidget* dest) {
+    const float pad = themeSize(nullptr, QStringLiteral("innerPadding"));
+    return container(vstack{kSummaryGap}, {inset(-pad, -pad, -pad, -pad, summary), dest});
+}
+
+}  // namespace
+
+QWidget* FooterView::buildFooter(const std::string& destBase, std::function<void()> onRun) {
+    runBtn = new QPushButton(QStringLiteral("Start copying"));
+    runBtn->setObjectName(QStringLiteral("runBtn"));
+    setButtonImportance(runBtn, Importance::High);
+    QObject::connect(runBtn, &QPushButton::clicked, runBtn,
+                     [onRun = std::move(onRun)] { onRun(); });
+
+    summary = new RichText;
+    summary->setObjectName(QStringLiteral("summary"));
+    summaryDest = newDestLine(destBase);
+    summaryDest->setObjectName(QStringLiteral("summaryDest"));
+
+    QWidget* actions = container(hstack{kActionGap, true},
+                                 {buttonBox(runBtn), summaryColumn(summary, summaryDest)});
+    QWidget* padded = inset(kPadV, kPadH, kPadV, kPadH, row(stack(), actions));
+    return container(vstack{0}, {line(), padded});
+}
+
+void FooterView::setSummary(const QStringList& parts) {
+    std::vector<RichSegment> segments;
+    segments.reserve(static_cast<std::size_t>(parts.size()));
+    for (qsizetype i = 0; i < parts.size(); ++i)
+        segments.push_back({parts[i], summaryPartColor(i)});
+    summary->setSegments(std::move(segments));
+}
+
+void FooterView::showDest(bool on) {
+    assertUiThread();
+    summaryDest->setVisible(on);
+}
+
+void FooterView::setStartEnabled(bool on) {
+    assertUiThread();
+    runBtn->setEnabled(on);
+}
+
+bool FooterView::startEnabled() const { return runBtn->isEnabled(); }
+
+void FooterView::showRunButton(bool running) {
+    assertUiThread();
+    runBtn->setText(running ? QStringLiteral("Stop copying") : QStringLiteral("Start copying"));
+    setButtonImportance(runBtn, running ? Importance::Danger : Importance::High);
+    runBtn->update();
+}
+
+void FooterView::showStopping() {
+    assertUiThread();
+    runBtn->setText(QStringLiteral("Stopping…"));
+    runBtn->setEnabled(false);
+}
+
+}  // namespace pixhaul::ui

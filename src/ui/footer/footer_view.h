@@ -1,0 +1,40 @@
+#pragma once
+// FooterView: the band under the form. The start/stop button, the summary sentence beside
+// it and the destination line under the sentence. The summary code decides the sentence
+// and whether the button is enabled; the run control turns the button into a stop button
+// while a copy runs and into "Stopping…" while the program quits.
+//
+// Thread-safety: UI thread only.
+
+#include <QStringList>
+#include <functional>
+#include <string>
+
+class QPushButton;
+class QWidget;
+
+namespace pixhaul::ui {
+
+class RichText;
+
+struct FooterView {
+    // Builds the band for the destination `destBase`; a tap on the button calls `onRun`.
+    QWidget* buildFooter(const std::string& destBase, std::function<void()> onRun);
+
+    // The sentence, one part per segment: even parts muted, odd ones in the foreground colour.
+    void setSummary(const QStringList& parts);
+    void showDest(bool on);
+    void setStartEnabled(bool on);
+    bool startEnabled() const;
+    // The button's two looks: "Stop copying" (danger) while a run goes on, else "Start
+    // copying" (high importance).
+    void showRunButton(bool running);
+    // Stop-and-quit: "Stopping…", disabled, until the window closes.
+    void showStopping();
+
+    QPushButton* runBtn = nullptr;
+    RichText* summary = nullptr;
+    QWidget* summaryDest = nullptr;
+};
+
+}  // namespace pixhaul::ui

@@ -1,0 +1,37 @@
+#include "ui/run/follow_run.h"
+
+#include <thread>
+
+#include "worker/channel.h"
+
+namespace pixhaul::ui {
+
+RunOutcome followRun(const worker::Config& job, std::stop_token stop, const RunFeed& feed) {
+    worker::Channel<std::string> log(256);
+    worker::Channel<worker::Progress> progress(0);  // the engine waits until each is taken
+    worker::Channel<worker::RunResult> results(1);
+    std::thread engine([&] {
+        results.send(worker::Run(
+            stop, &log, [&](const worker::Progress& p) { progress.send(p); }, job));
+    });
+
+    RunOutcome out;
+    for (;;) {
+        auto got = worker::receiveAny(log, progress);
+        using From = decltype(got)::From;
+        if (got.from == From::First) {
+            if (!got.first) break;  // Run has returned and closed its log
+            out.lastLine = *got.first;
+            feed.line(*got.first);
+        } else if (got.from == From::Second && got.second) {
+            feed.progress(*got.second);
+            out.progressSeen = true;
+            out.lastTotal = got.second->TotalFiles;
+        }
+    }
+    out.result = *results.receive();
+    engine.join();
+    return out;
+}
+
+}  // namespace pixhaul::ui

@@ -1,0 +1,240 @@
+// Style sheets that make Qt's standard widgets follow a theme and variant.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <cmath>
+
+#include "ui/theme/theme.h"
+
+namespace pixhaul::ui {
+
+namespace {
+
+QString css(const QColor& color) { return color.name(QColor::HexArgb); }
+
+QString px(float value) { return QString::number(std::lround(value)) + QStringLiteral("px"); }
+
+// Source-over composition of a translucent overlay (hover, pressed, focus) on a fill.
+QColor over(const QColor& base, const QColor& overlay) {
+    const double oa = overlay.alphaF();
+    const double ba = base.alphaF() * (1.0 - oa);
+    const double a = oa + ba;
+    if (a <= 0.0) return QColor(0, 0, 0, 0);
+    auto mix = [&](double o, double b) { return (o * oa + b * ba) / a; };
+    QColor out;
+    out.setRgbF(float(mix(overlay.redF(), base.redF())),
+                float(mix(overlay.greenF(), base.greenF())),
+                float(mix(overlay.blueF(), base.blueF())), float(a));
+    return out;
+}
+
+// Small single-colour pictures the style sheet needs (check mark, radio dot, drop-down arrow).
+// Style sheets take images only by file name, so each tint is written once to a private
+// temporary folder.
+const char* glyphSvg(const QString& glyph) {
+    if (glyph == QLatin1String("check"))
+        return R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16" viewBox="0 0 16 16">)"
+               R"(<path d="M3.5 8.5l3 3 6-7" fill="none" stroke="%1" stroke-width="2.2" )"
+               R"(stroke-linecap="round" stroke-linejoin="round"/></svg>)";
+    if (glyph == QLatin1String("dot"))
+        return R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16" viewBox="0 0 16 16">)"
+               R"(<circle cx="8" cy="8" r="4" fill="%1"/></svg>)";
+    return R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16" viewBox="0 0 16 16">)"
+           R"(<path d="M4 6l4 4 4-4" fill="none" stroke="%1" stroke-width="2" )"
+           R"(stroke-linecap="round" stroke-linejoin="round"/></svg>)";
+}
+
+QString glyphFile(const QString& glyph, const QColor& color) {
+    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/pixhaul-theme-XXXXXX"));
+    if (!dir.isValid()) return {};
+    const QString rgb = color.name(QColor::HexRgb).mid(1);
+    const QString alpha = QString::number(color.alphaF(), 'f', 3);
+    const QString path = dir.filePath(
+        QStringLiteral("%1-%2-%3.svg").arg(glyph, rgb, QString::number(color.alpha())));
+    if (!QFile::exists(path)) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) return {};
+        QString svg = QString::fromLatin1(glyphSvg(glyph)).arg(QLatin1Char('#') + rgb);
+        svg.replace(QStringLiteral("<svg "), QStringLiteral("<svg opacity=\"%1\" ").arg(alpha));
+        file.write(svg.toUtf8());
+    }
+    return QStringLiteral("url(\"%1\")").arg(path);
+}
+
+struct Palette {
+    const Theme& theme;
+    Variant variant;
+    QColor operator()(const char* name) const {
+        return theme.color(QString::fromLatin1(name), variant);
+    }
+    float size(const char* name) const { return theme.size(QString::fromLatin1(name)); }
+};
+
+// One importance level of QPushButton: its fill and text, with hover, pressed, focus and
+// disabled states layered the way the rest of the window draws them.
+QString buttonRules(const QString& selector, const QColor& fill, const QColor& text,
+                    const Palette& c, bool transparentWhenDisabled) {
+    const QColor disabledFill = transparentWhenDisabled ? QColor(0, 0, 0, 0) : c("disabledButton");
+    return QStringLiteral(
+               "%1 { background-color: %2; color: %3; }\n"
+               "%1:focus { background-color: %4; }\n"
+               "%1:hover { background-color: %5; }\n"
+               "%1:pressed { background-color: %6; }\n"
+               "%1:disabled { background-color: %7; color: %8; }\n")
+        .arg(selector, css(fill), css(text), css(over(fill, c("focus"))),
+             css(over(fill, c("hover"))), css(over(fill, c("pressed"))), css(disabledFill),
+             css(c("disabled")));
+}
+
+QString buttonSheet(const Palette& c) {
+    QString sheet = QStringLiteral(
+                        "QPushButton { border: none; border-radius: %1; padding: 0px %2; "
+                        "min-height: %3; }\n")
+                        .arg(px(c.size("inputRadius")), px(c.size("innerPadding")),
+                             px(c.size("text") + 2 * c.size("innerPadding")));
+    sheet += buttonRules(QStringLiteral("QPushButton"), c("button"), c("foreground"), c, false);
+    sheet += buttonRules(QStringLiteral("QPushButton[importance=\"low\"]"), QColor(0, 0, 0, 0),
+                         c("foreground"), c, true);
+    sheet += buttonRules(QStringLiteral("QPushButton[importance=\"high\"]"), c("primary"),
+                         c("foregroundOnPrimary"), c, false);
+    sheet += buttonRules(QStringLiteral("QPushButton[importance=\"danger\"]"), c("error"),
+                         c("foregroundOnError"), c, false);
+    return sheet;
+}
+
+QString inputSheet(const Palette& c) {
+    const float border = c.size("inputBorder");
+    const QString frame =
+        QStringLiteral(
+            "background-color: %1; color: %2; border: %3 solid %4; "
+            "border-radius: %5; padding: 0px %6; "
+            "selection-background-color: %7; selection-color: %2;")
+            .arg(css(c("inputBackground")), css(c("foreground")), px(border), css(c("inputBorder")),
+                 px(c.size("inputRadius")), px(std::max(0.0f, c.size("innerPadding") - border)),
+                 css(c("selection")));
+    return QStringLiteral(
+               "QLineEdit, QComboBox { %1 }\n"
+               "QLineEdit:focus, QComboBox:focus, QComboBox:on { border-color: %2; }\n"
+               "QComboBox:hover { background-color: %3; }\n"
+               "QLineEdit:disabled, QComboBox:disabled { color: %4; }\n"
+               "QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center "
+               "right; "
+               "width: %5; border: none; }\n"
+               "QComboBox::down-arrow { image: %6; width: %7; height: %7; }\n"
+               "QComboBox::down-arrow:disabled { image: %8; }\n"
+               "QComboBox QAbstractItemView { background-color: %9; color: %10; border: 1px solid "
+               "%11; "
+               "selection-background-color: %12; selection-color: %10; outline: none; }\n")
+        .arg(frame, css(c("primary")), css(over(c("inputBackground"), c("hover"))),
+             css(c("disabled")), px(c.size("inlineIcon") + c.size("innerPadding")),
+             glyphFile(QStringLiteral("arrow"), c("foreground")), px(c.size("inlineIcon") * 0.8f),
+             glyphFile(QStringLiteral("arrow"), c("disabled")))
+        .arg(css(c("menuBackground")), css(c("foreground")), css(c("separator")),
+             css(over(c("menuBackground"), c("hover"))));
+}
+
+QString toggleSheet(const Palette& c) {
+    const QString box = px(c.size("inlineIcon") * 0.8f);
+    return QStringLiteral(
+               "QCheckBox, QRadioButton { color: %1; spacing: %2; background: transparent; }\n"
+               "QCheckBox:disabled, QRadioButton:disabled { color: %3; }\n"
+               "QCheckBox::indicator, QRadioButton::indicator { width: %4; height: %4; "
+               "border: 2px solid %1; background-color: transparent; }\n"
+               "QCheckBox::indicator { border-radius: 3px; }\n"
+               "QRadioButton::indicator { border-radius: %5; }\n"
+               "QCheckBox::indicator:hover, QRadioButton::indicator:hover { background-color: %6; "
+               "}\n"
+               "QCheckBox::indicator:checked { background-color: %7; border-color: %7; image: %8; "
+               "}\n"
+               "QRadioButton::indicator:checked { border-color: %7; image: %9; }\n"
+               "QCheckBox::indicator:disabled, QRadioButton::indicator:disabled { border-color: "
+               "%3; }\n")
+        .arg(css(c("foreground")), px(c.size("innerPadding")), css(c("disabled")), box,
+             px(c.size("inlineIcon") * 0.4f), css(c("hover")), css(c("primary")),
+             glyphFile(QStringLiteral("check"), c("foregroundOnPrimary")),
+             glyphFile(QStringLiteral("dot"), c("primary")))
+        .append(
+            QStringLiteral(
+                "QCheckBox::indicator:checked:disabled { background-color: %1; border-color: %1; "
+                "image: %2; }\n"
+                "QRadioButton::indicator:checked:disabled { image: %3; }\n")
+                .arg(css(c("disabled")), glyphFile(QStringLiteral("check"), c("background")),
+                     glyphFile(QStringLiteral("dot"), c("disabled"))));
+}
+
+QString scrollSheet(const Palette& c) {
+    return QStringLiteral(
+               "QScrollBar:vertical { background: transparent; width: %1; margin: 0px; }\n"
+               "QScrollBar:horizontal { background: transparent; height: %1; margin: 0px; }\n"
+               "QScrollBar::handle { background-color: %2; border-radius: %3; margin: 2px; }\n"
+               "QScrollBar::handle:vertical { min-height: 24px; }\n"
+               "QScrollBar::handle:horizontal { min-width: 24px; }\n"
+               "QScrollBar::handle:hover { background-color: %4; }\n"
+               "QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; border: "
+               "none; "
+               "background: none; }\n"
+               "QScrollBar::add-page, QScrollBar::sub-page { background: none; }\n"
+               "QScrollArea { background: transparent; border: none; }\n"
+               "QScrollArea > QWidget#qt_scrollarea_viewport { background: transparent; }\n")
+        .arg(px(c.size("scrollBar")), css(c("scrollBar")), px(c.size("scrollBarRadius")),
+             css(over(c("scrollBar"), c("hover"))));
+}
+
+QString surfaceSheet(const Palette& c) {
+    return QStringLiteral(
+               "QWidget { color: %1; }\n"
+               "QMainWindow, QDialog { background-color: %2; }\n"
+               "QListView { background: transparent; border: none; color: %1; outline: none; "
+               "selection-background-color: %3; selection-color: %1; }\n"
+               "QLabel { background: transparent; }\n")
+        .arg(css(c("foreground")), css(c("background")), css(c("selection")));
+}
+
+}  // namespace
+
+QString themedStyleSheet(const Theme& theme, Variant variant) {
+    const Palette c{theme, variant};
+    QString sheet =
+        surfaceSheet(c) + buttonSheet(c) + inputSheet(c) + toggleSheet(c) + scrollSheet(c);
+    if (theme.font(FontStyle{}).font.bold()) sheet += QStringLiteral("* { font-weight: bold; }\n");
+    return sheet;
+}
+
+void applyThemedStyle(QWidget* subtreeRoot) {
+    if (!subtreeRoot) return;
+    const auto theme = themeFor(subtreeRoot);
+    const QString sheet = themedStyleSheet(*theme, currentVariant());
+    if (subtreeRoot->styleSheet() != sheet) subtreeRoot->setStyleSheet(sheet);
+}
+
+void setButtonImportance(QPushButton* button, Importance importance) {
+    if (!button) return;
+    QVariant value;
+    switch (importance) {
+        case Importance::Low:
+            value = QStringLiteral("low");
+            break;
+        case Importance::High:
+            value = QStringLiteral("high");
+            break;
+        case Importance::Danger:
+            value = QStringLiteral("danger");
+            break;
+        case Importance::Medium:
+            break;
+    }
+    if (button->property(kImportanceProperty) == value) return;
+    button->setProperty(kImportanceProperty, value);
+    // Property selectors are matched at polish time only.
+    button->style()->unpolish(button);
+    button->style()->polish(button);
+    button->update();
+}
+
+}  // namespace pixhaul::ui

@@ -1,0 +1,60 @@
+// RichText: one paragraph made of inline segments, each drawn in its own theme colour,
+// wrapped at word boundaries (a word wider than the line is broken) and never scrolled.
+//
+// Segments are plain text: nothing in them is read as markup, so file names and what the
+// user typed are shown exactly as they are. Colours are theme colour *names*, resolved at
+// paint time against the theme of the widget's subtree, so the text follows the variant.
+// Like the toolkit's rich text, the paragraph sits `innerPadding` inside the widget on every
+// side; the widget's height follows its width.
+//
+// setSegments does nothing when the segments are unchanged.
+//
+// Thread-safety: UI thread only (the setter asserts it; see ui_thread.h).
+#pragma once
+
+#include <QSize>
+#include <QString>
+#include <QWidget>
+#include <vector>
+
+class QTextLayout;
+
+namespace pixhaul::ui {
+
+struct RichSegment {
+    QString text;
+    QString color;  // theme colour name
+    friend bool operator==(const RichSegment&, const RichSegment&) = default;
+};
+
+class RichText : public QWidget {
+    Q_OBJECT
+  public:
+    explicit RichText(QWidget* parent = nullptr);
+
+    void setSegments(std::vector<RichSegment> segments);
+    const std::vector<RichSegment>& segments() const { return segments_; }
+    // The segments' texts joined, as the user reads them.
+    QString plainText() const;
+    // Lines the paragraph takes at the widget's current width.
+    int lineCount() const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    void refresh();
+    float padding() const;
+    // Lays the text out for `width` and returns its height (without padding).
+    float layoutLines(QTextLayout& layout, float width) const;
+
+    std::vector<RichSegment> segments_;
+    QFont font_;
+};
+
+}  // namespace pixhaul::ui

@@ -1,0 +1,90 @@
+#include "support/test_window.h"
+
+#include <QMainWindow>
+#include <QTest>
+#include <utility>
+
+#include "worker/probes.h"
+
+namespace pixhaul::testing {
+
+TestWindow::TestWindow(const std::function<void(ui::app&)>& beforeFirstCheck)
+    : win(new QMainWindow) {
+    root = ui::BuildUI(win, beforeFirstCheck);
+    win->setCentralWidget(root);
+    a = ui::appOf(root);
+}
+
+TestWindow::TestWindow(ChecksOff) : win(new QMainWindow) {
+    ui::NewAppResult built = ui::newApp(win);
+    root = built.root;
+    win->setCentralWidget(root);
+    a = std::move(built.a);
+}
+
+TestWindow::~TestWindow() {
+    if (a) a->closed = true;
+    delete win;
+}
+
+bool TestWindow::show(QSize size) {
+    win->resize(size);
+    win->show();
+    return QTest::qWaitForWindowExposed(win);
+}
+
+QWidget* TestWindow::part(const char* name) const {
+    return root->findChild<QWidget*>(QString::fromLatin1(name));
+}
+
+ui::probe unmountedProbes(const std::string& root, std::atomic<int>* detects) {
+    return {
+        .detect =
+            [root, detects] {
+                if (detects != nullptr) ++*detects;
+                return ui::mount{false, root};
+            },
+        .brandAvail = [](const std::string&, const std::string&,
+                         const std::string&) { return false; },
+        .typeAvail = [](const std::string&, const std::string&, const std::string&,
+                        const std::string&) { return false; },
+    };
+}
+
+ui::probe probesAt(const std::string& root) {
+    return {
+        .detect =
+            [root] {
+                const worker::MountStatus status = worker::DetectMount(root);
+                return ui::mount{status.mounted, status.path};
+            },
+        .brandAvail = &worker::BrandAvailable,
+        .typeAvail = &worker::ProductTypeAvailable,
+    };
+}
+
+ui::probe mountedProbes(const std::string& root) {
+    return {
+        .detect =
+            [root] {
+                return ui::mount{true, root};
+            },
+        .brandAvail = &worker::BrandAvailable,
+        .typeAvail = &worker::ProductTypeAvailable,
+    };
+}
+
+ui::probe everythingProbes(const std::string& root) {
+    return {
+        .detect =
+            [root] {
+                return ui::mount{true, root};
+            },
+        .brandAvail = [](const std::string&, const std::string&,
+                         const std::string&) { return true; },
+        .typeAvail = [](const std::string&, const std::string&, const std::string&,
+                        const std::string&) { return true; },
+    };
+}
+
+}  // namespace pixhaul::testing

@@ -1,0 +1,57 @@
+#pragma once
+// TestWindow: the real window of the program for a test, built by BuildUI with the test's
+// own probes (and whatever else it sets) injected before the first filespace check, and
+// torn down so that a check or run still waiting on the filespace leaves it alone. Also the
+// probes the window tests use most.
+//
+// Thread-safety: UI thread only, like the window.
+
+#include <QSize>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "ui/app/app.h"
+
+class QMainWindow;
+class QWidget;
+
+namespace pixhaul::testing {
+
+class TestWindow {
+  public:
+    // Builds the window; `beforeFirstCheck` sees the record before checks are allowed.
+    explicit TestWindow(const std::function<void(ui::app&)>& beforeFirstCheck = {});
+    // Builds the record and the screen with newApp alone: checks stay off and nothing is
+    // ever probed, so the drive state is whatever the test sets.
+    struct ChecksOff {};
+    explicit TestWindow(ChecksOff);
+    // Marks the record closed, so work that ends later changes nothing, then deletes the
+    // window and the screen.
+    ~TestWindow();
+    TestWindow(const TestWindow&) = delete;
+    TestWindow& operator=(const TestWindow&) = delete;
+
+    // Resizes the window to `size`, shows it and waits until it is exposed; false if it
+    // never is.
+    bool show(QSize size = {980, 830});
+    // The screen's part with that object name ("header", "form", "footer", ...).
+    QWidget* part(const char* name) const;
+
+    QMainWindow* const win;
+    QWidget* root = nullptr;
+    std::shared_ptr<ui::app> a;
+};
+
+// A filespace that is not mounted at `root` and has no folders; each mount probe is counted
+// in `detects` when given.
+ui::probe unmountedProbes(const std::string& root, std::atomic<int>* detects = nullptr);
+// The engine's probes, with the mount probe looking at `root` instead of the mount point.
+ui::probe probesAt(const std::string& root);
+// A filespace mounted at `root` as given, probed for its folders by the engine.
+ui::probe mountedProbes(const std::string& root);
+// A filespace mounted at `root` that has every brand and product type; nothing is probed.
+ui::probe everythingProbes(const std::string& root);
+
+}  // namespace pixhaul::testing
