@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdint>
-#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <system_error>
 #include <utility>
+#include <vector>
 
-#include "long_path.h"
-#include "paths.h"
 
 namespace pixhaul::worker {
 
@@ -47,8 +45,32 @@ struct BoundedListing::Lane {
     }
 };
 
-BoundedListing::BoundedListing(std::stop_token cancel, std::chrono::milliseconds bound)
-    : cancel_(std::move(cancel)), bound_(bound) {}
+// Made on the listing thread at its first read, since finding where the root lies reads the
+// filespace too; used by listing threads only, one read at a time.
+struct BoundedListing::Reader {
+    explicit Reader(std::string r) : root(std::move(r)) {}
+    const std::string root;
+    std::unique_ptr<FilespaceReader> reader;  // listing threads only
+
+    std::mutex mu;
+    std::vector<std::string> notes;  // guarded by mu: made by a read, not yet passed on
+
+    const FilespaceReader& get() {
+        if (!reader)
+            reader = std::make_unique<FilespaceReader>(root, [this](std::string text) {
+                std::lock_guard lock(mu);
+                notes.push_back(std::move(text));
+            });
+        return *reader;
+    }
+};
+
+BoundedListing::BoundedListing(std::stop_token cancel, std::chrono::milliseconds bound,
+                               std::string root, NoteFn note)
+    : cancel_(std::move(cancel)),
+      bound_(bound),
+      note_(std::move(note)),
+      reader_(std::make_shared<Reader>(std::move(root))) {}
 
 BoundedListing::~BoundedListing() {
     if (!lane_) return;
@@ -106,37 +128,62 @@ void BoundedListing::giveUp() {
 // Each read writes into an answer of its own, shared with the caller, so that a read given
 // up writes into nothing the caller still uses.
 
-Error BoundedListing::isFolder(const std::string& path, bool& out) {
-    auto answer = std::make_shared<bool>(false);
-    Error err = call([answer, path] {
-        std::error_code ec;
-        *answer = std::filesystem::is_directory(longPath(pathOf(path)), ec);
-    });
+void BoundedListing::passNotes() {
+    std::vector<std::string> notes;
+    {
+        std::lock_guard lock(reader_->mu);
+        notes.swap(reader_->notes);
+    }
+    if (note_)
+        for (std::string& text : notes) note_(std::move(text));
+}
+
+Error BoundedListing::readMount(const std::string& mountPoint, MountRead& out) {
+    auto answer = std::make_shared<MountRead>();
+    Error err = call([answer, mountPoint] { *answer = worker::readMount(mountPoint); });
+    if (!err) out = *answer;
+    return err;
+}
+
+Error BoundedListing::infoOf(const std::string& path, PathInfo& out) {
+    auto answer = std::make_shared<PathInfo>();
+    Error err = call([answer, path] { *answer = worker::infoOf(path); });
     if (!err) out = *answer;
     return err;
 }
 
 Error BoundedListing::listSkus(const std::string& dir, const std::string& prefix, SkuList& out) {
     auto answer = std::make_shared<SkuList>();
-    Error err = call([answer, dir, prefix] { *answer = worker::listSkus(dir, prefix); });
-    if (!err) out = std::move(*answer);
-    return err;
+    Error err = call([answer, reader = reader_, dir, prefix] {
+        *answer = reader->get().listSkus(dir, prefix);
+    });
+    if (err) return err;
+    passNotes();
+    out = std::move(*answer);
+    return {};
 }
 
 Error BoundedListing::readImages(const std::string& dir, const std::string& format, ImageList& out) {
     auto answer = std::make_shared<ImageList>();
-    Error err = call([answer, dir, format] { *answer = worker::readImages(dir, format); });
-    if (!err) out = std::move(*answer);
-    return err;
+    Error err = call([answer, reader = reader_, dir, format] {
+        *answer = reader->get().readImages(dir, format);
+    });
+    if (err) return err;
+    passNotes();
+    out = std::move(*answer);
+    return {};
 }
 
 Error BoundedListing::selectSource(const std::string& dir, const std::string& format,
                                    bool published, SourceChoice& out) {
     auto answer = std::make_shared<SourceChoice>();
-    Error err = call(
-        [answer, dir, format, published] { *answer = worker::selectSource(dir, format, published); });
-    if (!err) out = std::move(*answer);
-    return err;
+    Error err = call([answer, reader = reader_, dir, format, published] {
+        *answer = reader->get().selectSource(dir, format, published);
+    });
+    if (err) return err;
+    passNotes();
+    out = std::move(*answer);
+    return {};
 }
 
 }  // namespace pixhaul::worker

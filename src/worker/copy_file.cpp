@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "long_path.h"
+#include "name_limit.h"
 #include "paths.h"
 #include "source_file.h"
 
@@ -93,7 +94,7 @@ CopyOutcome copyFile(const std::stop_token& cancel, const PlannedCopy& file, con
                      const StartFn& onStart, const PumpSettings& pump) {
     // Errors name the paths as the user knows them; the OS gets the long-path form.
     PartName part;
-    part.text = file.Dest + ".part";
+    part.text = partPathFor(file.Dest);
     part.path = longPath(pathOf(part.text));
 
     if (alreadyThere(file)) {
