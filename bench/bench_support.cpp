@@ -52,11 +52,9 @@ worker::Config renderJob(const std::string& scanRoot, const std::string& destBas
 
 bool runJob(benchmark::State& state, const worker::Config& job, int transfers,
             std::int64_t wantCopied) {
-    if (transfers != 1) {
-        state.SkipWithError("the engine copies one file at a time");
-        return false;
-    }
-    const worker::RunResult r = worker::Run(std::stop_token{}, nullptr, {}, job);
+    worker::RunOptions options;
+    options.transfers = transfers;
+    const worker::RunResult r = worker::Run(std::stop_token{}, nullptr, {}, job, options);
     if (r.error || r.copied != wantCopied) {
         state.SkipWithError(("the run did not copy every file: " + r.error.text()).c_str());
         return false;

@@ -40,8 +40,8 @@ void addSkus(const testing::TempTree& tree, int skus, int filesPerSku, std::int6
 // The job that copies every render of the tree's vault to `destBase`.
 worker::Config renderJob(const std::string& scanRoot, const std::string& destBase);
 
-// Run with `transfers` files copied at once. The engine copies one file at a time today, so
-// any other count skips the benchmark with a word to that effect.
+// Run with `transfers` files copied at once; false, with the benchmark skipped and told why,
+// unless it copied every file.
 bool runJob(benchmark::State& state, const worker::Config& job, int transfers,
             std::int64_t wantCopied);
 

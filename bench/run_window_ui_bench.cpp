@@ -48,13 +48,19 @@ QApplication& application() {
     return app;
 }
 
-// Answers events until `done` holds or `limit` passes. It never sleeps between looks, as
-// the tests' eventually() does: a sleep would show up here as timer lateness.
+// Answers events until `done` holds or `limit` passes, waiting for events in between as the
+// application's own event loop does: a thread that spins instead competes for the cores with
+// the copying threads and is scheduled as a busy thread, which the real window never is. A
+// wake-up every few milliseconds looks at `done` even when no event comes; a sleep would
+// show up here as timer lateness, a wait for events does not.
 bool spin(const std::function<bool()>& done, std::chrono::seconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
+    QTimer wake;
+    wake.setInterval(5);
+    wake.start();
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }

@@ -50,7 +50,9 @@ const std::map<std::string, std::string> categoryDirs = {
 
 const std::vector<std::string> ppidFolders = {"ppid", "filtered", "unfiltered"};
 
-const std::map<std::string, std::string> extFormats = {
+// Never destroyed: a listing thread given up while the filespace hangs may still read it
+// when its call returns as the program exits.
+const std::map<std::string, std::string>& extFormats = *new std::map<std::string, std::string>{
     {".tif", "tiff"}, {".tiff", "tiff"}, {".jpg", "jpeg"},  {".jpeg", "jpeg"},
     {".png", "png"},  {".avif", "avif"}, {".webp", "webp"},
 };

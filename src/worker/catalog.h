@@ -45,7 +45,7 @@ extern const std::map<std::string, std::string> categoryDirs;
 // Sub-folders of product_images/web_thumbnails that hold PPID images, in planning order.
 extern const std::vector<std::string> ppidFolders;
 // Lower-case extension with its dot -> format key.
-extern const std::map<std::string, std::string> extFormats;
+extern const std::map<std::string, std::string>& extFormats;
 
 inline constexpr const char* kPpidCategory = "ppid_images";
 inline constexpr const char* kDestFolderName = "pix-hauled";

@@ -18,6 +18,8 @@
 namespace pixhaul::worker {
 
 const Error ErrStalled = Error::message("LucidLink stopped responding while this file was read");
+const Error ErrSourceChanged =
+    Error::message("it changed while it was being copied; run again to copy the new version");
 
 namespace {
 
@@ -246,16 +248,23 @@ Error streamChunks(const std::stop_token& cancel, ByteWriter& writer,
             break;
         }
         if (chunk.count > 0) {
+            const auto n = static_cast<std::int64_t>(chunk.count);
+            if (settings.holdToSize && n > size - done) {
+                result = ErrSourceChanged;  // it grew
+                break;
+            }
             if (Error err = writer.write(std::span<const std::byte>(chunk.buffer.get(), chunk.count))) {
                 result = err;
                 break;
             }
-            const auto n = static_cast<std::int64_t>(chunk.count);
             if (onChunk) onChunk(n);
             done += n;
         }
         p->recycle(std::move(chunk.buffer));
-        if (chunk.eof) break;
+        if (chunk.eof) {
+            if (settings.holdToSize && done != size) result = ErrSourceChanged;  // it shrank
+            break;
+        }
         if (chunk.error) {
             result = chunk.error;
             break;
@@ -277,7 +286,8 @@ Error pumpChunks(const std::stop_token& cancel, ByteWriter& writer,
     const auto* from = dynamic_cast<const NativeFile*>(reader.get());
     const auto* to = dynamic_cast<const NativeFile*>(&writer);
     if (s.kernelCopy && from && to && kernelCanCopy(*from, *to)) {
-        if (std::optional<Error> outcome = kernelCopy(cancel, *from, *to, size, onChunk, s.chunkBytes))
+        if (std::optional<Error> outcome =
+                kernelCopy(cancel, *from, *to, size, onChunk, s.chunkBytes, s.holdToSize))
             return *outcome;
     }
 #endif

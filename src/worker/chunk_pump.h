@@ -24,24 +24,35 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stop_token>
 
-#include "copy_file.h"
 #include "error.h"
 #include "file_io.h"
 
 namespace pixhaul::worker {
 
+inline constexpr std::size_t kChunkSize = std::size_t{1} << 20;
+
+using ChunkFn = std::function<void(std::int64_t bytes)>;
+
 // "LucidLink stopped responding while this file was read": the reads of a file delivered
 // no byte for the stall bound.
 extern const Error ErrStalled;
+
+// "it changed while it was being copied; run again to copy the new version": the source
+// does not hold the planned number of bytes.
+extern const Error ErrSourceChanged;
 
 struct PumpSettings {
     std::size_t chunkBytes = kChunkSize;       // one read, one write, one onChunk
     std::size_t readsAhead = 4;                // chunks read or being read ahead of the writer
     std::chrono::milliseconds stallBound{0};   // 0: reads may take as long as they take
     bool kernelCopy = true;                    // Linux: let the kernel copy local files
+    // The source must hold exactly `size` bytes, else ErrSourceChanged: as soon as it holds
+    // more, before they are written, or when it ends short.
+    bool holdToSize = false;
 };
 
 Error pumpChunks(const std::stop_token& cancel, ByteWriter& writer,

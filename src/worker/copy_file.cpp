@@ -8,13 +8,11 @@
 #include "long_path.h"
 #include "name_limit.h"
 #include "paths.h"
+#include "source_file.h"
 
 namespace pixhaul::worker {
 
 namespace fs = std::filesystem;
-
-const Error ErrSourceChanged =
-    Error::message("it changed while it was being copied; run again to copy the new version");
 
 namespace {
 
@@ -60,13 +58,18 @@ bool dropPart(const PartName& part, Error& err) {
 
 // Streams the open source into a new ".part" that takes the source's time, then renames it
 // over the destination.
-Error writeThrough(const std::stop_token& cancel, File& in, ModTime sourceTime,
-                   const PlannedCopy& file, PartName& part, const ChunkFn& onChunk,
-                   const StartFn& onStart) {
+Error writeThrough(const std::stop_token& cancel, std::shared_ptr<SourceFile> in,
+                   ModTime sourceTime, const PlannedCopy& file, PartName& part,
+                   const ChunkFn& onChunk, const StartFn& onStart, const PumpSettings& pump) {
+    // A copy given up while the source was being opened makes no ".part": its thread may
+    // outlive the run that gave it up.
+    if (cancel.stop_requested()) return ErrCancelled;
     File out;
     if (Error err = createPart(part, out)) return err;
     if (onStart) onStart();
-    Error err = copyChunks(cancel, out, in, file.Size, onChunk);
+    PumpSettings exact = pump;
+    exact.holdToSize = true;
+    Error err = pumpChunks(cancel, out, std::move(in), file.Size, onChunk, exact);
     // Set through the handle before closing, so the complete file carries it under its
     // final name.
     if (!err) err = out.setModified(sourceTime);
@@ -88,7 +91,7 @@ bool alreadyThere(const PlannedCopy& file) {
 }
 
 CopyOutcome copyFile(const std::stop_token& cancel, const PlannedCopy& file, const ChunkFn& onChunk,
-                     const StartFn& onStart) {
+                     const StartFn& onStart, const PumpSettings& pump) {
     // Errors name the paths as the user knows them; the OS gets the long-path form.
     PartName part;
     part.text = partPathFor(file.Dest);
@@ -102,16 +105,18 @@ CopyOutcome copyFile(const std::stop_token& cancel, const PlannedCopy& file, con
     }
     if (Error err = ensureParent(file.Dest)) return {false, err};
 
-    File in;
-    if (Error err = File::openForReading(file.Src, in)) return {false, err};
+    // Shared with the pump's readers, which may outlive this call on a hung read.
+    auto in = std::make_shared<SourceFile>();
+    if (Error err = SourceFile::openForReading(file.Src, *in)) return {false, err};
     PathStamp source;
-    if (Error err = in.stamp(source)) return {false, err};
+    if (Error err = in->stamp(source)) return {false, err};
     // Something other than a file (a folder by now) fails with the system's own words as
     // it is read; the byte count still holds it to the planned size.
     if (source.kind == PathKind::Regular && source.stamp.size != file.Size)
         return {false, ErrSourceChanged};
 
-    Error err = writeThrough(cancel, in, source.stamp.modified, file, part, onChunk, onStart);
+    Error err = writeThrough(cancel, std::move(in), source.stamp.modified, file, part, onChunk,
+                             onStart, pump);
     if (!err) return {true, {}};
     const bool removed = part.made && dropPart(part, err);
     return {false, err, removed};

@@ -5,25 +5,24 @@
 // file, or the whole new file, carrying its source's modification time. The ".part" is always a new
 // file of our own (whatever was at its name goes first, links unfollowed), and a source
 // whose size is not the planned one when opened or when read to its end never lands. A
-// failure or a stop removes the ".part" file. Files are streamed through one 1 MiB buffer
-// per call. Everything here runs on the caller's thread; the stop token may be set from any
-// thread and is polled before each chunk.
+// failure or a stop removes the ".part" file; a stop seen before the ".part" is made makes
+// none. The bytes go through the chunk pump (1 MiB chunks, a few read ahead, or the kernel's
+// own copy between local files), so memory stays at a few MiB per call. copyFile runs on the
+// caller's thread, apart from the pump's readers; the stop token may be set from any thread
+// and is polled before each chunk.
 
-#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <stop_token>
 #include <string>
 
 #include "catalog.h"
+#include "chunk_pump.h"
 #include "error.h"
 #include "file_io.h"
 
 namespace pixhaul::worker {
 
-inline constexpr std::size_t kChunkSize = std::size_t{1} << 20;
-
-using ChunkFn = std::function<void(std::int64_t bytes)>;
 using StartFn = std::function<void()>;
 
 struct CopyOutcome {
@@ -32,18 +31,14 @@ struct CopyOutcome {
     bool partRemoved = false;  // with an error: a ".part" of this copy existed and is gone
 };
 
-// "it changed while it was being copied; run again to copy the new version": the source's
-// size is not the planned one.
-extern const Error ErrSourceChanged;
-
 // The destination is a regular file with the planned size and time: the file already copied.
 bool alreadyThere(const PlannedCopy& file);
 
 // Copies file.Src to file.Dest unless already there. `onStart` runs once the ".part" file
 // exists, just before the first byte; `onChunk` after every chunk written. Either may be
-// empty.
+// empty. `pump` sets how the bytes flow, among them the stall bound (ErrStalled).
 CopyOutcome copyFile(const std::stop_token& cancel, const PlannedCopy& file, const ChunkFn& onChunk,
-                     const StartFn& onStart);
+                     const StartFn& onStart, const PumpSettings& pump = {});
 
 // Streams reader into writer until end of file; the stream must hold exactly `size` bytes,
 // else ErrSourceChanged (as soon as it holds more, before writing them). A stop request

@@ -120,5 +120,6 @@ const std::error_code* Error::osCause() const {
 
 const Error ErrNotConnected = Error::message("LucidLink is not connected");
 const Error ErrCancelled = Error::message("operation was cancelled");
+const Error ErrStoppedResponding = Error::message("LucidLink stopped responding");
 
 }  // namespace pixhaul::worker

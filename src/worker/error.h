@@ -56,6 +56,9 @@ private:
 extern const Error ErrNotConnected;
 // The one error every cancelled operation returns.
 extern const Error ErrCancelled;
+// "LucidLink stopped responding": the filespace stopped answering during a run (files in a
+// row whose reads stalled, or a listing while planning), which ended the run early.
+extern const Error ErrStoppedResponding;
 
 // The operating system's wording of an error code, as a user would read it.
 std::string systemMessage(const std::error_code& ec);

@@ -4,14 +4,14 @@
 // keep several reads of one file in flight, and two NativeFile ends on one local file
 // system let the kernel copy the bytes itself.
 //
-// Thread-safety: readAt may be called from several threads at once; nativeHandle and
-// nativePath may be called from any thread while the stream is open.
+// Thread-safety: readAt may be called from several threads at once; NativeFile's members
+// from any thread while the stream is open.
 
 #include <cstdint>
 #include <span>
-#include <string>
 
 #include "file_io.h"
+#include "native_file.h"
 
 namespace pixhaul::worker {
 
@@ -20,19 +20,6 @@ class PositionalReader : public ByteReader {
     // Up to buf.size() bytes starting at `offset`, without moving any shared position.
     // A count of 0 means end of file. Safe to call from several threads at once.
     virtual ReadResult readAt(std::int64_t offset, std::span<std::byte> buf) = 0;
-};
-
-class NativeFile {
-  public:
-#ifdef _WIN32
-    using Handle = void*;  // a HANDLE
-#else
-    using Handle = int;  // a descriptor
-#endif
-    virtual ~NativeFile() = default;
-    virtual Handle nativeHandle() const = 0;
-    // UTF-8 text of the file's path, for error messages.
-    virtual const std::string& nativePath() const = 0;
 };
 
 }  // namespace pixhaul::worker

@@ -4,7 +4,7 @@
 // (POSIX descriptors, Win32 handles). Errors carry the operation and the path, with the
 // OS error code as their cause. A File also answers for the size and time of what it has
 // open and takes a new modification time, so both refer to this very file, not to
-// whatever its name points at by then.
+// whatever its name points at by then; its native handle lets the kernel copy into it.
 //
 // Thread-safety: a File belongs to one thread at a time.
 
@@ -15,6 +15,7 @@
 
 #include "error.h"
 #include "file_stamp.h"
+#include "native_file.h"
 
 namespace pixhaul::worker {
 
@@ -53,7 +54,7 @@ class ByteWriter {
     virtual Error write(std::span<const std::byte> data) = 0;
 };
 
-class File final : public ByteReader, public ByteWriter {
+class File final : public ByteReader, public ByteWriter, public NativeFile {
   public:
     File() = default;
     ~File() override;  // closes silently if still open
@@ -77,13 +78,13 @@ class File final : public ByteReader, public ByteWriter {
     // Closing can report a late write failure; after it the File is closed either way.
     Error close();
     bool isOpen() const;
+    Handle nativeHandle() const override { return h_; }
+    const std::string& nativePath() const override { return path_; }
 
   private:
 #ifdef _WIN32
-    using Handle = void*;  // a HANDLE; a failed open is never kept, so null means none
-    static constexpr Handle kNone = nullptr;
+    static constexpr Handle kNone = nullptr;  // a failed open is never kept
 #else
-    using Handle = int;
     static constexpr Handle kNone = -1;
 #endif
     File(Handle h, std::string path) : h_(h), path_(std::move(path)) {}

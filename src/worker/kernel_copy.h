@@ -12,7 +12,7 @@
 #include <optional>
 #include <stop_token>
 
-#include "copy_file.h"
+#include "chunk_pump.h"
 #include "error.h"
 #include "file_ends.h"
 
@@ -26,11 +26,13 @@ bool kernelCanCopy(const NativeFile& from, const NativeFile& to);
 
 // Copies `from`, from its start, to `to` at its current position, `stepBytes` per step.
 // A stop request aborts with ErrCancelled before a step unless every expected byte (`size`)
-// is already written. nullopt when the kernel declines before the first byte, so that the
-// caller copies another way; otherwise the copy's outcome, as copyChunks gives it.
+// is already written. With `holdToSize` no step goes past `size`, and a source that ends
+// short of it or goes on past it gives ErrSourceChanged. nullopt when the kernel declines
+// before the first byte, so that the caller copies another way; otherwise the copy's
+// outcome, as copyChunks gives it.
 std::optional<Error> kernelCopy(const std::stop_token& cancel, const NativeFile& from,
                                 const NativeFile& to, std::int64_t size, const ChunkFn& onChunk,
-                                std::size_t stepBytes);
+                                std::size_t stepBytes, bool holdToSize = false);
 
 #endif
 

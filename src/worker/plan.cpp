@@ -6,6 +6,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "bounded_listing.h"
 #include "folder_reader.h"
 #include "listing.h"
 #include "long_path.h"
@@ -36,12 +37,6 @@ std::string joinElements(const std::string& base,
     return textOf(p.make_preferred());
 }
 
-// Read by its exact name, links followed.
-bool isFolder(const std::string& path) {
-    const PathInfo info = infoOf(path);
-    return info.readable && info.kind == EntryKind::Folder;
-}
-
 // Entries that repeat an earlier one are dropped; the first place counts.
 std::vector<std::string> distinct(const std::vector<std::string>& items) {
     std::vector<std::string> out;
@@ -53,14 +48,14 @@ std::vector<std::string> distinct(const std::vector<std::string>& items) {
 // Fields of one plan call: the settings, the result being built and the reserved set.
 class Planner {
   public:
-    Planner(const Config& config, planResult& out)
+    Planner(const Config& config, planResult& out, BoundedListing& listing)
         : config_(config),
           out_(out),
+          listing_(listing),
           year_(trimSpace(config.Year)),
           prefix_(toLowerText(trimSpace(config.SkuPrefix))),
           family_(config.CreateAdditional ? familyFolderName(prefix_) : std::string()),
-          categories_(distinct(config.Categories)),
-          reader_(config.ScanRoot, [this](std::string text) { note(std::move(text)); }) {}
+          categories_(distinct(config.Categories)) {}
 
     Error planBrand(const std::stop_token& cancel, const std::string& brand);
 
@@ -69,10 +64,11 @@ class Planner {
     // Once per name: a name from the filespace is saved under another.
     void noteSavedAs(const std::string& name, const std::string& saved);
     // `savedSku`: the SKU folder's name on the destination side.
-    void planCategory(const std::string& skuDir, const std::string& category,
-                      const std::string& savedSku, const std::string& key, const std::string& dest);
-    void planPpid(const std::string& skuDir, const std::string& savedSku, const std::string& key,
-                  const std::string& dest);
+    Error planCategory(const std::string& skuDir, const std::string& category,
+                       const std::string& savedSku, const std::string& key,
+                       const std::string& dest);
+    Error planPpid(const std::string& skuDir, const std::string& savedSku, const std::string& key,
+                   const std::string& dest);
     void add(const std::string& category, const std::string& key, const std::string& folder,
              const std::string& name, const FileStamp& stamp, const std::string& destFolder);
     NameRecord& recordOf(const std::string& destFolder);
@@ -80,11 +76,11 @@ class Planner {
 
     const Config& config_;
     planResult& out_;
+    BoundedListing& listing_;
     const std::string year_;
     const std::string prefix_;
     const std::string family_;
     const std::vector<std::string> categories_;
-    const FilespaceReader reader_;
     ReservedPaths reserved_;
     std::set<std::string> savedAsNoted_;
     // The SKU folder being planned, where its destination folder is named differently.
@@ -95,11 +91,14 @@ Error Planner::planBrand(const std::stop_token& cancel, const std::string& brand
     const std::string& type = config_.ProductType;
     const std::string dir = productTypeDir(config_.ScanRoot, year_, brand, type);
     out_.scopes.push_back(year_ + std::string(kScopeSep) + brand + std::string(kScopeSep) + type);
-    if (!isFolder(dir)) {
+    PathInfo info;
+    if (Error err = listing_.infoOf(dir, info)) return err;
+    if (!info.readable || info.kind != EntryKind::Folder) {
         note(brand + " has no " + type + " folder in " + year_ + ", skipped");
         return {};
     }
-    const SkuList skus = reader_.listSkus(dir, prefix_);
+    SkuList skus;
+    if (Error err = listing_.listSkus(dir, prefix_, skus)) return err;
     if (skus.outside) return {};
     if (skus.error) {
         note("could not read " + shownText(dir) + ": " + skus.error.text());
@@ -116,35 +115,38 @@ Error Planner::planBrand(const std::stop_token& cancel, const std::string& brand
         skuName_ = sku;
         skuSavedAs_ = windowsSafeName(sku);
         for (const std::string& category : categories_) {
-            if (category == kPpidCategory) {
-                planPpid(skuDir, skuSavedAs_, key, dest);
-            } else {
-                planCategory(skuDir, category, skuSavedAs_, key, dest);
-            }
+            const Error err = category == kPpidCategory
+                                  ? planPpid(skuDir, skuSavedAs_, key, dest)
+                                  : planCategory(skuDir, category, skuSavedAs_, key, dest);
+            if (err) return err;
         }
     }
     return {};
 }
 
-void Planner::planCategory(const std::string& skuDir, const std::string& category,
-                           const std::string& savedSku, const std::string& key,
-                           const std::string& dest) {
+Error Planner::planCategory(const std::string& skuDir, const std::string& category,
+                            const std::string& savedSku, const std::string& key,
+                            const std::string& dest) {
     const std::string src = joinPath(skuDir, categoryDirs.at(category));
-    const SourceChoice chosen = reader_.selectSource(src, config_.Format, config_.Published);
+    SourceChoice chosen;
+    if (Error err = listing_.selectSource(src, config_.Format, config_.Published, chosen))
+        return err;
     if (chosen.error) note("could not read " + shownText(src) + ": " + chosen.error.text());
     const std::string destFolder = config_.FlattenOutput
                                        ? joinElements(dest, {category, family_})
                                        : joinElements(dest, {family_, savedSku, category});
     for (const std::string& name : chosen.names)
         add(category, key, chosen.folder, name, chosen.stamps.at(name), destFolder);
+    return {};
 }
 
 // PPID exports are taken as they are: every image whose stem has no lower-case letter.
-void Planner::planPpid(const std::string& skuDir, const std::string& savedSku, const std::string& key,
-                       const std::string& dest) {
+Error Planner::planPpid(const std::string& skuDir, const std::string& savedSku,
+                        const std::string& key, const std::string& dest) {
     for (const std::string& sub : ppidFolders) {
         const std::string src = joinElements(joinPath(skuDir, kPpidBase), {sub});
-        const ImageList images = reader_.readImages(src, config_.Format);
+        ImageList images;
+        if (Error err = listing_.readImages(src, config_.Format, images)) return err;
         if (images.error) {
             note("could not read " + shownText(src) + ": " + images.error.text());
             continue;
@@ -156,6 +158,7 @@ void Planner::planPpid(const std::string& skuDir, const std::string& savedSku, c
             if (isUpperStem(name))
                 add(kPpidCategory, key, src, name, images.stamps.at(name), destFolder);
     }
+    return {};
 }
 
 void Planner::add(const std::string& category, const std::string& key, const std::string& folder,
@@ -295,11 +298,16 @@ std::string resolveCollision(const std::string& path, const Placing& file, Reser
     return result;
 }
 
-Error plan(std::stop_token cancel, const Config& config, planResult& out) {
+Error plan(std::stop_token cancel, const Config& config, planResult& out,
+           std::chrono::milliseconds listingBound) {
     out = planResult{};
     if (Error err = validate(config)) return err;
-    if (!readMount(config.ScanRoot).folder) return ErrNotConnected;
-    Planner p(config, out);
+    BoundedListing listing(cancel, listingBound, config.ScanRoot,
+                           [&out](std::string text) { out.notes.push_back(std::move(text)); });
+    MountRead mount;
+    if (Error err = listing.readMount(config.ScanRoot, mount)) return err;
+    if (!mount.folder) return ErrNotConnected;
+    Planner p(config, out, listing);
     for (const std::string& brand : distinct(config.Brands))
         if (Error err = p.planBrand(cancel, brand)) return err;
     return {};

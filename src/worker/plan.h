@@ -3,6 +3,7 @@
 // unique destination paths, before a byte is copied. Reads the filespace only; keeps no
 // state between calls. Runs on the copy run's background task.
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -14,6 +15,7 @@
 #include "error.h"
 #include "file_stamp.h"
 #include "name_record.h"
+#include "stall_bound.h"
 
 namespace pixhaul::worker {
 
@@ -30,10 +32,12 @@ struct planResult {
     std::map<std::string, NameRecord> nameRecords;
 };
 
-// On an error (validation, ErrNotConnected, ErrCancelled) `out` is not to be used.
-// A brand or category listed more than once in the job is planned once, at its first place,
-// so no file is planned twice.
-Error plan(std::stop_token cancel, const Config& config, planResult& out);
+// On an error (validation, ErrNotConnected, ErrCancelled, ErrStoppedResponding) `out` is
+// not to be used. A brand or category listed more than once in the job is planned once, at
+// its first place, so no file is planned twice. A read of the filespace that gives no
+// answer for `listingBound` (0: no bound) ends planning with ErrStoppedResponding.
+Error plan(std::stop_token cancel, const Config& config, planResult& out,
+           std::chrono::milliseconds listingBound = kStallBound);
 
 // root/year/products/brand/productType
 std::string productTypeDir(const std::string& root, const std::string& year,

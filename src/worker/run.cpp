@@ -1,7 +1,6 @@
 #include "run.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <limits>
@@ -16,54 +15,16 @@
 #include "long_path.h"
 #include "paths.h"
 #include "plan.h"
+#include "run_outlet.h"
+#include "transfers.h"
 
 namespace pixhaul::worker {
 
 namespace {
 
 namespace fs = std::filesystem;
-using SteadyClock = std::chrono::steady_clock;
-constexpr auto kReportInterval = std::chrono::milliseconds(100);
 
 std::string num(std::int64_t n) { return std::to_string(n); }
-
-// The counters of one run and its two ways out: log lines and progress reports.
-class RunState {
-  public:
-    RunState(Channel<std::string>* log, const ProgressFn& progress)
-        : log_(log), progress_(progress) {}
-    // The log is closed exactly once, on whatever way the run ends.
-    ~RunState() {
-        if (log_) log_->close();
-    }
-    RunState(const RunState&) = delete;
-    RunState& operator=(const RunState&) = delete;
-
-    void logf(std::string line) {
-        if (log_) log_->send(std::move(line));
-    }
-
-    // Reports at most every 100 ms while bytes flow; forced reports always go out.
-    void report(std::int64_t done, bool forced) {
-        if (!progress_) return;
-        const auto now = SteadyClock::now();
-        if (!forced && now - lastReport < kReportInterval) return;
-        lastReport = now;
-        progress_(Progress{done, totalFiles, failed, bytes, totalBytes});
-    }
-
-    std::int64_t totalFiles = 0;
-    std::int64_t totalBytes = 0;
-    std::int64_t bytes = 0;
-    std::int64_t copied = 0;
-    std::int64_t skipped = 0;
-    std::int64_t failed = 0;
-    SteadyClock::time_point lastReport;
-
-  private:
-    Channel<std::string>* const log_;
-    const ProgressFn& progress_;
-};
 
 std::string joined(const std::vector<std::string>& parts, const std::string& sep) {
     std::string out;
@@ -75,7 +36,7 @@ std::string joined(const std::vector<std::string>& parts, const std::string& sep
 }
 
 // One line per chosen category, in table order: its files and the SKU folders they span.
-void logCategories(RunState& st, const planResult& p, const Config& job) {
+void logCategories(RunOutlet& st, const planResult& p, const Config& job) {
     std::map<std::string, std::int64_t> fileCount;
     std::map<std::string, std::set<std::string>> skus;
     for (std::size_t i = 0; i < p.files.size(); ++i) {
@@ -135,60 +96,39 @@ void saveNameRecords(const planResult& p) {
     }
 }
 
-std::string fileName(const std::string& path) { return textOf(pathOf(path).filename()); }
-
-RunResult copyAll(const std::stop_token& cancel, RunState& st, const planResult& p) {
-    const std::string ofTotal = " of " + num(st.totalFiles) + " files.";
-    st.lastReport = SteadyClock::now();
-    st.report(0, true);
-    for (std::size_t idx = 0; idx < p.files.size(); ++idx) {
-        const auto i = static_cast<std::int64_t>(idx);
-        const PlannedCopy& f = p.files[idx];
-        if (cancel.stop_requested()) {
-            st.logf("Stopped after " + num(i) + ofTotal);
-            return {st.copied, ErrCancelled};
-        }
-        const std::int64_t before = st.bytes;
-        const CopyOutcome out = copyFile(
-            cancel, f,
-            [&](std::int64_t n) {
-                st.bytes += n;
-                st.report(i, false);
-            },
-            [&] { st.logf(fileName(f.Dest)); });
-        // A failure that left no ".part" behind is an ordinary failure even with a stop
-        // pending; the stop then lands before the next file.
-        if (out.error && out.partRemoved && cancel.stop_requested()) {
-            st.logf("Stopped after " + num(i) + ofTotal + " The unfinished file was removed.");
-            return {st.copied, ErrCancelled};
-        }
-        if (out.error) {
-            ++st.failed;
-            st.logf("Could not copy " + fileName(f.Dest) + ": " + failReason(out.error));
-        } else if (out.copied) {
-            ++st.copied;
-        } else {
-            ++st.skipped;
-        }
-        // A failed file's partial bytes are taken back.
-        st.bytes = out.error ? before : before + f.Size;
-        st.report(i + 1, true);
+// The copy phase and the run's last line.
+RunResult copyAll(const std::stop_token& cancel, RunOutlet& out, const planResult& p,
+                  const RunOptions& options) {
+    const auto total = static_cast<std::int64_t>(p.files.size());
+    out.beginCopy(total, p.totalBytes);
+    const CopyPhaseEnd end = copyPlanned(cancel, out, p.files, options);
+    const RunTally t = out.tally();
+    if (end == CopyPhaseEnd::Stalled) {
+        out.logf(stoppedRespondingText(t.copied));
+        return {t.copied, ErrStoppedResponding};
     }
-    st.logf("Copied " + num(st.copied) + " of " + num(st.totalFiles) + " files (" +
-            num(st.skipped) + " already there, " + num(st.failed) + " failed)");
-    if (st.failed == 0) return {st.copied, {}};
-    return {st.copied, Error::failed({st.copied, st.skipped, st.failed, st.totalFiles})};
+    if (end == CopyPhaseEnd::Stopped) {
+        std::string line = "Stopped after " + num(t.finished) + " of " + num(total) + " files.";
+        if (t.removed == 1) line += " The unfinished file was removed.";
+        if (t.removed > 1) line += " The " + num(t.removed) + " unfinished files were removed.";
+        out.logf(line);
+        return {t.copied, ErrCancelled};
+    }
+    out.logf("Copied " + num(t.copied) + " of " + num(total) + " files (" + num(t.skipped) +
+             " already there, " + num(t.failed) + " failed)");
+    if (t.failed == 0) return {t.copied, {}};
+    return {t.copied, Error::failed({t.copied, t.skipped, t.failed, total})};
 }
 
 }  // namespace
 
 RunResult Run(std::stop_token cancel, Channel<std::string>* log, const ProgressFn& progress,
-              const Config& config) {
-    RunState st(log, progress);
+              const Config& config, const RunOptions& options) {
+    RunOutlet st(log, progress);
     const Config job = config;
 
     planResult p;
-    if (Error err = plan(cancel, job, p)) {
+    if (Error err = plan(cancel, job, p, options.stallBound)) {
         if (err.is(ErrCancelled)) st.logf("Stopped before copying started.");
         return {0, err};
     }
@@ -206,10 +146,14 @@ RunResult Run(std::stop_token cancel, Channel<std::string>* log, const ProgressF
         return {0, err};
     }
     saveNameRecords(p);
-    st.totalFiles = static_cast<std::int64_t>(p.files.size());
-    st.totalBytes = p.totalBytes;
-    st.logf("Copying " + num(st.totalFiles) + " files (" + FormatBytes(p.totalBytes) + ")");
-    return copyAll(cancel, st, p);
+    st.logf("Copying " + num(static_cast<std::int64_t>(p.files.size())) + " files (" +
+            FormatBytes(p.totalBytes) + ")");
+    return copyAll(cancel, st, p, options);
+}
+
+std::string stoppedRespondingText(std::int64_t copied) {
+    return "LucidLink stopped responding. " + num(copied) +
+           " files were copied; run again when it is back.";
 }
 
 }  // namespace pixhaul::worker

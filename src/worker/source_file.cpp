@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <system_error>
 #include <utility>
 
@@ -18,6 +19,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -68,6 +70,22 @@ Error SourceFile::openForReading(const std::string& path, SourceFile& out) {
     return {};
 }
 
+Error SourceFile::stamp(PathStamp& out) const {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileInformationByHandle(h_, &info))
+        return Error::path("stat", path_, windowsError(::GetLastError()));
+    if (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) {
+        out = {PathKind::Other, {}};
+        return {};
+    }
+    const auto size =
+        static_cast<std::int64_t>((std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow);
+    const auto ticks = static_cast<std::int64_t>(
+        (std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) | info.ftLastWriteTime.dwLowDateTime);
+    out = {PathKind::Regular, {size, modTimeFromWindowsTicks(ticks)}};
+    return {};
+}
+
 ReadResult SourceFile::readAt(std::int64_t offset, std::span<std::byte> buf) {
     if (buf.empty()) return {};
     // Each call waits on an event of its own: the handle itself is signalled by whichever
@@ -102,6 +120,20 @@ Error SourceFile::openForReading(const std::string& path, SourceFile& out) {
     out = SourceFile();
     out.h_ = fd;
     out.path_ = path;
+    return {};
+}
+
+Error SourceFile::stamp(PathStamp& out) const {
+    struct stat st {};
+    if (::fstat(h_, &st) != 0)
+        return Error::path("stat", path_, std::error_code(errno, std::system_category()));
+    if (!S_ISREG(st.st_mode)) {
+        out = {PathKind::Other, {}};
+        return {};
+    }
+    out = {PathKind::Regular,
+           {static_cast<std::int64_t>(st.st_size),
+            modTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec)}};
     return {};
 }
 

@@ -5,8 +5,8 @@
 // Errors carry the operation ("open", "read") and the path, with the OS error as cause,
 // worded as File words them.
 //
-// Thread-safety: readAt from any number of threads; read from one thread at a time; open,
-// moving and destruction with no read in progress.
+// Thread-safety: readAt and stamp from any number of threads; read from one thread at a
+// time; open, moving and destruction with no read in progress.
 
 #include <cstdint>
 #include <span>
@@ -15,6 +15,7 @@
 #include "error.h"
 #include "file_ends.h"
 #include "file_io.h"
+#include "file_stamp.h"
 
 namespace pixhaul::worker {
 
@@ -31,6 +32,8 @@ class SourceFile final : public PositionalReader, public NativeFile {
     // `path` is UTF-8 text.
     static Error openForReading(const std::string& path, SourceFile& out);
 
+    // What the open file is; size and last-modification time for a regular file.
+    Error stamp(PathStamp& out) const;
     ReadResult read(std::span<std::byte> buf) override;
     ReadResult readAt(std::int64_t offset, std::span<std::byte> buf) override;
     Handle nativeHandle() const override { return h_; }

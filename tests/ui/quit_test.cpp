@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/eventually.h"
 #include "support/fixture_tree.h"
@@ -35,6 +36,7 @@
 #include "ui/widgets/ui_thread.h"
 #include "worker/catalog.h"
 #include "worker/probes.h"
+#include "worker/run.h"
 
 namespace pixhaul::ui {
 namespace {
@@ -305,13 +307,16 @@ TEST_F(StalledQuitTest, ConfirmationFollowsTheRunAndKeepCopyingLetsItFinish) {
     stall->slowRead(rel("b_big.png"), 64 * 1024);
     stall->slowRead(rel("d_big.png"), 64 * 1024);
     startCopy();
+    // Files are copied several at once: both big ones wait in their reads, the small ones
+    // are done.
     ASSERT_TRUE(stall->waitUntilBlocked(rel("b_big.png"), testing::StallFs::Op::Read));
+    ASSERT_TRUE(stall->waitUntilBlocked(rel("d_big.png"), testing::StallFs::Op::Read));
 
     requestClose();
     ASSERT_TRUE(eventually([this] { return openConfirm() != nullptr; }));
     closeConfirm* first = openConfirm();
     EXPECT_TRUE(eventually([this] {
-        return confirmText() == "1 of 4 files done. Stop copying and quit?";
+        return confirmText() == "2 of 4 files done. Stop copying and quit?";
     })) << confirmText().toStdString();
 
     // Asking again while it is open keeps the one dialog.
@@ -319,9 +324,8 @@ TEST_F(StalledQuitTest, ConfirmationFollowsTheRunAndKeepCopyingLetsItFinish) {
     EXPECT_EQ(openConfirm(), first);
     EXPECT_EQ(visibleDialogs(), 1);
 
-    // The big file finishes, the next small one too; the count follows in the open dialog.
+    // The first big file finishes; the count follows in the open dialog.
     stall->release(rel("b_big.png"), testing::StallFs::Op::Read);
-    ASSERT_TRUE(stall->waitUntilBlocked(rel("d_big.png"), testing::StallFs::Op::Read));
     EXPECT_TRUE(eventually([this] {
         return confirmText() == "3 of 4 files done. Stop copying and quit?";
     })) << confirmText().toStdString();
@@ -375,11 +379,51 @@ TEST_F(StalledQuitTest, StopAndQuitRemovesTheUnfinishedFileAndCloses) {
     EXPECT_EQ(opened, 0);
 }
 
-TEST_F(StalledQuitTest, StopAndQuitClosesWithinFiveSecondsWhileAReadHangs) {
+// A read that never returns does not hold the run: the stop reaches the copy between its
+// reads, the unfinished file is removed though its read is still blocked, and the window
+// closes as soon as the run has ended.
+TEST_F(StalledQuitTest, StopAndQuitDuringAHungReadLeavesNoPartAndCloses) {
     openWindow(stall->mountPoint().string());
     stall->hang(rel("b_big.png"), testing::StallFs::Op::Read);
     startCopy();
     ASSERT_TRUE(stall->waitUntilBlocked(rel("b_big.png"), testing::StallFs::Op::Read));
+    requestClose();
+    ASSERT_TRUE(eventually([this] { return openConfirm() != nullptr; }));
+    QTest::mouseClick(openConfirm()->dlg->stopButton(), Qt::LeftButton);
+
+    EXPECT_TRUE(eventually([this] { return !a->run.active(); }));
+    EXPECT_TRUE(eventually([this] { return !win->isVisible(); }));
+    EXPECT_TRUE(stall->waitUntilBlocked(rel("b_big.png"), testing::StallFs::Op::Read, 0s))
+        << "the read is still hung";
+    EXPECT_FALSE(partFilesLeft());
+    EXPECT_FALSE(fileLeft("b_big.png"));
+    EXPECT_EQ(opened, 0);
+}
+
+// A file whose source never opens holds the run until the stall bound: the window closes at
+// the 5-second mark anyway, and the copies that had started leave no ".part" behind.
+TEST_F(StalledQuitTest, StopAndQuitClosesWithinFiveSecondsWhileAFileHangsOpening) {
+    // Enough files before the hung one to keep every transfer busy in a slow read, so that
+    // the hung one is opened only once the first of them is let through.
+    const int before = worker::kTransfers;
+    const char* const fixture[] = {"a_one.png", "b_big.png", "c_two.png", "d_big.png"};
+    std::vector<std::string> slow(std::begin(fixture), std::end(fixture));
+    for (int i = static_cast<int>(slow.size()); i < before; ++i) {
+        slow.push_back("e_more" + std::to_string(i) + ".png");
+        for (const std::string& year : worker::Years(std::chrono::system_clock::now()))
+            tree.file(skuFolder(year) + slow.back(), 1000);
+    }
+    slow.resize(static_cast<std::size_t>(before));
+    writeTree(tree, {{"z_hung.png", 1000}});
+    openWindow(stall->mountPoint().string());
+    for (const std::string& name : slow) stall->slowRead(rel(name.c_str()), 64 * 1024);
+    startCopy();
+    for (const std::string& name : slow)
+        ASSERT_TRUE(stall->waitUntilBlocked(rel(name.c_str()), testing::StallFs::Op::Read));
+    stall->hang(rel("z_hung.png"), testing::StallFs::Op::Stat);
+    stall->release(rel(slow.front().c_str()), testing::StallFs::Op::Read);
+    ASSERT_TRUE(stall->waitUntilBlocked(rel("z_hung.png"), testing::StallFs::Op::Stat));
+
     requestClose();
     ASSERT_TRUE(eventually([this] { return openConfirm() != nullptr; }));
     QTest::mouseClick(openConfirm()->dlg->stopButton(), Qt::LeftButton);
@@ -392,12 +436,13 @@ TEST_F(StalledQuitTest, StopAndQuitClosesWithinFiveSecondsWhileAReadHangs) {
     EXPECT_TRUE(win->isVisible());
     EXPECT_EQ(a->footer.runBtn->text(), "Stopping…");
 
-    // The read never returns, so the run cannot end: the window closes at the 5-second
+    // The open never returns, so the run cannot end: the window closes at the 5-second
     // mark anyway (the deadline leaves room for a slow machine).
     EXPECT_TRUE(eventually([this] { return !win->isVisible(); }, 8s));
     EXPECT_GE(std::chrono::steady_clock::now() - stoppedAt, 4900ms);
-    EXPECT_TRUE(a->run.active());  // the engine is still stuck in its read
+    EXPECT_TRUE(a->run.active());  // the engine is still stuck opening the file
     EXPECT_EQ(a->footer.runBtn->text(), "Stopping…");
+    EXPECT_FALSE(partFilesLeft());
 }
 
 #endif  // PIXHAUL_HAVE_STALLFS

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "support/fixture_tree.h"
+#include "worker/copy_file.h"
 #include "worker/file_io.h"
 #include "worker/kernel_copy.h"
 #include "worker/paths.h"
@@ -262,6 +263,36 @@ TEST_F(ChunkPumpTest, CopiesEveryByteInOrder) {
     }
 }
 
+// Held to the planned size, a source of another size fails, and nothing past the planned
+// size is ever written.
+TEST_F(ChunkPumpTest, HeldToSizeASourceOfAnotherSizeFails) {
+    struct Case {
+        std::int64_t actual, expected;
+        bool changed;
+    } cases[] = {{3 * kChunk + 5, 3 * kChunk + 5, false}, {0, 0, false},
+                 {2 * kChunk + 5, 3 * kChunk, true},       // it shrank
+                 {3 * kChunk, 2 * kChunk + 5, true},       // it grew within a chunk
+                 {5 * kChunk, 2 * kChunk, true},           // it grew by whole chunks
+                 {1, 0, true}};
+    for (Kind kind : {Kind::Positional, Kind::InOrder}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(nameOf(kind)) + ", " + std::to_string(c.actual) + " of " +
+                         std::to_string(c.expected));
+            PumpSettings settings = small();
+            settings.holdToSize = true;
+            const Pumped out = pump(sourceOf(kind, source(c.actual)), c.expected, settings);
+            if (!c.changed) {
+                ASSERT_FALSE(out.error) << out.error.text();
+                EXPECT_TRUE(out.written == content(c.actual));
+                continue;
+            }
+            EXPECT_TRUE(out.error.is(ErrSourceChanged)) << out.error.text();
+            EXPECT_LE(std::int64_t(out.written.size()), c.expected);
+            EXPECT_EQ(sum(out.chunks), std::int64_t(out.written.size()));
+        }
+    }
+}
+
 TEST_F(ChunkPumpTest, DefaultChunksAreOneMebibyte) {
     constexpr std::int64_t kMiB = 1 << 20;
     PumpSettings settings;
@@ -500,6 +531,42 @@ TEST_F(ChunkPumpTest, KernelCopiesLocalFilesInSteps) {
             EXPECT_FALSE(err) << err.text();
             EXPECT_EQ(chunks, (std::vector<std::int64_t>{kChunk, kChunk, kChunk, 5}));
             EXPECT_TRUE(readAll(pathOf(part)) == content(size));
+        }
+    }
+}
+
+// The kernel's copy held to the planned size: no step goes past it, and a source of another
+// size fails.
+TEST_F(ChunkPumpTest, KernelCopyHeldToSize) {
+    struct Case {
+        std::int64_t actual, expected;
+        bool changed;
+    } cases[] = {{2 * kChunk + 5, 2 * kChunk + 5, false}, {0, 0, false},
+                 {kChunk, 2 * kChunk, true}, {2 * kChunk + 5, kChunk + 3, true}, {1, 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.actual) + " of " + std::to_string(c.expected));
+        auto from = std::make_shared<SourceFile>();
+        ASSERT_FALSE(SourceFile::openForReading(textOf(source(c.actual)), *from));
+        PumpSettings settings = small();
+        settings.kernelCopy = true;
+        settings.holdToSize = true;
+        const std::string part = tree.path("held.part");
+        std::int64_t reported = 0;
+        Error err;
+        {
+            NativePart to(part);
+            err = pumpChunks(stop.get_token(), to, from, c.expected,
+                             [&](std::int64_t n) { reported += n; }, settings);
+            EXPECT_EQ(to.writes, 0) << "the kernel copies these";
+        }
+        const std::string written = readAll(pathOf(part));
+        EXPECT_EQ(reported, std::int64_t(written.size()));
+        if (!c.changed) {
+            EXPECT_FALSE(err) << err.text();
+            EXPECT_TRUE(written == content(c.actual));
+        } else {
+            EXPECT_TRUE(err.is(ErrSourceChanged)) << err.text();
+            EXPECT_LE(std::int64_t(written.size()), c.expected);
         }
     }
 }

@@ -316,6 +316,22 @@ TEST_F(CopyFileTest, EmptySourceIsCopiedUnlessStoppedFirst) {
     EXPECT_FALSE(exists(part));
 }
 
+// A copy stopped before its ".part" exists (a run that gave it up while its source was
+// opened) makes none at all and never starts.
+TEST_F(CopyFileTest, StoppedBeforeThePartMakesNone) {
+    const auto src = tree.file("src/front.tif", 3 * kMiB);
+    Copier c;
+    c.stop.request_stop();
+    const CopyOutcome out = c.copy(textOf(src), dest, 3 * kMiB);
+    EXPECT_TRUE(out.error.is(ErrCancelled));
+    EXPECT_FALSE(out.copied);
+    EXPECT_FALSE(out.partRemoved);
+    EXPECT_EQ(c.starts, 0);
+    EXPECT_TRUE(c.chunks.empty());
+    EXPECT_FALSE(exists(part));
+    EXPECT_FALSE(exists(dest));
+}
+
 // A stop lands before the next chunk and the old destination survives untouched.
 TEST_F(CopyFileTest, StopAfterFirstChunkRemovesPartAndKeepsOldFile) {
     const auto src = tree.file("src/front.tif", 3 * kMiB);

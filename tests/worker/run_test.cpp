@@ -7,13 +7,13 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <ostream>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 #include "mod_time.h"
+#include "run_fixture.h"
 #include "small_disk.h"
 #include "support/fixture_tree.h"
 #include "worker/bytes.h"
@@ -37,16 +37,6 @@
 
 namespace pixhaul::worker {
 
-// Found by argument-dependent lookup, so they live beside Progress.
-bool operator==(const Progress& a, const Progress& b) {
-    return a.DoneFiles == b.DoneFiles && a.TotalFiles == b.TotalFiles && a.Failed == b.Failed &&
-           a.DoneBytes == b.DoneBytes && a.TotalBytes == b.TotalBytes;
-}
-void PrintTo(const Progress& p, std::ostream* os) {
-    *os << "{" << p.DoneFiles << "/" << p.TotalFiles << " files, " << p.Failed << " failed, "
-        << p.DoneBytes << "/" << p.TotalBytes << " bytes}";
-}
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -54,6 +44,8 @@ using testing::exportTime;
 using testing::modTimeOf;
 using testing::readAll;
 using testing::setModTime;
+using runtest::RunOutput;
+using runtest::RunTest;
 using testing::TempTree;
 using Strings = std::vector<std::string>;
 
@@ -69,73 +61,6 @@ const std::error_code kFileNotFound = std::make_error_code(std::errc::no_such_fi
 constexpr const char* kChangedReason =
     "it changed while it was being copied; run again to copy the new version";
 
-struct RunOutput {
-    RunResult result;
-    std::vector<std::string> lines;
-    std::vector<Progress> reports;
-};
-
-class RunTest : public ::testing::Test {
-  protected:
-    TempTree tree;
-    std::stop_source stop;
-    std::function<void(const Progress&)> onReport;
-
-    Config job() const {
-        Config c;
-        c.ScanRoot = tree.path("vault");
-        c.Year = "2026";
-        c.ProductType = "luminaires";
-        c.Brands = {"tavor_studio"};
-        c.Categories = {"renders"};
-        c.Format = "all";
-        c.DestBase = tree.path("dest");
-        return c;
-    }
-
-    static std::string renderRel(const std::string& sku, const std::string& name) {
-        return "vault/2026/products/tavor_studio/luminaires/" + sku +
-               "/product_images/images/renders/" + name;
-    }
-    fs::path render(const std::string& sku, const std::string& name, std::int64_t size) const {
-        return tree.file(renderRel(sku, name), size);
-    }
-    fs::path srcOf(const std::string& sku, const std::string& name) const {
-        return pathOf(tree.path(renderRel(sku, name)));
-    }
-
-    std::string destOf(const std::string& sku, const std::string& name) const {
-        return tree.path("dest/2026/tavor_studio/luminaires/" + sku + "/renders/" + name);
-    }
-
-    // Runs the job with a reader on the log as the window has one.
-    RunOutput run(const Config& config) {
-        RunOutput out;
-        Channel<std::string> log(256);
-        std::jthread reader([&] {
-            while (auto line = log.receive()) out.lines.push_back(*line);
-        });
-        out.result = worker::Run(
-            stop.get_token(), &log,
-            [&](const Progress& p) {
-                out.reports.push_back(p);
-                if (onReport) onReport(p);
-            },
-            config);
-        EXPECT_TRUE(log.closed()) << "Run must close the log";
-        log.close();
-        reader.join();
-        return out;
-    }
-
-    std::vector<std::string> partFiles() const {
-        std::vector<std::string> found;
-        for (const auto& e : fs::recursive_directory_iterator(tree.root()))
-            if (e.path().extension() == ".part") found.push_back(textOf(e.path()));
-        return found;
-    }
-};
-
 // Two SKUs of one brand, three files in all once versions are chosen (32 bytes).
 class ThreeFileRun : public RunTest {
   protected:
@@ -148,6 +73,7 @@ class ThreeFileRun : public RunTest {
 };
 
 TEST_F(ThreeFileRun, LogsEveryStepInOrderAndCopiesTheFiles) {
+    options.transfers = 1;  // one file after the other
     Config config = job();
     config.Brands = {"tavor_studio", "tavor_select"};
     config.Categories = {"photography", "renders"};
@@ -227,6 +153,7 @@ TEST_F(RunTest, PlanningErrorsEndTheRunWithoutALine) {
 // The source disappears between planning and copying: one reason line with the OS message
 // alone, the run goes on and ends in a FailedError.
 TEST_F(ThreeFileRun, UnopenableSourceFailsOneFileAndTheRunGoesOn) {
+    options.transfers = 1;  // one file after the other
     onReport = [&](const Progress& p) {
         if (p.DoneFiles == 0) fs::remove(srcOf("TQ318", "front_v02.tif"));
     };
@@ -262,6 +189,7 @@ TEST_F(ThreeFileRun, StopDuringPlanning) {
 }
 
 TEST_F(ThreeFileRun, StopBetweenFiles) {
+    options.transfers = 1;  // one file after the other
     onReport = [&](const Progress& p) {
         if (p.DoneFiles == 1) stop.request_stop();
     };
@@ -281,6 +209,7 @@ void letTheReportThrottlePass(const Progress& p) {
 }
 
 TEST_F(RunTest, StopDuringAFileRemovesItsPart) {
+    options.transfers = 1;  // one file after the other
     render("TQ318", "big.tif", 3 * kMiB);
     render("TQ318", "small.tif", 10);
     onReport = [&](const Progress& p) {
@@ -299,6 +228,7 @@ TEST_F(RunTest, StopDuringAFileRemovesItsPart) {
 }
 
 TEST_F(RunTest, StopAfterTheLastChunkKeepsThatFile) {
+    options.transfers = 1;  // one file after the other
     render("TQ318", "a.tif", 600'000);
     render("TQ318", "b.tif", 10);
     onReport = [&](const Progress& p) {
@@ -378,6 +308,7 @@ TEST_F(ThreeFileRun, ReExportOfTheSameSizeIsCopiedAgain) {
 // The source is rewritten between planning and copying: that file fails with the reason,
 // the others are copied, and nothing of it lands.
 TEST_F(ThreeFileRun, SourceChangedAfterPlanningFailsThatFileOnly) {
+    options.transfers = 1;  // one file after the other
     onReport = [&](const Progress& p) {
         if (p.DoneFiles == 0 && p.DoneBytes == 0)
             tree.file(renderRel("TQ318", "front_v02.tif"), std::string(25, 'n'));
@@ -502,6 +433,7 @@ TEST_F(RoomTest, FilesAlreadyThereNeedNoRoom) {
 // Another program fills the drive after the check: the file that no longer fits fails on
 // its own and the run goes on with the next, which still fits.
 TEST_F(RoomTest, DriveFillingDuringTheRunFailsFileByFile) {
+    options.transfers = 1;  // one file after the other
     render("TQ318", "a.tif", 300'000);
     render("TQ318", "b.tif", 300'000);
     render("TQ318", "c.tif", 10);
@@ -529,6 +461,7 @@ using testing::StallFs;
 // A stop pressed while the filespace hangs on opening a file that then turns out gone: no
 // ".part" was made, so the file counts as failed, and the stop lands before the next file.
 TEST_F(RunTest, StopWhileAFileFailsBeforeItsPartCountsItAsFailed) {
+    options.transfers = 1;  // one file after the other
     std::string why;
     if (!StallFs::available(&why)) GTEST_SKIP() << "FUSE cannot be mounted here: " << why;
     render("TQ318", "a.tif", 10);

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "worker/run.h"
+
 namespace pixhaul::ui {
 namespace {
 
@@ -20,6 +22,8 @@ StatusMessage endStatus(std::int64_t copied, const worker::Error& err, std::int6
                         bool progressSeen, const std::string& lastLine, const std::string& dest) {
     if (err) {
         if (const worker::FailedError* f = err.asFailed()) return failedStatus(*f);
+        if (err.is(worker::ErrStoppedResponding))
+            return {worker::stoppedRespondingText(copied), "error"};
         if (err.is(worker::ErrNotConnected))
             return {"Failed: LucidLink is not connected. Reconnect, then press Refresh.", "error"};
         if (err.is(worker::ErrCancelled))

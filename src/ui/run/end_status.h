@@ -18,7 +18,7 @@ struct StatusMessage {
     friend bool operator==(const StatusMessage&, const StatusMessage&) = default;
 };
 
-// What a run's outcome says to the user: the first of nine cases that applies.
+// What a run's outcome says to the user: the first of ten cases that applies.
 // `lastTotal` is the last reported file total, `lastLine` the last log line.
 StatusMessage endStatus(std::int64_t copied, const worker::Error& err, std::int64_t lastTotal,
                         bool progressSeen, const std::string& lastLine, const std::string& dest);

@@ -1,0 +1,97 @@
+#pragma once
+// The counts of a run's copy phase and its two ways out, log lines and progress reports,
+// shared by the threads that copy files at once. Every line and report leaves under one
+// lock, in the order its counts were taken, so a reader never sees a torn line, and the
+// finished-file count of successive reports never goes back. Reports while bytes flow come
+// at most once per 100 ms; the report at the start and the one after each finished file
+// always go out. Name lines leave in plan order: a file's line waits until every earlier
+// file has had its own or has ended without one.
+//
+// Thread-safety: every member may be called from any thread. The log channel and the
+// progress callback are called with `outMu_` held and may block (a full log, a window that
+// has not yet taken the last report); that holds back the other copying threads, as a
+// slow reader is meant to.
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "catalog.h"
+#include "channel.h"
+#include "run.h"
+
+namespace pixhaul::worker {
+
+// How a file's copy ended, as the run counts it.
+enum class FileEnd {
+    Copied,
+    AlreadyThere,
+    Failed,
+    Stalled,     // failed because the filespace stopped answering
+    Unfinished,  // stopped before it was complete; its ".part", if any, is gone
+};
+
+struct RunTally {
+    std::int64_t copied = 0;
+    std::int64_t skipped = 0;
+    std::int64_t failed = 0;
+    std::int64_t finished = 0;      // copied, already there or failed
+    std::int64_t removed = 0;       // unfinished files whose ".part" was removed
+    std::int64_t stallsInRow = 0;   // files that stalled since the last that did not
+};
+
+class RunOutlet {
+  public:
+    RunOutlet(Channel<std::string>* log, const ProgressFn& progress);
+    // The log is closed exactly once, on whatever way the run ends.
+    ~RunOutlet();
+    RunOutlet(const RunOutlet&) = delete;
+    RunOutlet& operator=(const RunOutlet&) = delete;
+
+    void logf(std::string line);
+
+    // The copy phase begins: its totals, and the first report.
+    void beginCopy(std::int64_t totalFiles, std::int64_t totalBytes);
+    // Bytes written of a file in flight.
+    void addBytes(std::int64_t n);
+    // The name line of file `index` once its turn has come.
+    void announce(std::int64_t index, const std::string& name);
+    // File `index` ended without a name line: later files need not wait for it.
+    void passTurn(std::int64_t index);
+    // A file in flight ended. `size` counts as done when it was copied or already there;
+    // `written` (its bytes counted in flight so far) leaves the in-flight bytes. `line`, if
+    // any, is sent before the report that follows every finished file.
+    void finish(FileEnd how, std::int64_t size, std::int64_t written, bool partRemoved,
+                const std::string& line);
+
+    RunTally tally() const;
+
+  private:
+    // Caller holds mu_.
+    Progress snapshotLocked() const;
+    bool reportDueLocked() const;
+
+    Channel<std::string>* const log_;
+    const ProgressFn& progress_;
+
+    std::mutex outMu_;  // held while a line or report is handed over
+
+    mutable std::mutex mu_;
+    // guarded by mu_
+    RunTally tally_;
+    std::int64_t totalFiles_ = 0;
+    std::int64_t totalBytes_ = 0;
+    std::int64_t doneBytes_ = 0;      // of finished files
+    std::int64_t inFlightBytes_ = 0;  // written so far of files in flight
+    std::chrono::steady_clock::time_point lastReport_;
+
+    std::mutex turnMu_;
+    std::condition_variable turnWake_;
+    // guarded by turnMu_
+    std::vector<char> turnTaken_;  // per file: its name line went out, or it will have none
+    std::int64_t nextTurn_ = 0;    // the first file whose turn is still open
+};
+
+}  // namespace pixhaul::worker

@@ -1,0 +1,293 @@
+// Runs over a filespace that stops answering (the stalling FUSE filesystem): name lines keep
+// the plan's order while an earlier file still opens, a stop with several files in flight
+// removes every ".part", a stalled file fails within the bound while the others land, and
+// files stalling in a row end the run.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "run_fixture.h"
+#include "support/stallfs.h"
+#include "worker/chunk_pump.h"
+#include "worker/error.h"
+#include "worker/paths.h"
+#include "worker/run.h"
+
+namespace pixhaul::worker {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using runtest::RunOutput;
+using runtest::RunTest;
+using testing::StallFs;
+using Strings = std::vector<std::string>;
+
+constexpr auto kPatience = 20s;  // only a broken run comes near
+// Short enough to keep the tests quick, long enough that no answering file comes near it.
+constexpr auto kBound = 1s;
+
+const std::string kStalledReason = "LucidLink stopped responding while this file was read";
+
+// Looks at `ready` every few milliseconds until it holds; false once `kPatience` has passed.
+bool eventually(const std::function<bool()>& ready) {
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (!ready()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+// A job whose filespace is the tree's vault seen through the stalling filesystem. Each
+// file sits in a SKU folder of its own (SKU folder = the file's letter), so that a hung
+// lookup of one never holds up its neighbours.
+class StalledRun : public RunTest {
+  protected:
+    void SetUp() override {
+        std::string why;
+        if (!StallFs::available(&why)) GTEST_SKIP() << "FUSE cannot be mounted here: " << why;
+        tree.dir("vault");
+        stall = std::make_unique<StallFs>(pathOf(tree.path("vault")));
+        ASSERT_TRUE(stall->mount(&why)) << why;
+        options.stallBound = kBound;
+    }
+    void TearDown() override {
+        if (stall) stall->unmount();
+    }
+
+    Config onMount() const {
+        Config c = job();
+        c.ScanRoot = textOf(stall->mountPoint());
+        return c;
+    }
+
+    void add(const std::string& letter, std::int64_t size) { render(letter, letter + ".tif", size); }
+    // The file's path as the stalling filesystem names it.
+    static std::string rel(const std::string& letter) {
+        return "2026/products/tavor_studio/luminaires/" + letter +
+               "/product_images/images/renders/" + letter + ".tif";
+    }
+    static std::string folderRel(const std::string& letter) {
+        return "2026/products/tavor_studio/luminaires/" + letter + "/product_images/images/renders";
+    }
+    bool landed(const std::string& letter) const {
+        return fs::exists(pathOf(destOf(letter, letter + ".tif")));
+    }
+    bool hasPart(const std::string& letter) const {
+        return fs::exists(pathOf(destOf(letter, letter + ".tif.part")));
+    }
+
+    // The lines from the "Copying" line on.
+    static Strings copyLines(const RunOutput& out) {
+        for (std::size_t i = 0; i < out.lines.size(); ++i)
+            if (out.lines[i].starts_with("Copying ")) return Strings(out.lines.begin() + long(i) + 1, out.lines.end());
+        return {};
+    }
+
+    std::unique_ptr<StallFs> stall;
+};
+
+// While the first file still waits for its source to open, the files after it start
+// copying, but their name lines wait for its own.
+TEST_F(StalledRun, NameLinesWaitForAnEarlierFileStillOpening) {
+    options.transfers = 4;
+    for (const char* letter : {"a", "b", "c", "d"}) add(letter, 10);
+    onReport = [&](const Progress& p) {
+        if (p.DoneFiles == 0 && p.DoneBytes == 0) stall->hang(rel("a"), StallFs::Op::Stat);
+    };
+    bool othersWaited = false;
+    std::jthread user([&] {
+        const auto begun = [&](const char* letter) { return hasPart(letter) || landed(letter); };
+        othersWaited = stall->waitUntilBlocked(rel("a"), StallFs::Op::Stat) &&
+                       eventually([&] { return begun("b") && begun("c") && begun("d"); });
+        stall->releaseAll();
+    });
+    const RunOutput out = run(onMount());
+    user.join();
+    ASSERT_TRUE(othersWaited) << "b, c and d never began while a was opened";
+    ASSERT_FALSE(out.result.error) << out.result.error.text();
+    EXPECT_EQ(copyLines(out), (Strings{"a.tif", "b.tif", "c.tif", "d.tif",
+                                       "Copied 4 of 4 files (0 already there, 0 failed)"}));
+}
+
+// A stop with four files hung mid-copy, one copied and one waiting for a free slot: the
+// waiting file never starts, the four ".part" files go, and the line says how many.
+TEST_F(StalledRun, StopWithSeveralFilesInFlightRemovesEveryPart) {
+    options.transfers = 4;
+    options.stallBound = 0ms;  // the hung reads wait for the stop
+    const Strings hung = {"b", "c", "d", "e"};
+    for (const char* letter : {"a", "b", "c", "d", "e", "f"}) add(letter, 3 * kChunkSize);
+    std::mutex mu;
+    std::condition_variable changed;
+    std::int64_t done = 0;
+    onReport = [&](const Progress& p) {
+        if (p.DoneFiles == 0 && p.DoneBytes == 0)
+            for (const std::string& letter : hung) stall->hang(rel(letter), StallFs::Op::Read);
+        std::lock_guard lock(mu);
+        done = p.DoneFiles;
+        changed.notify_all();
+    };
+    bool inFlight = false;
+    std::jthread user([&] {
+        std::unique_lock lock(mu);
+        inFlight = changed.wait_for(lock, kPatience, [&] { return done == 1; });
+        lock.unlock();
+        for (const std::string& letter : hung)
+            inFlight = inFlight && stall->waitUntilBlocked(rel(letter), StallFs::Op::Read);
+        stop.request_stop();
+    });
+    const RunOutput out = run(onMount());
+    user.join();
+    ASSERT_TRUE(inFlight) << "a never finished, or b to e never read";
+    EXPECT_TRUE(out.result.error.is(ErrCancelled)) << out.result.error.text();
+    EXPECT_EQ(out.result.copied, 1);
+    EXPECT_EQ(copyLines(out), (Strings{"a.tif", "b.tif", "c.tif", "d.tif", "e.tif",
+                                       "Stopped after 1 of 6 files. The 4 unfinished files were "
+                                       "removed."}));
+    EXPECT_TRUE(partFiles().empty());
+    EXPECT_TRUE(landed("a"));
+    for (const char* letter : {"b", "c", "d", "e", "f"}) EXPECT_FALSE(landed(letter)) << letter;
+    EXPECT_EQ(out.reports.back().DoneFiles, 1);
+}
+
+// One file's reads stop answering: it fails as stalled, its ".part" goes, and the run
+// copies every other file.
+TEST_F(StalledRun, StalledReadFailsThatFileAndTheRunGoesOn) {
+    for (const char* letter : {"a", "b", "c", "d", "e"}) add(letter, 2 * kChunkSize + 7);
+    onReport = [&](const Progress& p) {
+        if (p.DoneFiles == 0 && p.DoneBytes == 0) stall->hang(rel("c"), StallFs::Op::Read);
+    };
+    const RunOutput out = run(onMount());
+    const FailedError* f = out.result.error.asFailed();
+    ASSERT_NE(f, nullptr) << out.result.error.text();
+    EXPECT_EQ(f->Copied, 4);
+    EXPECT_EQ(f->Failed, 1);
+    EXPECT_EQ(out.result.copied, 4);
+    const Strings lines = copyLines(out);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Could not copy c.tif: " + kStalledReason), 1);
+    EXPECT_EQ(lines.back(), "Copied 4 of 5 files (0 already there, 1 failed)");
+    EXPECT_TRUE(landed("a") && landed("b") && landed("d") && landed("e"));
+    EXPECT_FALSE(landed("c"));
+    EXPECT_TRUE(partFiles().empty());
+}
+
+// Three files in a row stall: the run ends there with its own error and status line, and
+// the files after them never start.
+TEST_F(StalledRun, ThreeStallsInARowEndTheRun) {
+    options.transfers = 1;
+    for (const char* letter : {"a", "b", "c", "d", "e"}) add(letter, 100);
+    onReport = [&](const Progress& p) {
+        if (p.DoneFiles == 0 && p.DoneBytes == 0)
+            for (const char* letter : {"a", "b", "c"}) stall->hang(rel(letter), StallFs::Op::Read);
+    };
+    const RunOutput out = run(onMount());
+    EXPECT_TRUE(out.result.error.is(ErrStoppedResponding)) << out.result.error.text();
+    EXPECT_EQ(out.result.copied, 0);
+    EXPECT_EQ(copyLines(out), (Strings{"a.tif", "Could not copy a.tif: " + kStalledReason, "b.tif",
+                                       "Could not copy b.tif: " + kStalledReason, "c.tif",
+                                       "Could not copy c.tif: " + kStalledReason,
+                                       "LucidLink stopped responding. 0 files were copied; run "
+                                       "again when it is back."}));
+    EXPECT_EQ(out.reports.back(), (Progress{3, 5, 3, 0, 500}));
+    EXPECT_TRUE(partFiles().empty());
+    EXPECT_FALSE(landed("d") || landed("e"));
+}
+
+// Stalls with a file copied between them are not in a row: the run goes to its end.
+TEST_F(StalledRun, StallsApartDoNotEndTheRun) {
+    options.transfers = 1;
+    for (const char* letter : {"a", "b", "c", "d", "e"}) add(letter, 100);
+    onReport = [&](const Progress& p) {
+        if (p.DoneFiles == 0 && p.DoneBytes == 0)
+            for (const char* letter : {"a", "b", "d", "e"}) stall->hang(rel(letter), StallFs::Op::Read);
+    };
+    const RunOutput out = run(onMount());
+    const FailedError* f = out.result.error.asFailed();
+    ASSERT_NE(f, nullptr) << out.result.error.text();
+    EXPECT_EQ(f->Copied, 1);
+    EXPECT_EQ(f->Failed, 4);
+    EXPECT_EQ(out.lines.back(), "Copied 1 of 5 files (0 already there, 4 failed)");
+    EXPECT_TRUE(landed("c"));
+    EXPECT_TRUE(partFiles().empty());
+}
+
+// The whole filespace stops answering with several files in flight: the run ends with the
+// same error, and no ".part" is left.
+TEST_F(StalledRun, FilespaceThatStopsAnsweringEndsAParallelRun) {
+    options.transfers = 4;
+    const Strings letters = {"a", "b", "c", "d", "e", "f", "g"};
+    for (const std::string& letter : letters) add(letter, kChunkSize + 1);
+    onReport = [&](const Progress& p) {
+        if (p.DoneFiles == 0 && p.DoneBytes == 0)
+            for (const std::string& letter : letters) stall->hang(rel(letter), StallFs::Op::Read);
+    };
+    const RunOutput out = run(onMount());
+    EXPECT_TRUE(out.result.error.is(ErrStoppedResponding)) << out.result.error.text();
+    EXPECT_EQ(out.result.copied, 0);
+    EXPECT_EQ(out.lines.back(), stoppedRespondingText(0));
+    EXPECT_TRUE(partFiles().empty());
+    for (const std::string& letter : letters) EXPECT_FALSE(landed(letter)) << letter;
+}
+
+// A file whose source never opens is given up once the bound has passed: it fails as
+// stalled, the run copies the rest and returns while the open still hangs.
+TEST_F(StalledRun, SourceThatNeverOpensIsGivenUp) {
+    options.transfers = 2;
+    for (const char* letter : {"a", "b", "c"}) add(letter, 10);
+    onReport = [&](const Progress& p) {
+        if (p.DoneFiles == 0 && p.DoneBytes == 0) stall->hang(rel("b"), StallFs::Op::Stat);
+    };
+    const RunOutput out = run(onMount());
+    const FailedError* f = out.result.error.asFailed();
+    ASSERT_NE(f, nullptr) << out.result.error.text();
+    EXPECT_EQ(f->Copied, 2);
+    EXPECT_EQ(f->Failed, 1);
+    EXPECT_EQ(copyLines(out), (Strings{"a.tif", "Could not copy b.tif: " + kStalledReason, "c.tif",
+                                       "Copied 2 of 3 files (0 already there, 1 failed)"}));
+    EXPECT_TRUE(stall->waitUntilBlocked(rel("b"), StallFs::Op::Stat, 0s))
+        << "the run returned only once the open came back";
+    EXPECT_TRUE(partFiles().empty());
+}
+
+// ---- while planning ----
+
+// A category folder whose listing never answers ends planning, and the run, with the same
+// error as stalled copies; nothing is copied and no line is sent.
+TEST_F(StalledRun, StalledListingEndsThePlanning) {
+    for (const char* letter : {"a", "b", "c"}) add(letter, 10);
+    stall->hang(folderRel("b"), StallFs::Op::List);
+    const RunOutput out = run(onMount());
+    EXPECT_TRUE(out.result.error.is(ErrStoppedResponding)) << out.result.error.text();
+    EXPECT_EQ(out.result.copied, 0);
+    EXPECT_TRUE(out.lines.empty());
+    EXPECT_TRUE(out.reports.empty());
+    EXPECT_TRUE(stall->waitUntilBlocked(folderRel("b"), StallFs::Op::List, 0s))
+        << "the run returned only once the listing came back";
+    EXPECT_FALSE(landed("a"));
+}
+
+// A stop while a listing hangs ends planning at once, whatever the bound.
+TEST_F(StalledRun, StopDuringAHungListing) {
+    options.stallBound = 0ms;
+    for (const char* letter : {"a", "b"}) add(letter, 10);
+    stall->hang(folderRel("a"), StallFs::Op::List);
+    std::jthread user([&] {
+        if (stall->waitUntilBlocked(folderRel("a"), StallFs::Op::List)) stop.request_stop();
+    });
+    const RunOutput out = run(onMount());
+    user.join();
+    EXPECT_TRUE(out.result.error.is(ErrCancelled)) << out.result.error.text();
+    EXPECT_EQ(out.lines, Strings{"Stopped before copying started."});
+}
+
+}  // namespace
+}  // namespace pixhaul::worker
