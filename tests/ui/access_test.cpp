@@ -126,7 +126,7 @@ TEST_F(AccessTest, FieldsPressActionOpensThePopUp) {
     a->form.brands->popup->hide();
 }
 
-TEST_F(AccessTest, DrawnStatusTextsAreNamedByWhatTheyShowAndAnnounceChanges) {
+TEST_F(AccessTest, DrawnStatusTextsAreNamedByWhatTheyShow) {
     themedText* status = a->header.statusText;
     EXPECT_EQ(nameOf(status), "Connected to LucidLink");
     EXPECT_EQ(QAccessible::queryAccessibleInterface(status)->role(), QAccessible::StaticText);

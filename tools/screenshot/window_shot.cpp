@@ -3,7 +3,9 @@
 // the program, waits until the first filespace check has ended, optionally opens the brand
 // pop-up, and writes the window (with the pop-up drawn over it) as a PNG.
 //
-//   pixhaul-shot <out.png> [--dark | --light] [--brands]
+//   pixhaul-shot <out.png> [--dark | --light] [--brands] [--keep-open]
+// --keep-open leaves the window (and the pop-up) up after the picture, for looking at it
+// with other tools (an accessibility inspector), until the process is ended.
 #include <QApplication>
 #include <QMainWindow>
 #include <QPainter>
@@ -28,6 +30,7 @@ struct Options {
     QString out;
     std::optional<pixhaul::ui::Variant> variant;
     bool brands = false;
+    bool keepOpen = false;
 };
 
 bool parse(const QStringList& args, Options& options) {
@@ -39,6 +42,8 @@ bool parse(const QStringList& args, Options& options) {
             options.variant = pixhaul::ui::Variant::Light;
         } else if (arg == QLatin1String("--brands")) {
             options.brands = true;
+        } else if (arg == QLatin1String("--keep-open")) {
+            options.keepOpen = true;
         } else if (options.out.isEmpty() && !arg.startsWith(QLatin1Char('-'))) {
             options.out = arg;
         } else {
@@ -63,7 +68,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     Options options;
     if (!parse(application.arguments(), options)) {
-        std::fprintf(stderr, "usage: pixhaul-shot <out.png> [--dark | --light] [--brands]\n");
+        std::fprintf(stderr, "usage: pixhaul-shot <out.png> [--dark | --light] [--brands] [--keep-open]\n");
         return 2;
     }
     pixhaul::ui::installAppTheme(application);
@@ -91,7 +96,10 @@ int main(int argc, char** argv) {
         const QPixmap shot = picture(window.get(), options.brands ? record->form.brands : nullptr);
         status = shot.save(options.out) ? 0 : 1;
         if (status != 0) std::fprintf(stderr, "pixhaul-shot: cannot write %s\n", qPrintable(options.out));
-        application.quit();
+        poll.stop();
+        std::printf("pixhaul-shot: wrote %s\n", qPrintable(options.out));
+        std::fflush(stdout);
+        if (!options.keepOpen) application.quit();
     });
     poll.start(200);
     application.exec();
