@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "long_path.h"
+#include "name_limit.h"
 #include "paths.h"
 
 namespace pixhaul::worker {
@@ -90,7 +91,7 @@ CopyOutcome copyFile(const std::stop_token& cancel, const PlannedCopy& file, con
                      const StartFn& onStart) {
     // Errors name the paths as the user knows them; the OS gets the long-path form.
     PartName part;
-    part.text = file.Dest + ".part";
+    part.text = partPathFor(file.Dest);
     part.path = longPath(pathOf(part.text));
 
     if (alreadyThere(file)) {

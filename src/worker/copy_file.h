@@ -1,7 +1,8 @@
 #pragma once
-// Copying one file safely: the bytes go to "<dest>.part" and are renamed over the
-// destination only when complete, so a destination is only ever absent, the old file, or
-// the whole new file, carrying its source's modification time. The ".part" is always a new
+// Copying one file safely: the bytes go to "<dest>.part" (a shorter name of its own in the
+// same folder where that one would pass the name limit, see partPathFor) and are renamed
+// over the destination only when complete, so a destination is only ever absent, the old
+// file, or the whole new file, carrying its source's modification time. The ".part" is always a new
 // file of our own (whatever was at its name goes first, links unfollowed), and a source
 // whose size is not the planned one when opened or when read to its end never lands. A
 // failure or a stop removes the ".part" file. Files are streamed through one 1 MiB buffer

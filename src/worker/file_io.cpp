@@ -24,6 +24,8 @@
 
 namespace pixhaul::worker {
 
+const Error ErrNotRegularFile = Error::message("it is not a regular file");
+
 namespace {
 #ifdef _WIN32
 std::error_code lastError() {
@@ -56,13 +58,25 @@ bool File::isOpen() const { return h_ != kNone; }
 
 #ifdef _WIN32
 
-Error File::openForReading(const std::string& path, File& out) {
+Error openRegularFile(const std::string& path, bool overlapped, OsFileHandle& out) {
     // Others may keep reading, writing or renaming the source while it is copied.
-    HANDLE h =
-        ::CreateFileW(longPath(pathOf(path)).c_str(), GENERIC_READ,
-                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    const DWORD flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN |
+                        (overlapped ? FILE_FLAG_OVERLAPPED : 0);
+    HANDLE h = ::CreateFileW(exactPath(pathOf(path)).c_str(), GENERIC_READ,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, flags, nullptr);
     if (h == INVALID_HANDLE_VALUE) return Error::path("open", path, lastError());
+    if (::GetFileType(h) != FILE_TYPE_DISK) {
+        ::CloseHandle(h);
+        return ErrNotRegularFile;
+    }
+    out = h;
+    return {};
+}
+
+Error File::openForReading(const std::string& path, File& out) {
+    HANDLE h = nullptr;
+    if (Error err = openRegularFile(path, false, h)) return err;
     out = File(h, path);
     return {};
 }
@@ -138,9 +152,37 @@ Error File::close() {
 
 #else
 
-Error File::openForReading(const std::string& path, File& out) {
-    const int fd = ::open(pathOf(path).c_str(), O_RDONLY | O_CLOEXEC);
+Error openRegularFile(const std::string& path, bool, OsFileHandle& out) {
+    // Without blocking: opening a FIFO for reading would otherwise wait for a writer, past
+    // any stop request.
+    const int fd = ::open(pathOf(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return Error::path("open", path, lastError());
+    struct stat st {};
+    Error err;
+    if (::fstat(fd, &st) != 0) {
+        err = Error::path("stat", path, lastError());
+    } else if (S_ISDIR(st.st_mode)) {
+        err = Error::path("open", path, std::make_error_code(std::errc::is_a_directory));
+    } else if (!S_ISREG(st.st_mode)) {
+        err = ErrNotRegularFile;
+    } else {
+        // Reads of a regular file do not block in that sense; cleared all the same so the
+        // descriptor reads as an ordinary one.
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1)
+            err = Error::path("open", path, lastError());
+    }
+    if (err) {
+        ::close(fd);
+        return err;
+    }
+    out = fd;
+    return {};
+}
+
+Error File::openForReading(const std::string& path, File& out) {
+    int fd = -1;
+    if (Error err = openRegularFile(path, false, fd)) return err;
     out = File(fd, path);
     return {};
 }

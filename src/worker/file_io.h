@@ -24,6 +24,22 @@ struct ReadResult {
     Error error;
 };
 
+#ifdef _WIN32
+using OsFileHandle = void*;  // a HANDLE
+#else
+using OsFileHandle = int;  // a descriptor
+#endif
+
+// Opens an existing regular file read only, by its exact name (the verbatim form on
+// Windows), sharing it with others who read, write or rename it. Opening never waits on
+// what is not a file (a FIFO put in its place): anything but a regular file fails, a
+// folder with the system's own "is a directory", anything else with ErrNotRegularFile.
+// `overlapped` (Windows only) opens the handle for overlapped reads.
+Error openRegularFile(const std::string& path, bool overlapped, OsFileHandle& out);
+
+// "it is not a regular file": a source that is a device, a pipe or a socket.
+extern const Error ErrNotRegularFile;
+
 class ByteReader {
   public:
     virtual ~ByteReader() = default;
@@ -46,7 +62,7 @@ class File final : public ByteReader, public ByteWriter {
     File(const File&) = delete;
     File& operator=(const File&) = delete;
 
-    // An existing file, read only. `path` is UTF-8 text.
+    // An existing regular file, read only (see openRegularFile). `path` is UTF-8 text.
     static Error openForReading(const std::string& path, File& out);
     // Creates a new file for reading and writing (0666 before the umask). Fails when
     // anything, even a link, is at `path`: a link there is never followed.

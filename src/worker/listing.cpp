@@ -1,93 +1,111 @@
 #include "listing.h"
 
 #include <algorithm>
-#include <exception>
 #include <filesystem>
-#include <optional>
-#include <system_error>
+#include <utility>
 
-#include "long_path.h"
+#include "folder_reader.h"
 #include "name_key.h"
 #include "paths.h"
+#include "safe_name.h"
 #include "select.h"
 
 namespace pixhaul::worker {
-
-namespace fs = std::filesystem;
 
 namespace {
 
 constexpr const char* kPublishedFolder = "_published";
 
-struct Entry {
-    std::string name;
-    fs::directory_entry info;
-};
+std::string outsideNote(const std::string& path) {
+    return shownText(path) + " leads outside the filespace through a link, skipped";
+}
 
-// A name that cannot be held as UTF-8 text (a stray UTF-16 half on Windows) cannot be
-// planned by name either; it is left out rather than ending the run.
-std::optional<std::string> nameOf(const fs::directory_entry& e) {
-    try {
-        return textOf(e.path().filename());
-    } catch (const std::exception&) {
-        return std::nullopt;
+std::string unreadableNote(std::size_t count, const std::string& dir) {
+    const std::string where = " in " + shownText(dir) + " could not be read and ";
+    if (count == 1) return "1 name" + where + "was skipped";
+    return std::to_string(count) + " names" + where + "were skipped";
+}
+
+Error listError(const std::string& dir, const std::error_code& cause) {
+    return Error::path("open", shownText(dir), cause);
+}
+
+// Where the root really is; a mount point that refuses its bare name is asked with a
+// trailing separator, as the mount rule does.
+std::string locationOfRoot(const std::string& root) {
+    std::string location = locationOf(root);
+    if (location.empty() && !root.empty())
+        location = locationOf(root + static_cast<char>(std::filesystem::path::preferred_separator));
+    return location;
+}
+
+// The entries to go on with: links that lead outside the root and names that could not be
+// read are left out, with a note each and one note for the count.
+std::vector<FolderEntry> keepReadable(const std::string& dir, std::vector<FolderEntry> entries,
+                                      const std::string& rootLocation, const NoteFn& note) {
+    std::size_t unreadable = 0;
+    std::vector<FolderEntry> kept;
+    for (FolderEntry& e : entries) {
+        if (!e.nameReadable || !e.infoReadable) {
+            ++unreadable;
+        } else if (e.link && !isWithin(e.target, rootLocation)) {
+            note(outsideNote(joinPath(dir, e.name)));
+        } else {
+            kept.push_back(std::move(e));
+        }
     }
+    if (unreadable > 0) note(unreadableNote(unreadable, dir));
+    return kept;
 }
-
-// The entries of `dir`. Links are taken as what they are, not what they point to, so a
-// link is neither a SKU folder nor an image. Folders past the classic Windows limit open
-// with MSVC's library in their long-path form; MinGW's iterator cannot open them in any form.
-Error listDir(const std::string& dir, std::vector<Entry>& out, std::error_code& cause) {
-    fs::directory_iterator it(longPath(pathOf(dir)), cause);
-    for (; !cause && it != fs::directory_iterator(); it.increment(cause))
-        if (std::optional<std::string> name = nameOf(*it)) out.push_back({*name, *it});
-    return cause ? Error::path("open", dir, cause) : Error();
-}
-
-bool isFolder(const fs::directory_entry& e) {
-    std::error_code ec;
-    return e.symlink_status(ec).type() == fs::file_type::directory;
-}
-
-bool missing(const std::error_code& ec) { return ec == std::errc::no_such_file_or_directory; }
 
 }  // namespace
 
-SkuList listSkus(const std::string& dir, const std::string& prefix) {
-    std::vector<Entry> entries;
-    std::error_code cause;
-    if (Error err = listDir(dir, entries, cause)) return {{}, err};
-    SkuList out;
+FilespaceReader::FilespaceReader(const std::string& root, NoteFn note)
+    : rootLocation_(locationOfRoot(root)), note_(std::move(note)) {}
+
+
+SkuList FilespaceReader::listSkus(const std::string& dir, const std::string& prefix) const {
     const std::string prefixKey = nameKey(prefix);
-    for (const Entry& e : entries) {
-        if (isFolder(e.info) && nameKey(e.name).starts_with(prefixKey)) out.names.push_back(e.name);
+    const auto matches = [&](std::string_view name) {
+        return nameKey(name).starts_with(prefixKey);
+    };
+    FolderRead read = readFolder(dir, Looking::Folders, matches, rootLocation_);
+    if (read.outside) {
+        note_(outsideNote(dir));
+        return {{}, {}, true};
     }
+    if (read.missing)
+        return {{}, listError(dir, std::make_error_code(std::errc::no_such_file_or_directory))};
+    if (read.cause) return {{}, listError(dir, read.cause)};
+    SkuList out;
+    for (FolderEntry& e : keepReadable(dir, std::move(read.entries), rootLocation_, note_))
+        out.names.push_back(std::move(e.name));
     std::sort(out.names.begin(), out.names.end());
     return out;
 }
 
-ImageList readImages(const std::string& dir, const std::string& format) {
-    std::vector<Entry> entries;
-    std::error_code cause;
-    if (Error err = listDir(dir, entries, cause)) {
-        if (missing(cause) && entries.empty()) return {};
-        return {{}, {}, err};
+ImageList FilespaceReader::readImages(const std::string& dir, const std::string& format) const {
+    const auto isImage = [&](std::string_view name) {
+        return !name.starts_with('.') && formatMatches(name, format);
+    };
+    FolderRead read = readFolder(dir, Looking::Files, isImage, rootLocation_);
+    if (read.outside) {
+        note_(outsideNote(dir));
+        return {};
     }
+    if (read.missing) return {};
+    if (read.cause) return {{}, {}, listError(dir, read.cause)};
     ImageList out;
-    for (const Entry& e : entries) {
-        if (e.name.starts_with('.') || isFolder(e.info) || !formatMatches(e.name, format)) continue;
-        std::error_code ec;
-        if (e.info.symlink_status(ec).type() != fs::file_type::regular) continue;
-        const PathStamp file = readStamp(e.info.path());
-        if (file.kind != PathKind::Regular) continue;
-        out.names.push_back(e.name);
-        out.stamps[e.name] = file.stamp;
+    for (FolderEntry& e : keepReadable(dir, std::move(read.entries), rootLocation_, note_)) {
+        out.stamps[e.name] = e.stamp;
+        out.names.push_back(std::move(e.name));
     }
     std::sort(out.names.begin(), out.names.end());
     return out;
 }
 
-SourceChoice selectSource(const std::string& dir, const std::string& format, bool published) {
+SourceChoice FilespaceReader::selectSource(const std::string& dir, const std::string& format,
+                                           bool published) const {
     Error publishedError;
     if (published) {
         const std::string pub = joinPath(dir, kPublishedFolder);

@@ -1,16 +1,19 @@
 #include "plan.h"
 
 #include <algorithm>
-#include <array>
 #include <filesystem>
 #include <initializer_list>
 #include <string_view>
 #include <system_error>
 
+#include "folder_reader.h"
 #include "listing.h"
 #include "long_path.h"
+#include "mount_rule.h"
 #include "name_key.h"
+#include "name_limit.h"
 #include "paths.h"
+#include "safe_name.h"
 #include "select.h"
 #include "text.h"
 
@@ -33,9 +36,10 @@ std::string joinElements(const std::string& base,
     return textOf(p.make_preferred());
 }
 
+// Read by its exact name, links followed.
 bool isFolder(const std::string& path) {
-    std::error_code ec;
-    return fs::is_directory(longPath(pathOf(path)), ec);
+    const PathInfo info = infoOf(path);
+    return info.readable && info.kind == EntryKind::Folder;
 }
 
 // Entries that repeat an earlier one are dropped; the first place counts.
@@ -44,20 +48,6 @@ std::vector<std::string> distinct(const std::vector<std::string>& items) {
     for (const std::string& item : items)
         if (std::find(out.begin(), out.end(), item) == out.end()) out.push_back(item);
     return out;
-}
-
-bool isDeviceName(const std::string& name) {
-    static const std::array<std::string_view, 4> plain = {"con", "prn", "aux", "nul"};
-    const std::string stem = name.substr(0, name.find('.'));
-    const std::string base = stem.substr(0, stem.find_last_not_of(' ') + 1);
-    if (std::find(plain.begin(), plain.end(), base) != plain.end()) return true;
-    return base.size() == 4 && (base.starts_with("com") || base.starts_with("lpt")) &&
-           base[3] >= '1' && base[3] <= '9';
-}
-
-bool forbiddenInName(unsigned char c) {
-    return c < 0x20 ||
-           std::string_view("<>:\"/\\|?*").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
 // Fields of one plan call: the settings, the result being built and the reserved set.
@@ -69,15 +59,19 @@ class Planner {
           year_(trimSpace(config.Year)),
           prefix_(toLowerText(trimSpace(config.SkuPrefix))),
           family_(config.CreateAdditional ? familyFolderName(prefix_) : std::string()),
-          categories_(distinct(config.Categories)) {}
+          categories_(distinct(config.Categories)),
+          reader_(config.ScanRoot, [this](std::string text) { note(std::move(text)); }) {}
 
     Error planBrand(const std::stop_token& cancel, const std::string& brand);
 
   private:
     void note(std::string text) { out_.notes.push_back(std::move(text)); }
+    // Once per name: a name from the filespace is saved under another.
+    void noteSavedAs(const std::string& name, const std::string& saved);
+    // `savedSku`: the SKU folder's name on the destination side.
     void planCategory(const std::string& skuDir, const std::string& category,
-                      const std::string& sku, const std::string& key, const std::string& dest);
-    void planPpid(const std::string& skuDir, const std::string& sku, const std::string& key,
+                      const std::string& savedSku, const std::string& key, const std::string& dest);
+    void planPpid(const std::string& skuDir, const std::string& savedSku, const std::string& key,
                   const std::string& dest);
     void add(const std::string& category, const std::string& key, const std::string& folder,
              const std::string& name, const FileStamp& stamp, const std::string& destFolder);
@@ -90,7 +84,11 @@ class Planner {
     const std::string prefix_;
     const std::string family_;
     const std::vector<std::string> categories_;
+    const FilespaceReader reader_;
     ReservedPaths reserved_;
+    std::set<std::string> savedAsNoted_;
+    // The SKU folder being planned, where its destination folder is named differently.
+    std::string skuName_, skuSavedAs_;
 };
 
 Error Planner::planBrand(const std::stop_token& cancel, const std::string& brand) {
@@ -101,9 +99,10 @@ Error Planner::planBrand(const std::stop_token& cancel, const std::string& brand
         note(brand + " has no " + type + " folder in " + year_ + ", skipped");
         return {};
     }
-    const SkuList skus = listSkus(dir, prefix_);
+    const SkuList skus = reader_.listSkus(dir, prefix_);
+    if (skus.outside) return {};
     if (skus.error) {
-        note("could not read " + dir + ": " + skus.error.text());
+        note("could not read " + shownText(dir) + ": " + skus.error.text());
         return {};
     }
     if (skus.names.empty() && !prefix_.empty())
@@ -114,11 +113,13 @@ Error Planner::planBrand(const std::stop_token& cancel, const std::string& brand
         if (cancel.stop_requested()) return ErrCancelled;
         const std::string skuDir = joinElements(dir, {sku});
         const std::string key = brand + "/" + sku;
+        skuName_ = sku;
+        skuSavedAs_ = windowsSafeName(sku);
         for (const std::string& category : categories_) {
             if (category == kPpidCategory) {
-                planPpid(skuDir, sku, key, dest);
+                planPpid(skuDir, skuSavedAs_, key, dest);
             } else {
-                planCategory(skuDir, category, sku, key, dest);
+                planCategory(skuDir, category, skuSavedAs_, key, dest);
             }
         }
     }
@@ -126,31 +127,31 @@ Error Planner::planBrand(const std::stop_token& cancel, const std::string& brand
 }
 
 void Planner::planCategory(const std::string& skuDir, const std::string& category,
-                           const std::string& sku, const std::string& key,
+                           const std::string& savedSku, const std::string& key,
                            const std::string& dest) {
     const std::string src = joinPath(skuDir, categoryDirs.at(category));
-    const SourceChoice chosen = selectSource(src, config_.Format, config_.Published);
-    if (chosen.error) note("could not read " + src + ": " + chosen.error.text());
+    const SourceChoice chosen = reader_.selectSource(src, config_.Format, config_.Published);
+    if (chosen.error) note("could not read " + shownText(src) + ": " + chosen.error.text());
     const std::string destFolder = config_.FlattenOutput
                                        ? joinElements(dest, {category, family_})
-                                       : joinElements(dest, {family_, sku, category});
+                                       : joinElements(dest, {family_, savedSku, category});
     for (const std::string& name : chosen.names)
         add(category, key, chosen.folder, name, chosen.stamps.at(name), destFolder);
 }
 
 // PPID exports are taken as they are: every image whose stem has no lower-case letter.
-void Planner::planPpid(const std::string& skuDir, const std::string& sku, const std::string& key,
+void Planner::planPpid(const std::string& skuDir, const std::string& savedSku, const std::string& key,
                        const std::string& dest) {
     for (const std::string& sub : ppidFolders) {
         const std::string src = joinElements(joinPath(skuDir, kPpidBase), {sub});
-        const ImageList images = readImages(src, config_.Format);
+        const ImageList images = reader_.readImages(src, config_.Format);
         if (images.error) {
-            note("could not read " + src + ": " + images.error.text());
+            note("could not read " + shownText(src) + ": " + images.error.text());
             continue;
         }
         const std::string destFolder = config_.FlattenOutput
                                            ? joinElements(dest, {kPpidCategory, sub, family_})
-                                           : joinElements(dest, {family_, sku, kPpidCategory, sub});
+                                           : joinElements(dest, {family_, savedSku, kPpidCategory, sub});
         for (const std::string& name : images.names)
             if (isUpperStem(name))
                 add(kPpidCategory, key, src, name, images.stamps.at(name), destFolder);
@@ -160,15 +161,25 @@ void Planner::planPpid(const std::string& skuDir, const std::string& sku, const 
 void Planner::add(const std::string& category, const std::string& key, const std::string& folder,
                   const std::string& name, const FileStamp& stamp, const std::string& destFolder) {
     const std::string src = joinElements(folder, {name});
+    // The SKU folder is part of the destination only without flattening.
+    if (!config_.FlattenOutput) noteSavedAs(skuName_, skuSavedAs_);
+    const std::string saved = windowsSafeName(name);
+    noteSavedAs(name, saved);
     NameRecord* record = config_.FlattenOutput ? &recordOf(destFolder) : nullptr;
     // Only a record asks which source a file is.
     const Placing placing{record ? sourceKey(src) : std::string(), stamp};
     const std::string dest =
-        resolveCollision(joinElements(destFolder, {name}), placing, reserved_, record);
+        resolveCollision(joinElements(destFolder, {saved}), placing, reserved_, record);
     out_.files.push_back({src, dest, stamp.size, stamp.modified});
     out_.categoryOf.push_back(category);
     out_.skuOf.push_back(key);
     out_.totalBytes += stamp.size;
+}
+
+void Planner::noteSavedAs(const std::string& name, const std::string& saved) {
+    if (name == saved) return;
+    std::string text = shownText(name) + " is saved as " + shownText(saved);
+    if (savedAsNoted_.insert(text).second) note(std::move(text));
 }
 
 NameRecord& Planner::recordOf(const std::string& destFolder) {
@@ -191,21 +202,38 @@ std::string siblingOf(const std::string& path, const std::string& name) {
     return textOf(pathOf(path).parent_path() / pathOf(name));
 }
 
+// `name` with the number n: "stem_n.ext", the stem shortened where the whole would not fit.
+std::string numberedName(const std::string& name, std::int64_t n) {
+    const NameParts parts = splitName(name);
+    return fitName(parts.stem, "_" + std::to_string(n) + parts.ext);
+}
+
+// `path` with its file name numbered; the folder part stays exactly as it is.
+std::string numberedPath(const std::string& path, std::int64_t n) {
+    const std::string name = fileNameOf(path);
+    return path.substr(0, path.size() - name.size()) + numberedName(name, n);
+}
+
+// The n of a name "..._n.ext" (n without leading zeros); 0 when it has none.
+std::int64_t numberIn(const std::string& name) {
+    const std::string stem = splitName(name).stem;
+    const std::size_t sep = stem.find_last_of('_');
+    if (sep == std::string::npos) return 0;
+    const std::string_view digits = std::string_view(stem).substr(sep + 1);
+    if (digits.empty() || digits.size() > 18 || digits.front() == '0' ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return 0;
+    return std::stoll(std::string(digits));
+}
+
 // `name` is the file name of `path` or one of its numbered forms, in any letter case. A
 // recorded name is taken only then, so a record cannot lead a file anywhere else.
 bool isNameFor(const std::string& path, const std::string& name) {
-    const std::string own = nameKey(fileNameOf(path));
+    const std::string own = fileNameOf(path);
     const std::string candidate = nameKey(name);
-    if (candidate == own) return true;
-    const NameParts parts = splitName(own);
-    const std::size_t fixed = parts.stem.size() + 1 + parts.ext.size();
-    if (candidate.size() <= fixed || !candidate.starts_with(parts.stem + "_") ||
-        !candidate.ends_with(parts.ext))
-        return false;
-    const std::string_view number(candidate.data() + parts.stem.size() + 1,
-                                  candidate.size() - fixed);
-    return number.front() != '0' &&
-           std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (candidate == nameKey(own)) return true;
+    const std::int64_t n = numberIn(name);
+    return n > 0 && nameKey(numberedName(own, n)) == candidate;
 }
 
 bool freeOnDisk(const std::string& path, const Placing& file, const NameRecord& record) {
@@ -252,9 +280,8 @@ std::string resolveCollision(const std::string& path, const Placing& file, Reser
     if (recorded && isNameFor(path, *recorded) && isFree(siblingOf(path, *recorded))) {
         result = siblingOf(path, *recorded);
     } else if (!isFree(result)) {
-        const NameParts parts = splitName(path);
         for (std::int64_t n = 1;; ++n) {
-            result = parts.stem + "_" + std::to_string(n) + parts.ext;
+            result = numberedPath(path, n);
             if (isFree(result)) break;
         }
     }
@@ -266,7 +293,7 @@ std::string resolveCollision(const std::string& path, const Placing& file, Reser
 Error plan(std::stop_token cancel, const Config& config, planResult& out) {
     out = planResult{};
     if (Error err = validate(config)) return err;
-    if (!isFolder(config.ScanRoot)) return ErrNotConnected;
+    if (!readMount(config.ScanRoot).folder) return ErrNotConnected;
     Planner p(config, out);
     for (const std::string& brand : distinct(config.Brands))
         if (Error err = p.planBrand(cancel, brand)) return err;

@@ -5,6 +5,7 @@
 
 #include "catalog.h"
 #include "long_path.h"
+#include "mount_rule.h"
 #include "paths.h"
 #include "plan.h"
 
@@ -16,31 +17,13 @@ namespace pixhaul::worker {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-bool statusReadable(const fs::path& p) {
-    std::error_code ec;
-    const fs::file_status st = fs::status(p, ec);
-    return !ec && fs::exists(st);
-}
-
-}  // namespace
-
 std::string mountPoint() { return PIXHAUL_MOUNT_POINT; }
 
 MountStatus DetectMount() { return DetectMount(mountPoint()); }
 
 MountStatus DetectMount(const std::string& mountPoint) {
-    // A volume mounted on a folder can refuse information about the bare name and still
-    // answer for its root, which is the name with a trailing separator.
-    const fs::path p = pathOf(mountPoint);
-    bool mounted = statusReadable(p);
-    if (!mounted) {
-        fs::path withSep = p;
-        withSep += fs::path::preferred_separator;
-        mounted = statusReadable(withSep);
-    }
-    return {mounted, mountPoint};
+    // Whether it is a folder is planning's question, asked by the same rule.
+    return {readMount(mountPoint).readable, mountPoint};
 }
 
 bool dirExists(const std::string& path) {

@@ -60,12 +60,8 @@ ReadResult SourceFile::read(std::span<std::byte> buf) {
 
 Error SourceFile::openForReading(const std::string& path, SourceFile& out) {
     // Overlapped, because Windows runs the I/O of a synchronous handle one call at a time.
-    HANDLE h = ::CreateFileW(longPath(pathOf(path)).c_str(), GENERIC_READ,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                             OPEN_EXISTING,
-                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OVERLAPPED,
-                             nullptr);
-    if (h == INVALID_HANDLE_VALUE) return Error::path("open", path, windowsError(::GetLastError()));
+    HANDLE h = nullptr;
+    if (Error err = openRegularFile(path, true, h)) return err;
     out = SourceFile();
     out.h_ = h;
     out.path_ = path;
@@ -101,8 +97,8 @@ void SourceFile::close() {
 #else
 
 Error SourceFile::openForReading(const std::string& path, SourceFile& out) {
-    const int fd = ::open(pathOf(path).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return Error::path("open", path, std::error_code(errno, std::system_category()));
+    int fd = -1;
+    if (Error err = openRegularFile(path, false, fd)) return err;
     out = SourceFile();
     out.h_ = fd;
     out.path_ = path;

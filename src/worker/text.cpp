@@ -124,4 +124,13 @@ std::string quoteText(std::string_view s) {
     return out + "\"";
 }
 
+bool hasHiddenCharacters(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const Rune r = decodeAt(s, i);
+        if (!r.valid || isInvisible(r.cp)) return true;
+        i += r.len;
+    }
+    return false;
+}
+
 }  // namespace pixhaul::worker

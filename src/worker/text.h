@@ -21,5 +21,8 @@ std::string toUpperText(std::string_view s);
 // The text in double quotes with backslash escapes for quotes, backslashes, control and
 // invisible characters and invalid bytes, so a user sees exactly what was typed.
 std::string quoteText(std::string_view s);
+// True when quoteText would escape something other than a quote or a backslash: a control
+// or invisible character, or a byte that is not UTF-8.
+bool hasHiddenCharacters(std::string_view s);
 
 }  // namespace pixhaul::worker

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <stop_token>
 #include <string>
 #include <system_error>
@@ -26,6 +27,10 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace pixhaul::worker {
@@ -363,9 +368,9 @@ TEST_F(CopyFileTest, FailuresReportTheOsCauseAndLeaveNoPart) {
         std::error_condition want;
         bool started;  // bytes began to flow (onStart was called)
     } cases[] = {
-        // POSIX opens a folder and fails on the first read; Windows refuses to open it.
+        // A source must be a regular file: both refuse a folder when it is opened.
         {"source turned into a folder", [&] { return textOf(tree.dir("src/folder.tif")); },
-         osError(std::errc::is_a_directory, kAccessDenied), !kOnWindows},
+         osError(std::errc::is_a_directory, kAccessDenied), false},
         // The two below are found by std::filesystem's own checks before it asks the OS,
         // which its MinGW library words in errno terms on Windows too.
         {"destination folder blocked by a file",
@@ -400,6 +405,33 @@ TEST_F(CopyFileTest, DanglingLinkSourceReportsTheOsCause) {
                        osError(std::errc::no_such_file_or_directory, kFileNotFound), dest);
     EXPECT_EQ(c.starts, 0);
 }
+
+#ifndef _WIN32
+// A source that became a FIFO after planning: opening it for reading would wait for a
+// writer, past any stop request. The copy fails at once, as a source that is not a file.
+TEST_F(CopyFileTest, FifoSourceFailsWithoutWaitingForAWriter) {
+    const std::string src = joinPath(textOf(tree.dir("src")), "front.tif");
+    ASSERT_EQ(::mkfifo(pathOf(src).c_str(), 0644), 0) << std::strerror(errno);
+    Copier c;
+    std::future<CopyOutcome> done =
+        std::async(std::launch::async, [&] { return c.copy(PlannedCopy{src, dest, 4, {}}); });
+    if (done.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        c.stop.request_stop();
+        // Releases the blocked open so the test ends, failing.
+        const int writer = ::open(pathOf(src).c_str(), O_WRONLY);
+        done.wait();
+        if (writer >= 0) ::close(writer);
+        FAIL() << "opening the FIFO waited for a writer";
+    }
+    const CopyOutcome out = done.get();
+    ASSERT_TRUE(out.error);
+    EXPECT_EQ(out.error.text(), ErrNotRegularFile.text());
+    EXPECT_FALSE(out.copied);
+    EXPECT_EQ(c.starts, 0);
+    EXPECT_FALSE(exists(part));
+    EXPECT_FALSE(exists(dest));
+}
+#endif
 
 // A full disk mid-file: a drive of 512 KiB cannot take the first 1 MiB chunk.
 TEST_F(CopyFileTest, FullDiskRemovesPart) {

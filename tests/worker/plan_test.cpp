@@ -425,24 +425,25 @@ TEST_F(PlanTest, HostilePrefixesStayInsideTheDestination) {
         const char* prefix;
         const char* family;  // folder name expected; "" for none
         const char* sku;     // a SKU folder it matches, where this platform allows one
+        const char* saved;   // that SKU folder's name on the destination side
     } cases[] = {
-        {"..", "_", "..sku"},
-        {"../x", ".._x", nullptr},
-        {"..\\x", ".._x", posixOnly("..\\x1")},
-        {"a\\b", "a_b", posixOnly("a\\b-1")},
-        {"a/b", "a_b", nullptr},
-        {"C:", "c_", posixOnly("C:1")},
-        {"C:\\", "c__", posixOnly("c:\\1")},
-        {"/", "_", nullptr},
-        {".", "_", ".s"},
-        {"...", "_", "...s"},
-        {". .", "_", ". .s"},
-        {"", "", "S"},
-        {"tq.", "tq", "TQ.1"},
-        {"con", "_con", "CON1"},
-        {"lpt1.x", "_lpt1.x", posixOnly("lpt1.x2")},
-        {"a<b>|?*\"", "a_b_____", posixOnly("a<b>|?*\"s")},
-        {"\x01tab\tx", "_tab_x", posixOnly("\x01tab\txs")},
+        {"..", "_", "..sku", "..sku"},
+        {"../x", ".._x", nullptr, nullptr},
+        {"..\\x", ".._x", posixOnly("..\\x1"), ".._x1"},
+        {"a\\b", "a_b", posixOnly("a\\b-1"), "a_b-1"},
+        {"a/b", "a_b", nullptr, nullptr},
+        {"C:", "c_", posixOnly("C:1"), "C_1"},
+        {"C:\\", "c__", posixOnly("c:\\1"), "c__1"},
+        {"/", "_", nullptr, nullptr},
+        {".", "_", ".s", ".s"},
+        {"...", "_", "...s", "...s"},
+        {". .", "_", ". .s", ". .s"},
+        {"", "", "S", "S"},
+        {"tq.", "tq", "TQ.1", "TQ.1"},
+        {"con", "_con", "CON1", "CON1"},
+        {"lpt1.x", "_lpt1.x", posixOnly("lpt1.x2"), "_lpt1.x2"},
+        {"a<b>|?*\"", "a_b_____", posixOnly("a<b>|?*\"s"), "a_b_____s"},
+        {"\x01tab\tx", "_tab_x", posixOnly("\x01tab\txs"), "_tab_xs"},
     };
     config.CreateAdditional = true;
     const fs::path base = pathOf(config.DestBase);
@@ -470,7 +471,7 @@ TEST_F(PlanTest, HostilePrefixesStayInsideTheDestination) {
                                          ? Strings{"2026",    "tavor_studio", "luminaires",
                                                    "renders", c.family,       "f.png"}
                                          : Strings{"2026", "tavor_studio", "luminaires", c.family,
-                                                   c.sku,  "renders",      "f.png"};
+                                                   c.saved, "renders",     "f.png"};
                 Strings got;
                 for (const fs::path& e : rel) got.push_back(textOf(e));
                 Strings wantNonEmpty;

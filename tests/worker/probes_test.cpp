@@ -8,10 +8,12 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <stop_token>
 #include <string>
 
 #include "support/fixture_tree.h"
 #include "worker/paths.h"
+#include "worker/plan.h"
 
 namespace pixhaul::worker {
 namespace {
@@ -45,6 +47,42 @@ TEST(DetectMountTest, DefaultProbeNamesTheBuiltInMountPoint) {
     EXPECT_EQ(status.path, mountPoint());
     EXPECT_EQ(pathOf(status.path).filename(), "artvault-working");
     EXPECT_TRUE(pathOf(status.path).is_absolute());
+}
+
+// The header's probe and a run's planning ask one rule, so a run never says the filespace
+// is not connected while the header says it is, and the other way round.
+TEST(DetectMountTest, PlanningAsksTheSameRule) {
+    TempTree tree;
+    tree.dir("vault/2026/products/brand-a/luminaires");
+    tree.file("plain-file", 3);
+    const std::string sep(1, static_cast<char>(std::filesystem::path::preferred_separator));
+    const struct {
+        const char* what;
+        std::string root;
+        bool mounted, plans;
+    } cases[] = {
+        {"missing", tree.path("missing"), false, false},
+        {"a folder", tree.path("vault"), true, true},
+        {"a folder named with a trailing separator", tree.path("vault") + sep, true, true},
+        {"a file", tree.path("plain-file"), true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(DetectMount(c.root).mounted, c.mounted);
+        Config config;
+        config.ScanRoot = c.root;
+        config.Year = "2026";
+        config.ProductType = "luminaires";
+        config.Brands = {"brand-a"};
+        config.Categories = {"renders"};
+        config.DestBase = tree.path("dest");
+        planResult out;
+        const Error err = plan(std::stop_token(), config, out);
+        EXPECT_EQ(err.is(ErrNotConnected), !c.plans) << err.text();
+        if (c.plans) {
+            EXPECT_FALSE(err) << err.text();
+        }
+    }
 }
 
 class AvailabilityTest : public ::testing::Test {

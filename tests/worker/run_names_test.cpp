@@ -5,24 +5,32 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "exact_names.h"
 #include "support/fixture_tree.h"
 #include "worker/name_record.h"
+#include "worker/long_path.h"
 #include "worker/paths.h"
 #include "worker/run.h"
+#include "worker/safe_name.h"
 
 namespace pixhaul::worker {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::readAll;
+using testing::readExact;
+using testing::removeExact;
 using testing::TempTree;
+using testing::writeExact;
 
 constexpr const char* kRenders = "vault/2026/products/tavor_studio/luminaires/";
 
@@ -48,6 +56,35 @@ std::vector<std::string> runLog(const Config& config, RunResult& result) {
     result = Run(std::stop_token(), &log, nullptr, config);
     reader.join();
     return lines;
+}
+
+Config renderJob(const TempTree& tree) {
+    Config config;
+    config.ScanRoot = tree.path("vault");
+    config.Year = "2026";
+    config.ProductType = "luminaires";
+    config.Brands = {"tavor_studio"};
+    config.Categories = {"renders"};
+    config.Format = "all";
+    config.DestBase = tree.path("dest");
+    return config;
+}
+
+std::string renderSource(const Config& config, const std::string& sku, const std::string& name) {
+    return joinPath(config.ScanRoot, "2026/products/tavor_studio/luminaires/" + sku +
+                                         "/product_images/images/renders/" + name);
+}
+
+// Every regular file below `folder` but the name records, by path relative to it.
+std::map<std::string, std::string> landedFiles(const std::string& folder) {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(longPath(pathOf(folder)))) {
+        if (!e.is_regular_file() || e.path().filename() == NameRecord::kFileName) continue;
+        const std::u8string rel =
+            e.path().lexically_relative(longPath(pathOf(folder))).generic_u8string();
+        out[std::string(rel.begin(), rel.end())] = readAll(e.path());
+    }
+    return out;
 }
 
 TEST(RunNames, NamesOneFileOnWindowsOrAMacLandAsTwoFiles) {
@@ -92,6 +129,105 @@ TEST(RunNames, NamesOneFileOnWindowsOrAMacLandAsTwoFiles) {
         EXPECT_EQ(readAll(folder / pathOf(p.secondSaved)), readAll(pathOf(source("B", p.second))));
     }
 }
+
+// SKU folders and files that Mac users name in ways Windows cannot hold, beside the names
+// Windows would take them for: each image lands with its own bytes under a name Windows can
+// hold, every changed name is in a note, none is missing and none carries another's bytes.
+TEST(RunNames, NamesWindowsCannotHoldLandWithTheirOwnBytes) {
+    struct Source {
+        std::string sku, file, saved;  // saved: below the brand's destination, per SKU layout
+    };
+    const Source sources[] = {
+        {"TQ400 ", "a.tif", "TQ400_/renders/a.tif"},  {"TQ500.", "a.tif", "TQ500_/renders/a.tif"},
+        {"TQ318.", "a.tif", "TQ318_/renders/a.tif"},  {"TQ318", "a.tif", "TQ318/renders/a.tif"},
+        {"TQ318", "CON.tif", "TQ318/renders/_CON.tif"}, {"TQ318", "aux.jpg", "TQ318/renders/_aux.jpg"},
+        {"COM1", "a.tif", "_COM1/renders/a.tif"},
+    };
+    const std::vector<std::string> notes = {
+        "Note: \"TQ400 \" is saved as TQ400_", "Note: TQ500. is saved as TQ500_",
+        "Note: TQ318. is saved as TQ318_",     "Note: COM1 is saved as _COM1",
+        "Note: CON.tif is saved as _CON.tif",  "Note: aux.jpg is saved as _aux.jpg",
+    };
+    TempTree tree;
+    Config config = renderJob(tree);
+    std::multiset<std::string> contents;
+    for (const Source& s : sources) {
+        const std::string bytes = "the image " + s.file + " of SKU " + s.sku;
+        ASSERT_TRUE(writeExact(renderSource(config, s.sku, s.file), bytes));
+        contents.insert(bytes);
+    }
+    const std::string all = std::to_string(std::size(sources));
+    for (const bool flatten : {false, true}) {
+        SCOPED_TRACE(flatten ? "one folder per category" : "one folder per SKU");
+        config.FlattenOutput = flatten;
+        config.DestBase = tree.path(flatten ? "flat" : "per-sku");
+        RunResult result;
+        const std::vector<std::string> lines = runLog(config, result);
+        EXPECT_FALSE(result.error) << result.error.text();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), "Copied " + all + " of " + all + " files (0 already there, 0 failed)");
+        for (const std::string& note : notes) {
+            // Flattened, SKU folders are no part of the destination.
+            const bool skuNote = note.find("TQ") != std::string::npos || note.find("COM") != std::string::npos;
+            EXPECT_EQ(std::count(lines.begin(), lines.end(), note), flatten && skuNote ? 0 : 1)
+                << note;
+        }
+        const std::map<std::string, std::string> landed =
+            landedFiles(joinPath(config.DestBase, "2026/tavor_studio/luminaires"));
+        std::multiset<std::string> landedContents;
+        for (const auto& [rel, bytes] : landed) {
+            landedContents.insert(bytes);
+            for (const fs::path& element : pathOf(rel))
+                EXPECT_EQ(windowsSafeName(textOf(element)), textOf(element)) << rel;
+        }
+        EXPECT_EQ(landedContents, contents);
+        if (!flatten) {
+            for (const Source& s : sources)
+                EXPECT_EQ(landed.at(s.saved), "the image " + s.file + " of SKU " + s.sku) << s.saved;
+        }
+    }
+    removeExact(config.ScanRoot);
+}
+
+// A name of the full 255 characters copies, and so does a second one that has to be
+// numbered: neither the temporary ".part" name nor the numbered name may pass the limit.
+TEST(RunNames, NamesOfTheFullLengthCopy) {
+    TempTree tree;
+    Config config = renderJob(tree);
+    config.FlattenOutput = true;
+    const std::string name = std::string(251, 'n') + ".tif";
+    ASSERT_TRUE(writeExact(renderSource(config, "A", name), "first"));
+    ASSERT_TRUE(writeExact(renderSource(config, "B", name), "second"));
+    RunResult result;
+    const std::vector<std::string> lines = runLog(config, result);
+    EXPECT_FALSE(result.error) << result.error.text();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "Copied 2 of 2 files (0 already there, 0 failed)");
+    const std::map<std::string, std::string> landed =
+        landedFiles(joinPath(config.DestBase, "2026/tavor_studio/luminaires/renders"));
+    EXPECT_EQ(landed, (std::map<std::string, std::string>{
+                          {name, "first"}, {std::string(249, 'n') + "_1.tif", "second"}}));
+    removeExact(config.ScanRoot);
+    removeExact(config.DestBase);
+}
+
+#ifndef _WIN32
+// A line feed in a name must not split the log: the note shows the name quoted and the copy
+// is saved, and named in its line, with "_" in its place.
+TEST(RunNames, ANameWithALineFeedLogsOnOneLine) {
+    TempTree tree;
+    const Config config = renderJob(tree);
+    ASSERT_TRUE(writeExact(renderSource(config, "S", "a\nb.tif"), "bytes"));
+    RunResult result;
+    const std::vector<std::string> lines = runLog(config, result);
+    EXPECT_FALSE(result.error) << result.error.text();
+    for (const std::string& line : lines) EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Note: \"a\\nb.tif\" is saved as a_b.tif"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "a_b.tif"), 1);
+    EXPECT_EQ(readAll(pathOf(tree.path("dest/2026/tavor_studio/luminaires/S/renders/a_b.tif"))),
+              "bytes");
+}
+#endif
 
 }  // namespace
 }  // namespace pixhaul::worker
