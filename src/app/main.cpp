@@ -3,23 +3,31 @@
 // runs the event loop until that window closes.
 #include <QApplication>
 #include <QMainWindow>
-#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "metadata.h"
-#include "startup_probe.h"
 #include "ui/app/app_window.h"
 #include "ui/theme/theme.h"
+#include "ui/widgets/background_tasks.h"
 
 int main(int argc, char** argv) {
-    const auto mainEntered = std::chrono::steady_clock::now();
     pixhaul::program::registerMetadata();
     QApplication application(argc, argv);
     pixhaul::program::registerIcon(application);
     pixhaul::ui::installAppTheme(application);
 
-    const std::unique_ptr<QMainWindow> window(pixhaul::ui::newMainWindow());
-    pixhaul::program::measureFirstFrame(window.get(), mainEntered);
+    auto window = std::unique_ptr<QMainWindow>(pixhaul::ui::newMainWindow());
     window->show();
-    return application.exec();
+    const int status = application.exec();
+    window.reset();
+    // A thread still stuck on a stalled filespace, or a run that did not stop in time, must
+    // not see Qt and the program's statics torn down under it: with one left, the process
+    // ends here, its output flushed, without running any destructor.
+    if (pixhaul::ui::runningBackgroundTasks() > 0) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }

@@ -14,8 +14,10 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <cstdlib>
 #include <memory>
 
+#include "support/eventually.h"
 #include "ui/app/app_window.h"
 #include "ui/hover/hover_layer.h"
 #include "ui/theme/theme.h"
@@ -142,6 +144,72 @@ TEST_F(AppTest, CloseRequestClosesTheWindowAndEndsTheLoop) {
     QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(1); });
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_FALSE(win->isVisible());
+}
+
+}  // namespace
+}  // namespace pixhaul::ui
+
+namespace pixhaul::ui {
+namespace {
+
+using pixhaul::testing::eventually;
+
+QScreen* screenNamed(const QString& name) {
+    for (QScreen* screen : QGuiApplication::screens())
+        if (screen->name() == name) return screen;
+    return nullptr;
+}
+
+TEST(WindowFit, ContentAndFrameFitTheWorkAreaCentredAndNeverBelowTheMinimum) {
+    struct Case {
+        const char* name;
+        QRect workArea;
+        QSize expected;
+    };
+    const QSize wanted(980, 830);
+    const QSize minimum(700, 400);
+    const Case cases[] = {
+        {"large monitor", QRect(0, 0, 1920, 1160), QSize(980, 830)},
+        {"1366 x 768 laptop", QRect(0, 0, 1366, 728), QSize(980, 728 - 40)},
+        {"1920 x 1080 at 125 %", QRect(0, 0, 1536, 824), QSize(980, 824 - 40)},
+        {"second monitor to the left", QRect(-1366, 100, 1366, 728), QSize(980, 728 - 40)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRect content = fitIntoWorkArea(wanted, minimum, kLikelyFrame, c.workArea);
+        EXPECT_EQ(content.size(), c.expected);
+        EXPECT_TRUE(c.workArea.contains(content.marginsAdded(kLikelyFrame)));
+        EXPECT_LE(std::abs(content.center().x() - c.workArea.center().x()), 1);
+    }
+    // Too small even for the minimum: the title bar stays on the work area.
+    const QRect tiny(100, 50, 640, 360);
+    const QRect content = fitIntoWorkArea(wanted, minimum, kLikelyFrame, tiny);
+    EXPECT_EQ(content.size(), minimum);
+    EXPECT_EQ(content.marginsAdded(kLikelyFrame).topLeft(), tiny.topLeft());
+}
+
+TEST_F(AppTest, WindowOnALaptopScreenLiesInsideItsWorkAreaAndTheFormScrolls) {
+    for (const char* name : {"laptop", "scaled-laptop"}) {
+        SCOPED_TRACE(name);
+        QScreen* screen = screenNamed(QString::fromLatin1(name));
+        ASSERT_NE(screen, nullptr) << "the test screens are missing";
+        const QRect work = screen->availableGeometry();
+        window_.reset(newMainWindow(screen));
+        window_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+        QMainWindow* win = window_.get();
+        EXPECT_TRUE(eventually([&] {
+            return work.contains(win->frameGeometry()) &&
+                   work.contains(win->geometry().marginsAdded(kLikelyFrame));
+        })) << "frame " << win->frameGeometry().x() << "," << win->frameGeometry().y() << " "
+            << win->frameGeometry().width() << "x" << win->frameGeometry().height();
+        EXPECT_LE(win->height(), 830);
+        auto* scroll = win->findChild<QScrollArea*>(QStringLiteral("formScroll"));
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_TRUE(eventually([&] { return scroll->verticalScrollBar()->maximum() > 0; }))
+            << "the form does not scroll where it is cut";
+        window_.reset();
+    }
 }
 
 }  // namespace

@@ -14,8 +14,11 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTest>
+#include <QWheelEvent>
 #include <QWindow>
 #include <atomic>
 #include <chrono>
@@ -449,6 +452,75 @@ TEST(FormBuilders, IndexOfFindsTheFirstEqualEntry) {
     EXPECT_EQ(indexOf(list, "2027"), 1);
     EXPECT_EQ(indexOf(list, "2028"), -1);
     EXPECT_EQ(indexOf({}, "2026"), -1);
+}
+
+}  // namespace
+}  // namespace pixhaul::ui
+
+namespace pixhaul::ui {
+namespace {
+
+// A wheel turn over `widget`, handed on as Qt hands on the platform's wheel events: to each
+// parent in turn until one accepts it (Qt does not pass on the events a test sends).
+void turnWheelOver(QWidget* widget, int steps) {
+    QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+    const QPointF global = widget->mapToGlobal(at);
+    for (QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
+        QWheelEvent wheel(at, global, QPoint(), QPoint(0, 120 * steps), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w, &wheel);
+        if (wheel.isAccepted() || w->isWindow()) return;
+        at = w->mapToParent(at);
+    }
+}
+
+TEST_F(FormTest, WheelOverTheSelectsScrollsThePageAndLeavesTheirValues) {
+    ASSERT_TRUE(window->show(QSize(980, 520)));  // short enough for the form to scroll
+    auto* scroll = win->findChild<QScrollArea*>(QStringLiteral("formScroll"));
+    ASSERT_NE(scroll, nullptr);
+    QScrollBar* bar = scroll->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    for (QComboBox* select : {a->form.year, a->form.product, a->form.format}) {
+        SCOPED_TRACE(select->accessibleName().toStdString());
+        scroll->ensureWidgetVisible(select);
+        const int index = select->currentIndex();
+        const int checksBefore = detects;
+        const int position = bar->value();
+        // Towards whichever end the page can still move.
+        turnWheelOver(select, position < bar->maximum() ? -1 : 1);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(select->currentIndex(), index);
+        EXPECT_EQ(detects, checksBefore);
+        EXPECT_FALSE(a->checking);
+        EXPECT_NE(bar->value(), position) << "the page did not scroll";
+    }
+}
+
+TEST_F(FormTest, FocusComesBackToWhatStartedACheck) {
+    showWindow();
+    win->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(win));
+    struct Case {
+        const char* name;
+        QWidget* starter;
+        Qt::Key key;
+    };
+    const Case cases[] = {
+        {"arrow down on the Year select", a->form.year, Qt::Key_Down},
+        {"arrow up on the Year select", a->form.year, Qt::Key_Up},
+        {"space on Refresh", a->header.refreshBtn, Qt::Key_Space},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.starter->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(eventually([&] { return QApplication::focusWidget() == c.starter; }));
+        const int before = detects;
+        QTest::keyClick(c.starter, c.key);
+        ASSERT_TRUE(eventually([&] { return detects > before && !a->checking; }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), c.starter);
+        EXPECT_TRUE(c.starter->isEnabled());
+    }
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 // driven through real pointer events on the offscreen platform.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QEnterEvent>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QWidget>
 #include <memory>
@@ -241,6 +244,65 @@ TEST_F(HoverTips, TipIsAtLeast20By20) {
     hoverTip* status = newHoverTip(hover, "LucidLink", "Status.", pill, page);
     EXPECT_EQ(status->minimumSizeHint(), QSize(120, 32));
     EXPECT_EQ(status->content(), pill);
+}
+
+}  // namespace
+}  // namespace pixhaul::ui
+
+namespace pixhaul::ui {
+namespace {
+
+// A pinned card takes the next click: on the card it stays, elsewhere it closes, and
+// neither click reaches the button under it; the click after that is the button's again.
+TEST_F(HoverTips, PinnedCardTakesTheClickThatWouldReachTheControlsUnderIt) {
+    hoverTip* tip = infoAt({100, 100});
+    auto* button = new QPushButton(QStringLiteral("Under"), page);
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
+    click(tip);
+    ASSERT_TRUE(hover->pinned());
+    // The button covers the card and reaches past it.
+    const QRect card = cardInWindow();
+    button->setGeometry(card.adjusted(0, 0, 0, 60));
+    button->show();
+    button->lower();
+
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->mapFrom(&window, card.center()));
+    EXPECT_EQ(clicks, 0) << "a click on the card went through it";
+    EXPECT_TRUE(cardShown()) << "a click on the card keeps it";
+
+    const QPoint belowCard = button->mapFrom(&window, QPoint(card.center().x(), card.bottom() + 30));
+    QTest::mouseClick(button, Qt::LeftButton, {}, belowCard);
+    EXPECT_EQ(clicks, 0) << "the click that closed the card worked the button";
+    EXPECT_FALSE(cardShown());
+
+    QTest::mouseClick(button, Qt::LeftButton, {}, belowCard);
+    EXPECT_EQ(clicks, 1) << "with the card closed, clicks reach the button again";
+}
+
+TEST_F(HoverTips, ClickOnAnotherTipWhilePinnedPinsThatTip) {
+    hoverTip* first = infoAt({100, 100}, "Year");
+    hoverTip* second = infoAt({600, 600}, "Brand");
+    click(first);
+    ASSERT_TRUE(hover->pinned());
+    click(second);
+    EXPECT_EQ(hover->owner(), second);
+    EXPECT_TRUE(hover->pinned());
+}
+
+TEST_F(HoverTips, EscapeClosesAPinnedCard) {
+    hoverTip* tip = infoAt({100, 100});
+    auto* field = new QLineEdit(page);
+    field->setGeometry(400, 400, 200, 30);
+    field->show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    field->setFocus();
+    click(tip);
+    ASSERT_TRUE(hover->pinned());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(cardShown());
+    EXPECT_EQ(hover->owner(), nullptr);
 }
 
 }  // namespace

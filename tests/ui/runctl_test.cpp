@@ -32,6 +32,7 @@
 #include "ui/activity/progress_text.h"
 #include "ui/activity/run_log.h"
 #include "ui/app/app.h"
+#include "ui/app/taskbar_progress.h"
 #include "ui/brands/brand_picker.h"
 #include "ui/run/end_status.h"
 #include "ui/run/open_folder.h"
@@ -509,6 +510,52 @@ TEST_F(RunWindow, StopWhileALargeFileIsBeingCopied) {
     fs.unmount();
 }
 #endif
+
+}  // namespace
+}  // namespace pixhaul::ui
+
+namespace pixhaul::ui {
+namespace {
+
+// What a run asks of the taskbar button, recorded in order.
+class TaskbarLog final : public TaskbarProgress {
+  public:
+    struct Step {
+        bool cleared = false;
+        std::int64_t done = 0, total = 0;
+        bool failed = false;
+    };
+    explicit TaskbarLog(std::vector<Step>& steps) : steps_(steps) {}
+    void showProgress(std::int64_t done, std::int64_t total, bool failed) override {
+        steps_.push_back({false, done, total, failed});
+    }
+    void clear() override { steps_.push_back({true}); }
+
+  private:
+    std::vector<Step>& steps_;
+};
+
+TEST_F(RunWindow, TaskbarShowsProgressWhileCopyingTheFailuresAndNothingWhenIdle) {
+    threeFiles();
+    tree.file("home/Desktop/pix-hauled/" + year + "/tavor_studio/luminaires/TQ318/renders/" +
+                  "front_v02.tif/keep",
+              1);
+    open(vault);
+    std::vector<TaskbarLog::Step> steps;
+    a->taskbar = std::make_unique<TaskbarLog>(steps);
+    runToEnd();
+    ASSERT_GE(steps.size(), 2u);
+    EXPECT_FALSE(steps.front().cleared) << "the run starts with progress";
+    EXPECT_FALSE(steps.front().failed);
+    bool sawFailure = false;
+    for (std::size_t i = 0; i + 1 < steps.size(); ++i) {
+        EXPECT_FALSE(steps[i].cleared) << "cleared while the run went on";
+        EXPECT_LE(steps[i].done, steps[i].total == 0 ? steps[i].done : steps[i].total);
+        sawFailure = sawFailure || steps[i].failed;
+    }
+    EXPECT_TRUE(sawFailure) << "the failed file never showed as the error state";
+    EXPECT_TRUE(steps.back().cleared) << "idle after the run";
+}
 
 }  // namespace
 }  // namespace pixhaul::ui

@@ -11,9 +11,15 @@
 #include <QImage>
 #include <QPainter>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 #include "support/eventually.h"
 
@@ -336,6 +342,86 @@ TEST_F(ThemeTest, SystemPaletteAndEnvironmentChooseTheVariant) {
     installAppTheme(*qApp);
     qunsetenv("PIXHAUL_VARIANT");
     EXPECT_EQ(currentVariant(), Variant::Dark);
+}
+
+}  // namespace
+}  // namespace pixhaul::ui
+
+namespace pixhaul::ui {
+namespace {
+
+// The hex colour an embedded one-colour glyph is drawn in.
+QString glyphColour(const QString& resource) {
+    QFile file(resource);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QString svg = QString::fromUtf8(file.readAll());
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("#[0-9a-fA-F]{6}")).match(svg);
+    return match.hasMatch() ? match.captured(0).toLower() : QString();
+}
+
+TEST_F(ThemeTest, StyleSheetGlyphsAreEmbeddedAndDrawnInTheirThemeColour) {
+    const appTheme theme;
+    for (Variant variant : kVariants) {
+        SCOPED_TRACE(variantName(variant));
+        const std::vector<ThemeGlyph> glyphs = themeGlyphs(variant);
+        ASSERT_FALSE(glyphs.empty());
+        for (const ThemeGlyph& glyph : glyphs) {
+            SCOPED_TRACE(glyph.resource.toStdString());
+            EXPECT_TRUE(glyph.resource.startsWith(QStringLiteral(":/")));
+            EXPECT_EQ(glyphColour(glyph.resource), theme.color(glyph.colorName, variant).name());
+            EXPECT_FALSE(QIcon(glyph.resource).pixmap(16, 16).isNull());
+        }
+        // Every picture the sheet names is one of them: nothing read from or written to disk.
+        const QString sheet = themedStyleSheet(theme, variant);
+        QRegularExpressionMatchIterator urls =
+            QRegularExpression(QStringLiteral("url\\(\"([^\"]*)\"\\)")).globalMatch(sheet);
+        int seen = 0;
+        while (urls.hasNext()) {
+            const QString url = urls.next().captured(1);
+            ++seen;
+            EXPECT_TRUE(std::any_of(glyphs.begin(), glyphs.end(),
+                                    [&](const ThemeGlyph& g) { return g.resource == url; }))
+                << url.toStdString();
+        }
+        EXPECT_GT(seen, 0);
+    }
+}
+
+// An opaque pixel close to `colour`.
+bool looksLike(const QColor& pixel, const QColor& colour) {
+    return pixel.alpha() > 128 && std::abs(pixel.red() - colour.red()) +
+                                          std::abs(pixel.green() - colour.green()) +
+                                          std::abs(pixel.blue() - colour.blue()) <
+                                      60;
+}
+
+TEST_F(ThemeTest, RadioIndicatorIsRoundAndShowsItsDot) {
+    for (Variant variant : kVariants) {
+        SCOPED_TRACE(variantName(variant));
+        setVariantOverride(variant);
+        QWidget window;
+        auto* radio = new QRadioButton(QStringLiteral("Newest version"), &window);
+        radio->setChecked(true);
+        window.resize(240, 60);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QStyleOptionButton option;
+        option.initFrom(radio);
+        const QRect indicator =
+            radio->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, radio);
+        ASSERT_GE(indicator.width(), 16);
+        const QImage image = radio->grab().toImage();
+        const QColor border = themeColor(radio, QStringLiteral("primary"));
+        // A rounded square still draws its border two pixels in from a corner; a circle
+        // leaves the corner empty.
+        const QColor corner = image.pixelColor(indicator.topLeft() + QPoint(2, 2));
+        EXPECT_FALSE(looksLike(corner, border))
+            << "corner " << corner.name(QColor::HexArgb).toStdString();
+        const QColor centre = image.pixelColor(indicator.center());
+        EXPECT_TRUE(looksLike(centre, border))
+            << "the dot glyph is missing: " << centre.name(QColor::HexArgb).toStdString();
+    }
 }
 
 }  // namespace

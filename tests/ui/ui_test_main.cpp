@@ -1,12 +1,36 @@
-// Entry of every UI test program: one real QApplication on the offscreen platform.
+// Entry of every UI test program: one real QApplication on the offscreen platform, with
+// three screens: a desktop monitor (1920 x 1200, the primary) and two laptop work areas
+// beside it, 1366 x 768 and 1536 x 826 (1920 x 1080 at 125 % without its taskbar).
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
+namespace {
+
+constexpr const char* kScreens = R"({
+  "screens": [
+    {"name": "desktop", "x": 0, "y": 0, "width": 1920, "height": 1200, "logicalDpi": 96},
+    {"name": "laptop", "x": 1920, "y": 0, "width": 1366, "height": 768, "logicalDpi": 96},
+    {"name": "scaled-laptop", "x": 3286, "y": 0, "width": 1536, "height": 826, "logicalDpi": 96}
+  ]
+})";
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir supportDir;
+    QByteArray platform = "offscreen";
+    if (supportDir.isValid()) {
+        QFile config(supportDir.filePath(QStringLiteral("screens.json")));
+        if (config.open(QIODevice::WriteOnly) && config.write(kScreens) > 0) {
+            config.close();
+            platform += ":configfile=" + QFile::encodeName(config.fileName());
+        }
+    }
+    qputenv("QT_QPA_PLATFORM", platform);
     // Without a runtime folder Qt warns at start; CI has no desktop session to provide one.
     QTemporaryDir runtimeDir;
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtimeDir.isValid()) {

@@ -33,11 +33,14 @@ QWidget* ActivityPanel::buildActivity(std::shared_ptr<const RunLog> log) {
     bar->setObjectName(QStringLiteral("bar"));
     bar->hide();
     runStatus = new RunStatusText;
+    runStatus->setAccessibleDescription(QStringLiteral("Run result"));
     runStatus->setObjectName(QStringLiteral("runStatus"));
     runStatus->hide();
     count = newText(QStringLiteral("Idle"), muted, text);
+    count->setAccessibleDescription(QStringLiteral("Progress"));
     count->setObjectName(QStringLiteral("count"));
     failedText = newText(QString(), QStringLiteral("pixhaul-danger"), text);
+    failedText->setAccessibleDescription(QStringLiteral("Failed files"));
     failedText->setObjectName(QStringLiteral("failedText"));
     failedText->hide();
 

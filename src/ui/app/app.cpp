@@ -3,13 +3,12 @@
 #include <QFrame>
 #include <QMainWindow>
 #include <QScrollArea>
-#include <thread>
 #include <utility>
 
 #include "ui/app/close_intercept.h"
-#include "ui/form/screenshot_aid.h"
 #include "ui/hover/hover_layer.h"
 #include "ui/layouts/layouts.h"
+#include "ui/widgets/background_tasks.h"
 #include "ui/widgets/builders.h"
 #include "ui/widgets/ui_thread.h"
 #include "worker/probes.h"
@@ -47,9 +46,10 @@ std::shared_ptr<app> newRecord(QMainWindow* win) {
     auto a = std::make_shared<app>();
     a->win = win;
     a->hover = newHoverLayer();
+    a->taskbar = newTaskbarProgress(win);
     a->probe = engineProbes();
     // Tasks may outlive the window (a probe stuck on the filespace): never joined.
-    a->spawn = [](std::function<void()> task) { std::thread(std::move(task)).detach(); };
+    a->spawn = [](std::function<void()> task) { startDetached(std::move(task)); };
     return a;
 }
 
@@ -111,7 +111,6 @@ NewAppResult newApp(QMainWindow* win) {
     QWidget* root = named(stack({page, a->hover->layer()}), "root");
     a->hover->setRoot(root);
     new AppKeeper(root, a);
-    openBrandsForScreenshot(a->form, a->checking);
 
     a->setDrive(driveChecking, worker::mountPoint());
     return {std::move(a), root};
@@ -147,8 +146,14 @@ std::shared_ptr<app> appOf(const QWidget* rootOrWindow) {
 
 void app::setFormEnabled(bool on) {
     assertUiThread();
+    if (!on) focusKeeper.leaving(win);
     form.setFormEnabled(on);
     header.setRefreshEnabled(on);
+    if (on) {
+        focusKeeper.restore();
+    } else {
+        focusKeeper.settled(win);
+    }
 }
 
 void app::closeWindow() { CloseIntercept::closeNow(win); }

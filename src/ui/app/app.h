@@ -43,7 +43,9 @@
 #include "ui/form/form_view.h"
 #include "ui/header/header_view.h"
 #include "ui/run/run_control.h"
+#include "ui/app/taskbar_progress.h"
 #include "ui/summary/summary_text.h"
+#include "ui/widgets/focus_keeper.h"
 
 class QMainWindow;
 class QWidget;
@@ -108,8 +110,12 @@ struct app : std::enable_shared_from_this<app> {
     void applyAvailability();
     void refreshProductTypes();
 
-    // Enables or disables every input of the form and the header's Refresh button.
+    // Enables or disables every input of the form and the header's Refresh button; the
+    // keyboard focus comes back to where it was once they are enabled again.
     void setFormEnabled(bool on);
+    FocusKeeper focusKeeper;  // UI thread
+    // The run's progress on the taskbar button; replaceable by tests before a run. UI thread.
+    std::unique_ptr<TaskbarProgress> taskbar;
 
     // The summary sentence beside the start button (summary.cpp). summaryParts reads the
     // form; setSummary shows parts, even ones muted and odd ones in the foreground colour;

@@ -2,13 +2,13 @@
 
 #include <QCoreApplication>
 #include <QTimer>
-#include <thread>
 #include <utility>
 
 #include "ui/app/app.h"
 #include "ui/run/end_status.h"
 #include "ui/run/follow_run.h"
 #include "ui/run/open_folder.h"
+#include "ui/widgets/background_tasks.h"
 #include "ui/widgets/ui_thread.h"
 
 namespace pixhaul::ui {
@@ -56,7 +56,7 @@ void finish(app& a, const RunOutcome& o, const RunHandle& run) {
 }  // namespace
 
 void startMonitor(std::shared_ptr<app> a, RunHandle run, worker::Config job) {
-    std::thread([a = std::move(a), run = std::move(run), job = std::move(job)]() mutable {
+    startDetached([a = std::move(a), run = std::move(run), job = std::move(job)]() mutable {
         app* record = a.get();
         RunOutcome outcome =
             followRun(job, run.stop.get_token(),
@@ -72,7 +72,7 @@ void startMonitor(std::shared_ptr<app> a, RunHandle run, worker::Config job) {
         // The application object outlives the window, so the finish is never lost; it
         // checks that the screen is still there.
         postToUi([ender, outcome = std::move(outcome)] { finish(*ender->a, outcome, ender->run); });
-    }).detach();
+    });
 }
 
 void queuePanelRefresh(const std::shared_ptr<app>& a) {
@@ -96,6 +96,7 @@ void refreshPanel(app& a) {
     if (!a.activity.feed.screenAlive()) return;
     if (report) {
         a.activity.showReport(*report);
+        a.taskbar->showProgress(report->DoneFiles, report->TotalFiles, report->Failed > 0);
         a.updateCloseMessage(report->DoneFiles, report->TotalFiles);
     }
     a.activity.syncLog();

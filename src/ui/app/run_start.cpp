@@ -47,6 +47,7 @@ void app::setRunning(bool on) {
     if (on) {
         running = true;
         setFormEnabled(false);
+        taskbar->showProgress(0, 0, false);
         footer.showRunButton(true);
         footer.setStartEnabled(true);
         setSummary(
@@ -57,6 +58,7 @@ void app::setRunning(bool on) {
     }
     // Stop-and-quit keeps "Stopping…" and the running flag until the window closes.
     if (quitting) return;
+    taskbar->clear();
     footer.showRunButton(false);
     refreshSummary();
     running = false;

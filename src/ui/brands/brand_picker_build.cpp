@@ -115,6 +115,8 @@ brandPicker* newBrandPicker(QWidget* windowCanvas, std::function<void()> onChang
     picker->popup = new BrandPopup(windowCanvas ? windowCanvas->window() : nullptr, content);
     picker->popup->setAccessibleName(QStringLiteral("Brands"));
     picker->popupGuard_ = picker->popup;
+    picker->popup->field = picker->field;
+    picker->field->popup = picker->popup;
     picker->refreshLabels();
     return picker;
 }

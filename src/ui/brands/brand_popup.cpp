@@ -14,6 +14,7 @@ BrandPopup::BrandPopup(QWidget* window, QWidget* content)
     : QWidget(window, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint),
       content_(content) {
     setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_NoMouseReplay);
     auto* layout = new GeometryLayout<StackLayout>(StackLayout{}, this);
     layout->addWidget(content);
 }

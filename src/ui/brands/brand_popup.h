@@ -1,11 +1,13 @@
 // BrandPopup: the brand picker's pop-up window. A frameless, non-modal pop-up: it closes on a
 // click outside it and on Escape, and its contents keep the keyboard while it is open (Tab
 // moves through its check boxes and buttons). Its corners are transparent so the rounded card
-// inside it shows as drawn.
+// inside it shows as drawn. The click that closes it is not replayed to what lies under it,
+// so a click on the field closes the pop-up and never opens it again.
 //
 // Thread-safety: UI thread only.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 namespace pixhaul::ui {
@@ -17,6 +19,8 @@ class BrandPopup final : public QWidget {
     BrandPopup(QWidget* window, QWidget* content);
 
     QWidget* content() const { return content_; }
+    // The field that opens the pop-up: its parent for screen readers.
+    QPointer<QWidget> field;
     // The height the content needs at `width`.
     int contentHeight(int width) const;
 

@@ -7,6 +7,7 @@
 #include <QWheelEvent>
 #include <utility>
 
+#include "ui/brands/brand_access.h"
 #include "ui/theme/theme.h"
 
 namespace pixhaul::ui {
@@ -29,6 +30,7 @@ bool opensField(int key) {
 }  // namespace
 
 brandSelect::brandSelect(QWidget* parent) : QComboBox(parent) {
+    installBrandAccessibility();  // before anything asks for this field's interface
     setFocusPolicy(Qt::StrongFocus);
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
 }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QPointer>
 #include <QString>
 #include <functional>
 
@@ -21,6 +22,8 @@ class brandSelect final : public QComboBox {
 
     // Run instead of the select box's own option list.
     std::function<void()> onTap;
+    // The pop-up the field opens, shown to screen readers as the field's child while open.
+    QPointer<QWidget> popup;
 
     // Non-empty: the option list becomes exactly this text, selected. Empty: no options and
     // no selection, so the placeholder shows. Does nothing when the text is already shown.

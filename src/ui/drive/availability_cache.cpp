@@ -1,10 +1,10 @@
 #include "ui/drive/availability_cache.h"
 
 #include <system_error>
-#include <thread>
 #include <utility>
 
 #include "ui/drive/scan.h"
+#include "ui/widgets/background_tasks.h"
 
 namespace pixhaul::ui {
 
@@ -68,9 +68,9 @@ CheckOutcome awaitScan(const std::shared_ptr<AvailabilityCache>& cache, const st
             pending = std::make_shared<pendingCheck>();
             cache->inflight[year] = pending;
             try {
-                std::thread([cache, year, pending, probes, timeout] {
+                startDetached([cache, year, pending, probes, timeout] {
                     finish(*cache, year, pending, scan(probes, year, timeout));
-                }).detach();
+                });
             } catch (const std::system_error&) {
                 started = false;
             }

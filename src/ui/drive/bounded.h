@@ -15,9 +15,10 @@
 #include <chrono>
 #include <future>
 #include <system_error>
-#include <thread>
 #include <type_traits>
 #include <utility>
+
+#include "ui/widgets/background_tasks.h"
 
 namespace pixhaul::ui {
 
@@ -32,9 +33,9 @@ BoundedResult<T> bounded(std::chrono::steady_clock::duration timeout, F f) {
     std::promise<T> answer;
     std::future<T> answered = answer.get_future();
     try {
-        std::thread([answer = std::move(answer), f = std::move(f)]() mutable {
+        startDetached([answer = std::move(answer), f = std::move(f)]() mutable {
             answer.set_value(f());
-        }).detach();
+        });
     } catch (const std::system_error&) {
         return {};  // no thread to ask: the same as no answer
     }

@@ -15,6 +15,7 @@
 #include "ui/layouts/layouts.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/builders.h"
+#include "ui/widgets/wheel_pass.h"
 #include "ui/widgets/themed_text.h"
 #include "worker/catalog.h"
 
@@ -57,6 +58,7 @@ QComboBox* newSelect(const QString& accessibleName, const QStringList& options) 
     select->setPlaceholderText(kPlaceholder);
     select->addItems(options);
     select->setCurrentIndex(-1);
+    passWheelToPage(select);
     return select;
 }
 

@@ -35,6 +35,7 @@ QWidget* statusPill(themedRect* dot, themedText* words) {
 QWidget* HeaderView::buildHeader(hoverLayer* hover, std::function<void()> onRefresh) {
     statusDot = newRect(QStringLiteral("error"), QString(), kDotSide / 2);
     statusText = newText(QString(), QStringLiteral("foreground"), QStringLiteral("text"));
+    statusText->setAccessibleDescription(QStringLiteral("LucidLink status"));
     statusTip = newHoverTip(hover, QStringLiteral("LucidLink"), kStatusTipIntro,
                             statusPill(statusDot, statusText));
     refreshBtn = newRefreshButton();

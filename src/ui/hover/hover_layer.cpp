@@ -1,6 +1,9 @@
 #include "ui/hover/hover_layer.h"
 
+#include <QApplication>
 #include <QGridLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 
 #include "ui/hover/card_position.h"
@@ -61,6 +64,12 @@ void hoverLayer::show(hoverTip* tip, bool pinned) {
     if (root_ == nullptr || tip == nullptr) return;
     owner_ = tip;
     pinned_ = pinned;
+    // Only a pinned card watches the window's clicks and keys.
+    if (pinned) {
+        qApp->installEventFilter(this);
+    } else {
+        qApp->removeEventFilter(this);
+    }
     title_->SetText(tip->title());
     body_->setSegment(tip->text(), QStringLiteral("pixhaul-muted"));
     sizeCard();
@@ -74,7 +83,49 @@ void hoverLayer::hide(hoverTip* tip) {
     if (tip != nullptr && tip != owner_) return;
     owner_ = nullptr;
     pinned_ = false;
+    qApp->removeEventFilter(this);
     if (card_->isVisible()) card_->hide();
+}
+
+bool hoverLayer::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::MouseButtonRelease:
+            if (!swallowRelease_) return false;
+            swallowRelease_ = false;
+            return true;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            return pressWhilePinned(watched, event);
+        case QEvent::KeyPress: {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (key->key() != Qt::Key_Escape || widget == nullptr || root_ == nullptr ||
+                widget->window() != root_->window())
+                return false;
+            hide();
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+bool hoverLayer::pressWhilePinned(QObject* watched, QEvent* event) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!pinned_ || widget == nullptr || root_ == nullptr || widget->window() != root_->window())
+        return false;
+    const QPoint global = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+    if (card_->isVisible() && card_->rect().contains(card_->mapFromGlobal(global))) {
+        event->accept();  // on the card: it stays, and nothing under it is clicked
+        return true;
+    }
+    for (const QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
+        if (qobject_cast<const hoverTip*>(w) != nullptr) return false;  // the tip decides
+    }
+    hide();
+    swallowRelease_ = true;
+    event->accept();
+    return true;
 }
 
 hoverTip* hoverLayer::owner() const { return owner_.data(); }

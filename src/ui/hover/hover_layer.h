@@ -4,8 +4,11 @@
 // The window stacks `layer()` above its page and hands the stack to setRoot(); cards are
 // placed relative to that root. Pointing at a tip shows its card; clicking pins it so it
 // stays after the pointer leaves; hide() closes it. The overlay lets every pointer event
-// through to the page below (as the card itself does), so the card never steals hover or
-// clicks from the tips and controls underneath.
+// through to the page below (as the card itself does), so an open card never steals hover
+// from the tips and controls underneath. A pinned card does take the next click in its
+// window: a click on a tip goes to that tip, a click on the card keeps it, and a click
+// anywhere else closes it and goes no further, so it never works a control hidden under the
+// card. Escape closes a pinned card too.
 //
 // Ownership: the hoverLayer object is a child of its `layer()` widget, so whoever takes the
 // layer into a widget tree owns both.
@@ -43,7 +46,11 @@ class hoverLayer : public QObject {
     hoverTip* owner() const;
     bool pinned() const { return pinned_; }
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
+    bool pressWhilePinned(QObject* watched, QEvent* event);
     void buildCard();
     void sizeCard();
     void placeCard(const hoverTip* tip);
@@ -55,6 +62,7 @@ class hoverLayer : public QObject {
     TipBody* body_ = nullptr;
     QPointer<hoverTip> owner_;
     bool pinned_ = false;
+    bool swallowRelease_ = false;  // the press closed the card: its release goes nowhere
 };
 
 // A new layer as described above; place newHoverLayer()->layer() above the page.

@@ -1,9 +1,12 @@
 #include "ui/hover/hover_tip.h"
 
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 
 #include "ui/hover/hover_layer.h"
+#include "ui/theme/theme.h"
 #include "ui/widgets/tinted_icon.h"
 
 namespace pixhaul::ui {
@@ -12,6 +15,8 @@ namespace {
 
 constexpr QSize kSmallestTip(20, 20);
 constexpr int kInfoIconSide = 16;
+constexpr qreal kFocusRingWidth = 2;
+constexpr qreal kFocusRingRadius = 6;
 
 }  // namespace
 
@@ -21,6 +26,9 @@ hoverTip::hoverTip(hoverLayer* layer, const QString& title, const QString& text,
     auto* fill = new QGridLayout(this);
     fill->setContentsMargins(0, 0, 0, 0);
     fill->addWidget(content_, 0, 0);
+    setFocusPolicy(Qt::TabFocus);
+    setAccessibleName(title_);
+    setAccessibleDescription(text_);
 }
 
 hoverTip::~hoverTip() {
@@ -39,12 +47,14 @@ hoverLayer* hoverTip::layer() const { return layer_.data(); }
 void hoverTip::setTitle(const QString& title) {
     if (title == title_) return;
     title_ = title;
+    setAccessibleName(title_);
     reshowIfOwner();
 }
 
 void hoverTip::setText(const QString& text) {
     if (text == text_) return;
     text_ = text;
+    setAccessibleDescription(text_);
     reshowIfOwner();
 }
 
@@ -69,6 +79,53 @@ void hoverTip::tapped() {
         return;
     }
     layer_->show(this, true);
+}
+
+void hoverTip::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+    // Only the user's own move opens the card, not focus the program hands over.
+    const Qt::FocusReason reason = event->reason();
+    if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) pointerEntered();
+}
+
+void hoverTip::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
+    pointerLeft();
+}
+
+void hoverTip::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Space:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            event->accept();
+            tapped();
+            return;
+        case Qt::Key_Escape:
+            if (layer_ != nullptr && layer_->owner() == this) {
+                event->accept();
+                layer_->hide(this);
+                return;
+            }
+            break;
+        default:
+            break;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void hoverTip::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    if (!hasFocus()) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(themeColor(this, QStringLiteral("primary")), kFocusRingWidth));
+    painter.setBrush(Qt::NoBrush);
+    const qreal inset = kFocusRingWidth / 2;
+    painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset),
+                            kFocusRingRadius, kFocusRingRadius);
 }
 
 void hoverTip::enterEvent(QEnterEvent* event) {

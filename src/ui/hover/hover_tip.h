@@ -4,6 +4,9 @@
 // Pointing at the tip opens the card; leaving closes it unless a click pinned it; a click
 // on the tip that owns a pinned card closes it, any other click pins the card for this tip.
 // The tip is at least 20 x 20 so small icons stay easy to point at.
+// Keyboard: Tab reaches the tip (a focus ring shows it) and opens its card; Space or Return
+// pins or unpins it, Escape closes it, leaving the tip closes an unpinned card. Screen
+// readers read the title as the tip's name and the text as its description.
 // Thread-safety: UI thread only.
 #pragma once
 
@@ -40,6 +43,10 @@ class hoverTip : public QWidget {
     void tapped();
 
   protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

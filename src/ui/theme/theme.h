@@ -18,8 +18,8 @@
 // QPushButton to "low", "high" or "danger" (absent or anything else: medium). Use
 // setButtonImportance(), which also re-polishes the button so the change shows at once.
 //
-// Variant: dark when the system palette's window colour is dark, re-read when the
-// application palette changes. setVariantOverride() forces one (tests, screenshots); the
+// Variant: the system's colour scheme where Qt reports it (Qt 6.5 on), else dark when the
+// system palette's window colour is dark; re-read when either changes. setVariantOverride() forces one (tests, screenshots); the
 // environment variable PIXHAUL_VARIANT=dark|light, read by installAppTheme, does the same.
 //
 // Style sheets reach child windows too: parent a pop-up or dialog to the window, not to a
@@ -41,6 +41,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QApplication;
 class QPushButton;
@@ -166,6 +167,14 @@ void refreshTheme();
 void applyThemedStyle(QWidget* subtreeRoot);
 // The style sheet text for a theme and variant (exposed for tests).
 QString themedStyleSheet(const Theme& theme, Variant variant);
+
+// An embedded picture the style sheets use (":/glyphs/<variant>/<name>.svg") and the colour
+// name of the program's theme it is drawn in.
+struct ThemeGlyph {
+    QString resource;
+    QString colorName;
+};
+std::vector<ThemeGlyph> themeGlyphs(Variant variant);
 
 inline constexpr const char* kImportanceProperty = "importance";
 enum class Importance { Medium, Low, High, Danger };

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPointer>
+#include <QStyleHints>
 #include <QWidget>
 #include <atomic>
 #include <functional>
@@ -27,6 +28,23 @@ std::atomic<int> systemVariant{int(Variant::Light)};
 
 Variant variantOfPalette(const QPalette& palette) {
     return palette.color(QPalette::Window).lightness() < 128 ? Variant::Dark : Variant::Light;
+}
+
+// The system's look. Qt 6.5 and later report the system's colour scheme, which is right
+// where the palette is not (Qt's Windows style keeps a light palette under a dark Windows);
+// older Qt, and a scheme the platform does not know, leave it to the palette.
+Variant systemVariantNow() {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+    switch (QGuiApplication::styleHints()->colorScheme()) {
+        case Qt::ColorScheme::Dark:
+            return Variant::Dark;
+        case Qt::ColorScheme::Light:
+            return Variant::Light;
+        default:
+            break;
+    }
+#endif
+    return variantOfPalette(QGuiApplication::palette());
 }
 
 // Qt style sheets have no property for placeholder text, so inputs get it through their
@@ -55,7 +73,7 @@ class ThemeWatcher : public QObject {
                 if (watched->isWidgetType()) applyPlaceholderColor(static_cast<QWidget*>(watched));
                 break;
             case QEvent::ApplicationPaletteChange:
-                if (watched == qApp) followSystemPalette();
+                if (watched == qApp) followSystem();
                 break;
             default:
                 break;
@@ -63,9 +81,9 @@ class ThemeWatcher : public QObject {
         return false;
     }
 
-  private:
-    static void followSystemPalette() {
-        const int variant = int(variantOfPalette(QGuiApplication::palette()));
+  public:
+    static void followSystem() {
+        const int variant = int(systemVariantNow());
         if (systemVariant.exchange(variant) != variant && forcedVariant.load() < 0) refreshTheme();
     }
 };
@@ -179,8 +197,12 @@ void installAppTheme(QApplication& app) {
     if (!watcher) {
         watcher = new ThemeWatcher(&app);
         app.installEventFilter(watcher);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+        QObject::connect(QGuiApplication::styleHints(), &QStyleHints::colorSchemeChanged,
+                         watcher.data(), [] { ThemeWatcher::followSystem(); });
+#endif
     }
-    systemVariant.store(int(variantOfPalette(QGuiApplication::palette())));
+    systemVariant.store(int(systemVariantNow()));
     if (auto forced = variantFromEnvironment()) forcedVariant.store(int(*forced));
     {
         // Installing goes through setInstalledTheme so every sheet is built once, here.

@@ -1,16 +1,18 @@
 // Style sheets that make Qt's standard widgets follow a theme and variant.
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
-#include <QTemporaryDir>
 #include <QWidget>
 #include <cmath>
+#include <mutex>
 
 #include "ui/theme/theme.h"
+
+// The glyphs' resource initialiser lives in the global namespace; calling it also keeps the
+// linker from dropping the resource object out of the static library.
+static void initGlyphResources() { Q_INIT_RESOURCE(glyphs); }
 
 namespace pixhaul::ui {
 
@@ -34,37 +36,29 @@ QColor over(const QColor& base, const QColor& overlay) {
     return out;
 }
 
-// Small single-colour pictures the style sheet needs (check mark, radio dot, drop-down arrow).
-// Style sheets take images only by file name, so each tint is written once to a private
-// temporary folder.
-const char* glyphSvg(const QString& glyph) {
-    if (glyph == QLatin1String("check"))
-        return R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16" viewBox="0 0 16 16">)"
-               R"(<path d="M3.5 8.5l3 3 6-7" fill="none" stroke="%1" stroke-width="2.2" )"
-               R"(stroke-linecap="round" stroke-linejoin="round"/></svg>)";
-    if (glyph == QLatin1String("dot"))
-        return R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16" viewBox="0 0 16 16">)"
-               R"(<circle cx="8" cy="8" r="4" fill="%1"/></svg>)";
-    return R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16" viewBox="0 0 16 16">)"
-           R"(<path d="M4 6l4 4 4-4" fill="none" stroke="%1" stroke-width="2" )"
-           R"(stroke-linecap="round" stroke-linejoin="round"/></svg>)";
+// The small single-colour pictures the style sheets need (check mark, radio dot, drop-down
+// arrow) are embedded per variant, each in the colour named beside it; a style sheet reads
+// them through ":/" urls, so nothing is ever written to disk.
+struct GlyphRow {
+    const char* file;
+    const char* colorName;
+};
+
+constexpr GlyphRow kGlyphs[] = {
+    {"check", "foregroundOnPrimary"}, {"check-disabled", "background"},
+    {"dot", "primary"},               {"dot-disabled", "disabled"},
+    {"arrow", "foreground"},          {"arrow-disabled", "disabled"},
+};
+
+QString glyphPath(const char* file, Variant variant) {
+    static std::once_flag once;
+    std::call_once(once, [] { initGlyphResources(); });
+    const QString folder = variant == Variant::Dark ? QStringLiteral("dark") : QStringLiteral("light");
+    return QStringLiteral(":/glyphs/%1/%2.svg").arg(folder, QLatin1String(file));
 }
 
-QString glyphFile(const QString& glyph, const QColor& color) {
-    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/pixhaul-theme-XXXXXX"));
-    if (!dir.isValid()) return {};
-    const QString rgb = color.name(QColor::HexRgb).mid(1);
-    const QString alpha = QString::number(color.alphaF(), 'f', 3);
-    const QString path = dir.filePath(
-        QStringLiteral("%1-%2-%3.svg").arg(glyph, rgb, QString::number(color.alpha())));
-    if (!QFile::exists(path)) {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly)) return {};
-        QString svg = QString::fromLatin1(glyphSvg(glyph)).arg(QLatin1Char('#') + rgb);
-        svg.replace(QStringLiteral("<svg "), QStringLiteral("<svg opacity=\"%1\" ").arg(alpha));
-        file.write(svg.toUtf8());
-    }
-    return QStringLiteral("url(\"%1\")").arg(path);
+QString glyphUrl(const char* file, Variant variant) {
+    return QStringLiteral("url(\"%1\")").arg(glyphPath(file, variant));
 }
 
 struct Palette {
@@ -133,19 +127,23 @@ QString inputSheet(const Palette& c) {
                "selection-background-color: %12; selection-color: %10; outline: none; }\n")
         .arg(frame, css(c("primary")), css(over(c("inputBackground"), c("hover"))),
              css(c("disabled")), px(c.size("inlineIcon") + c.size("innerPadding")),
-             glyphFile(QStringLiteral("arrow"), c("foreground")), px(c.size("inlineIcon") * 0.8f),
-             glyphFile(QStringLiteral("arrow"), c("disabled")))
+             glyphUrl("arrow", c.variant), px(c.size("inlineIcon") * 0.8f),
+             glyphUrl("arrow-disabled", c.variant))
         .arg(css(c("menuBackground")), css(c("foreground")), css(c("separator")),
              css(over(c("menuBackground"), c("hover"))));
 }
 
+// The indicator's border; a radio's corner radius is half the whole indicator, so it is round.
+constexpr float kToggleBorder = 2;
+
 QString toggleSheet(const Palette& c) {
-    const QString box = px(c.size("inlineIcon") * 0.8f);
+    const float boxSide = std::round(c.size("inlineIcon") * 0.8f);
+    const QString box = px(boxSide);
     return QStringLiteral(
                "QCheckBox, QRadioButton { color: %1; spacing: %2; background: transparent; }\n"
                "QCheckBox:disabled, QRadioButton:disabled { color: %3; }\n"
                "QCheckBox::indicator, QRadioButton::indicator { width: %4; height: %4; "
-               "border: 2px solid %1; background-color: transparent; }\n"
+               "border: %10 solid %1; background-color: transparent; }\n"
                "QCheckBox::indicator { border-radius: 3px; }\n"
                "QRadioButton::indicator { border-radius: %5; }\n"
                "QCheckBox::indicator:hover, QRadioButton::indicator:hover { background-color: %6; "
@@ -156,16 +154,17 @@ QString toggleSheet(const Palette& c) {
                "QCheckBox::indicator:disabled, QRadioButton::indicator:disabled { border-color: "
                "%3; }\n")
         .arg(css(c("foreground")), px(c.size("innerPadding")), css(c("disabled")), box,
-             px(c.size("inlineIcon") * 0.4f), css(c("hover")), css(c("primary")),
-             glyphFile(QStringLiteral("check"), c("foregroundOnPrimary")),
-             glyphFile(QStringLiteral("dot"), c("primary")))
+             px(boxSide / 2 + kToggleBorder), css(c("hover")), css(c("primary")),
+             glyphUrl("check", c.variant),
+             glyphUrl("dot", c.variant))
+        .arg(px(kToggleBorder))
         .append(
             QStringLiteral(
                 "QCheckBox::indicator:checked:disabled { background-color: %1; border-color: %1; "
                 "image: %2; }\n"
                 "QRadioButton::indicator:checked:disabled { image: %3; }\n")
-                .arg(css(c("disabled")), glyphFile(QStringLiteral("check"), c("background")),
-                     glyphFile(QStringLiteral("dot"), c("disabled"))));
+                .arg(css(c("disabled")), glyphUrl("check-disabled", c.variant),
+                     glyphUrl("dot-disabled", c.variant)));
 }
 
 QString scrollSheet(const Palette& c) {
@@ -197,6 +196,13 @@ QString surfaceSheet(const Palette& c) {
 }
 
 }  // namespace
+
+std::vector<ThemeGlyph> themeGlyphs(Variant variant) {
+    std::vector<ThemeGlyph> glyphs;
+    for (const GlyphRow& row : kGlyphs)
+        glyphs.push_back({glyphPath(row.file, variant), QString::fromLatin1(row.colorName)});
+    return glyphs;
+}
 
 QString themedStyleSheet(const Theme& theme, Variant variant) {
     const Palette c{theme, variant};

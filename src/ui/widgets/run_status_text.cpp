@@ -5,17 +5,20 @@
 #include <cmath>
 
 #include "ui/theme/theme.h"
+#include "ui/widgets/drawn_text_access.h"
 
 namespace pixhaul::ui {
 
 RunStatusText::RunStatusText(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TranslucentBackground);
+    followDrawnText(this, text_);
 }
 
 void RunStatusText::setMessage(const QString& text, const QString& colorName) {
     if (text == text_ && colorName == color_) return;
     text_ = text;
     color_ = colorName;
+    followDrawnText(this, text_);
     update();
 }
 

@@ -5,12 +5,14 @@
 #include <cmath>
 
 #include "ui/widgets/ui_thread.h"
+#include "ui/widgets/drawn_text_access.h"
 
 namespace pixhaul::ui {
 
 themedText::themedText(QWidget* parent) : QWidget(parent) {
     // Sizes may change with the theme; colours are read at paint time anyway.
     followTheme(this, [this] { refresh(); });
+    followDrawnText(this, text_);
     refresh();
 }
 
@@ -18,6 +20,7 @@ void themedText::SetText(const QString& text) {
     assertUiThread();
     if (text == text_) return;
     text_ = text;
+    followDrawnText(this, text_);
     refresh();
 }
 

@@ -1,0 +1,19 @@
+// Platforms without a taskbar progress: nothing to show.
+#include "ui/app/taskbar_progress.h"
+
+namespace pixhaul::ui {
+namespace {
+
+class NoTaskbarProgress final : public TaskbarProgress {
+  public:
+    void showProgress(std::int64_t, std::int64_t, bool) override {}
+    void clear() override {}
+};
+
+}  // namespace
+
+std::unique_ptr<TaskbarProgress> newTaskbarProgress(QWidget*) {
+    return std::make_unique<NoTaskbarProgress>();
+}
+
+}  // namespace pixhaul::ui

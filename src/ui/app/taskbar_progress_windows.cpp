@@ -1,0 +1,71 @@
+// The taskbar button's progress on Windows, through the shell's ITaskbarList3. COM is
+// already initialised on the UI thread by Qt's Windows platform plugin.
+#include <windows.h>
+#include <shobjidl.h>
+
+#include <QPointer>
+#include <QWidget>
+
+#include "ui/app/taskbar_progress.h"
+
+namespace pixhaul::ui {
+namespace {
+
+class WindowsTaskbarProgress final : public TaskbarProgress {
+  public:
+    explicit WindowsTaskbarProgress(QWidget* window) : window_(window) {}
+
+    ~WindowsTaskbarProgress() override {
+        if (list_ != nullptr) list_->Release();
+    }
+
+    void showProgress(std::int64_t done, std::int64_t total, bool failed) override {
+        ITaskbarList3* list = taskbar();
+        if (list == nullptr) return;
+        const HWND hwnd = handle();
+        if (total <= 0) {
+            list->SetProgressState(hwnd, failed ? TBPF_ERROR : TBPF_INDETERMINATE);
+            return;
+        }
+        list->SetProgressValue(hwnd, static_cast<ULONGLONG>(done), static_cast<ULONGLONG>(total));
+        list->SetProgressState(hwnd, failed ? TBPF_ERROR : TBPF_NORMAL);
+    }
+
+    void clear() override {
+        if (ITaskbarList3* list = taskbar()) list->SetProgressState(handle(), TBPF_NOPROGRESS);
+    }
+
+  private:
+    HWND handle() const { return reinterpret_cast<HWND>(window_->winId()); }
+
+    // Made on first use, when the window has its taskbar button; null when the shell has no
+    // taskbar (then nothing is shown).
+    ITaskbarList3* taskbar() {
+        if (window_ == nullptr) return nullptr;
+        if (list_ == nullptr && !tried_) {
+            tried_ = true;
+            ITaskbarList3* list = nullptr;
+            if (SUCCEEDED(CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER,
+                                           IID_ITaskbarList3, reinterpret_cast<void**>(&list)))) {
+                if (SUCCEEDED(list->HrInit())) {
+                    list_ = list;
+                } else {
+                    list->Release();
+                }
+            }
+        }
+        return list_;
+    }
+
+    QPointer<QWidget> window_;
+    ITaskbarList3* list_ = nullptr;
+    bool tried_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<TaskbarProgress> newTaskbarProgress(QWidget* window) {
+    return std::make_unique<WindowsTaskbarProgress>(window);
+}
+
+}  // namespace pixhaul::ui

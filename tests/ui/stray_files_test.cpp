@@ -1,0 +1,99 @@
+// Nothing is written outside the destination: with TMPDIR pointed at an empty folder before
+// the theme is first installed in this process, the window starts, switches between light
+// and dark, checks the filespace and copies files, and afterwards that folder is still
+// empty and nothing new lies anywhere in the test's tree but under the destination.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QPushButton>
+#include <QTest>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "support/eventually.h"
+#include "support/fixture_tree.h"
+#include "support/test_window.h"
+#include "ui/app/app.h"
+#include "ui/brands/brand_picker.h"
+#include "ui/run/open_folder.h"
+#include "ui/theme/theme.h"
+#include "worker/catalog.h"
+
+namespace pixhaul::ui {
+namespace {
+
+using pixhaul::testing::eventually;
+using pixhaul::testing::TempTree;
+namespace fs = std::filesystem;
+
+std::set<fs::path> everythingUnder(const fs::path& root) {
+    std::set<fs::path> found;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) found.insert(entry.path());
+    return found;
+}
+
+bool isUnder(const fs::path& path, const fs::path& folder) {
+    const auto rel = path.lexically_relative(folder);
+    return !rel.empty() && *rel.begin() != "..";
+}
+
+TEST(StrayFiles, StartVariantSwitchCheckAndCopyWriteOnlyUnderTheDestination) {
+    TempTree work;
+    const fs::path watched = work.dir("tmp");
+    const fs::path dest = work.root() / "Desktop" / "pix-hauled";
+    for (const std::string& year : worker::Years(std::chrono::system_clock::now())) {
+        work.file("space/" + year + "/products/tavor_studio/luminaires/TQ318/app_shot/a_one.png", 64);
+        work.file("space/" + year + "/products/tavor_studio/luminaires/TQ318/app_shot/b_one.png", 64);
+    }
+    const std::set<fs::path> before = everythingUnder(work.root());
+
+    const QByteArray previousTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(QString::fromStdString(watched.string())));
+    const FolderOpener previousOpener = setFolderOpener([](const std::string&) {});
+    {
+        // The theme's first installation in this process happens with TMPDIR watched.
+        installAppTheme(*qApp);
+        setVariantOverride(Variant::Light);
+        testing::TestWindow window([&](app& r) {
+            r.probe = testing::mountedProbes(work.path("space"));
+            r.destBase = dest.string();
+        });
+        ASSERT_TRUE(window.show());
+        const std::shared_ptr<app> a = window.a;
+        ASSERT_TRUE(eventually([&] { return a->driveState() == driveConnected && !a->checking; }));
+        setVariantOverride(Variant::Dark);
+        setVariantOverride(Variant::Light);
+        a->refresh();
+        ASSERT_TRUE(eventually([&] { return a->driveState() == driveConnected && !a->checking; }));
+
+        a->form.brands->setSelected("tavor_studio", true);
+        a->form.categories[0]->setChecked(true);
+        ASSERT_TRUE(eventually([&] { return a->footer.runBtn->isEnabled(); }));
+        QTest::mouseClick(a->footer.runBtn, Qt::LeftButton);
+        ASSERT_TRUE(eventually([&] { return a->running.load(); }));
+        ASSERT_TRUE(eventually([&] { return !a->running.load() && !a->run.active(); }));
+        setVariantOverride(std::nullopt);
+    }
+    setFolderOpener(previousOpener);
+    qputenv("TMPDIR", previousTmp);
+
+    EXPECT_TRUE(fs::is_empty(watched)) << "written into the temporary folder";
+    int copied = 0;
+    for (const fs::path& path : everythingUnder(work.root())) {
+        if (before.count(path) != 0) continue;
+        if (isUnder(path, dest) || path == dest || path == dest.parent_path()) {
+            copied += fs::is_regular_file(path) ? 1 : 0;
+            continue;
+        }
+        ADD_FAILURE() << "written outside the destination: " << path;
+    }
+    EXPECT_EQ(copied, 2) << "the copy itself went to the destination";
+}
+
+}  // namespace
+}  // namespace pixhaul::ui
