@@ -56,10 +56,22 @@ bool dropPart(const PartName& part, Error& err) {
     return removed;
 }
 
+// With reads ahead of the writer, the last bytes may be in before a change reaches the
+// source: once every byte is in, the source must still be the file that was opened.
+Error checkUnchanged(const SourceFile& in, const PathStamp& opened) {
+    if (opened.kind != PathKind::Regular) return {};
+    PathStamp now;
+    if (Error err = in.stamp(now)) return err;
+    if (now.kind != PathKind::Regular || now.stamp.size != opened.stamp.size ||
+        now.stamp.modified != opened.stamp.modified)
+        return ErrSourceChanged;
+    return {};
+}
+
 // Streams the open source into a new ".part" that takes the source's time, then renames it
 // over the destination.
 Error writeThrough(const std::stop_token& cancel, std::shared_ptr<SourceFile> in,
-                   ModTime sourceTime, const PlannedCopy& file, PartName& part,
+                   const PathStamp& opened, const PlannedCopy& file, PartName& part,
                    const ChunkFn& onChunk, const StartFn& onStart, const PumpSettings& pump) {
     // A copy given up while the source was being opened makes no ".part": its thread may
     // outlive the run that gave it up.
@@ -69,10 +81,11 @@ Error writeThrough(const std::stop_token& cancel, std::shared_ptr<SourceFile> in
     if (onStart) onStart();
     PumpSettings exact = pump;
     exact.holdToSize = true;
-    Error err = pumpChunks(cancel, out, std::move(in), file.Size, onChunk, exact);
+    Error err = pumpChunks(cancel, out, in, file.Size, onChunk, exact);
+    if (!err) err = checkUnchanged(*in, opened);
     // Set through the handle before closing, so the complete file carries it under its
     // final name.
-    if (!err) err = out.setModified(sourceTime);
+    if (!err) err = out.setModified(opened.stamp.modified);
     Error closeErr = out.close();
     if (!err) err = closeErr;
     if (err) return err;
@@ -115,8 +128,7 @@ CopyOutcome copyFile(const std::stop_token& cancel, const PlannedCopy& file, con
     if (source.kind == PathKind::Regular && source.stamp.size != file.Size)
         return {false, ErrSourceChanged};
 
-    Error err = writeThrough(cancel, std::move(in), source.stamp.modified, file, part, onChunk,
-                             onStart, pump);
+    Error err = writeThrough(cancel, std::move(in), source, file, part, onChunk, onStart, pump);
     if (!err) return {true, {}};
     const bool removed = part.made && dropPart(part, err);
     return {false, err, removed};

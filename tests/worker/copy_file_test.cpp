@@ -240,6 +240,24 @@ TEST_F(CopyFileTest, LeftoverPartOfAnyKindIsReplacedNeverFollowed) {
     }
 }
 
+// A change that reaches the source after its last byte was read (same size, another time)
+// still keeps the copy from landing: the source is checked once every byte is in.
+TEST_F(CopyFileTest, SourceChangedAfterItsLastReadNeverLands) {
+    const auto src = tree.file("src/front.tif", 2 * kMiB);
+    tree.file("out/sku/renders/front.tif", "previous export");
+    Copier c;
+    c.afterChunk = [&](std::int64_t) {
+        if (c.chunks.size() == 2)
+            fs::last_write_time(src, fs::last_write_time(src) - std::chrono::hours(1));
+    };
+    const CopyOutcome out = c.copy(textOf(src), dest, 2 * kMiB);
+    EXPECT_TRUE(out.error.is(ErrSourceChanged)) << out.error.text();
+    EXPECT_FALSE(out.copied);
+    EXPECT_TRUE(out.partRemoved);
+    EXPECT_EQ(readAll(pathOf(dest)), "previous export");
+    EXPECT_FALSE(exists(part));
+}
+
 // A ".part" name that cannot be cleared (a folder with content) fails the file before any
 // byte, with the system's reason, and leaves what is there alone.
 TEST_F(CopyFileTest, PartNameHeldByAFolderWithContentFailsCleanly) {
@@ -289,7 +307,15 @@ TEST_F(CopyFileTest, SourceThatChangesNeverLands) {
         EXPECT_EQ(failReason(out.error),
                   "it changed while it was being copied; run again to copy the new version");
         EXPECT_FALSE(out.copied);
-        EXPECT_EQ(c.chunks.size(), k.chunks);
+        // Natively the kernel copies in steps, so the change shows at the next one; reading
+        // ahead (Windows), bytes read before the change may still be written, up to all of
+        // them, and the source's size and time once they are in tell.
+        if (kOnWindows) {
+            EXPECT_GE(c.chunks.size(), k.chunks);
+            EXPECT_LE(c.chunks.size(), std::size_t(kSize / kMiB));
+        } else {
+            EXPECT_EQ(c.chunks.size(), k.chunks);
+        }
         const bool started = static_cast<bool>(k.afterFirstChunk);
         EXPECT_EQ(c.starts, started ? 1 : 0);
         EXPECT_EQ(out.partRemoved, started);

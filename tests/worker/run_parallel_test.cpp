@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "run_fixture.h"
@@ -19,6 +20,14 @@ namespace pixhaul::worker {
 namespace {
 
 namespace fs = std::filesystem;
+
+// What opening a file that is gone fails with, in the platform's own terms (on Windows
+// ERROR_FILE_NOT_FOUND, 2).
+#ifdef _WIN32
+const std::error_code kFileNotFound(2, std::system_category());
+#else
+const std::error_code kFileNotFound = std::make_error_code(std::errc::no_such_file_or_directory);
+#endif
 using runtest::RunOutput;
 using runtest::RunTest;
 using testing::readAll;
@@ -116,7 +125,7 @@ TEST_F(ParallelRun, OneFailingFileIsCountedOnceAndTheRestLand) {
     EXPECT_EQ(failures, 1);
     EXPECT_NE(std::find(out.lines.begin(), out.lines.end(),
                         "Could not copy " + gone.name + ": " +
-                            systemMessage(std::make_error_code(std::errc::no_such_file_or_directory))),
+                            systemMessage(kFileNotFound)),
               out.lines.end());
     EXPECT_EQ(nameLinesOf(out), nameLinesExcept(gone.name + gone.sku));
     EXPECT_EQ(out.lines.back(), "Copied 39 of 40 files (0 already there, 1 failed)");
