@@ -13,13 +13,7 @@
 #include "worker/paths.h"
 
 #ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "worker/windows_api.h"
 #endif
 
 namespace pixhaul::testing {
