@@ -73,12 +73,13 @@ Error checkUnchanged(const SourceFile& in, const PathStamp& opened) {
 Error writeThrough(const std::stop_token& cancel, std::shared_ptr<SourceFile> in,
                    const PathStamp& opened, const PlannedCopy& file, PartName& part,
                    const ChunkFn& onChunk, const StartFn& onStart, const PumpSettings& pump) {
-    // A copy given up while the source was being opened makes no ".part": its thread may
-    // outlive the run that gave it up.
+    // A copy given up while the source was being opened (or by onStart) makes no ".part":
+    // its thread may outlive the run that gave it up.
+    if (cancel.stop_requested()) return ErrCancelled;
+    if (onStart) onStart();
     if (cancel.stop_requested()) return ErrCancelled;
     File out;
     if (Error err = createPart(part, out)) return err;
-    if (onStart) onStart();
     PumpSettings exact = pump;
     exact.holdToSize = true;
     Error err = pumpChunks(cancel, out, in, file.Size, onChunk, exact);

@@ -34,9 +34,10 @@ struct CopyOutcome {
 // The destination is a regular file with the planned size and time: the file already copied.
 bool alreadyThere(const PlannedCopy& file);
 
-// Copies file.Src to file.Dest unless already there. `onStart` runs once the ".part" file
-// exists, just before the first byte; `onChunk` after every chunk written. Either may be
-// empty. `pump` sets how the bytes flow, among them the stall bound (ErrStalled).
+// Copies file.Src to file.Dest unless already there. `onStart` runs once the source is
+// open, just before the ".part" file is made; a stop requested by then (by onStart itself,
+// say) ends the copy with ErrCancelled and no ".part". `onChunk` runs after every chunk
+// written. Either may be empty. `pump` sets how the bytes flow, among them the stall bound (ErrStalled).
 CopyOutcome copyFile(const std::stop_token& cancel, const PlannedCopy& file, const ChunkFn& onChunk,
                      const StartFn& onStart, const PumpSettings& pump = {});
 

@@ -24,17 +24,15 @@ void RunOutlet::logf(std::string line) {
 }
 
 void RunOutlet::beginCopy(std::int64_t totalFiles, std::int64_t totalBytes) {
-    {
-        std::lock_guard turn(turnMu_);
-        turnTaken_.assign(static_cast<std::size_t>(totalFiles), 0);
-        nextTurn_ = 0;
-    }
     std::lock_guard out(outMu_);
     Progress first;
     {
         std::lock_guard lock(mu_);
         totalFiles_ = totalFiles;
         totalBytes_ = totalBytes;
+        heldLines_.assign(static_cast<std::size_t>(totalFiles), {});
+        ended_.assign(static_cast<std::size_t>(totalFiles), 0);
+        nextLines_ = 0;
         lastReport_ = SteadyClock::now();
         first = snapshotLocked();
     }
@@ -59,29 +57,12 @@ void RunOutlet::addBytes(std::int64_t n) {
     progress_(now);
 }
 
-void RunOutlet::announce(std::int64_t index, const std::string& name) {
-    {
-        std::unique_lock turn(turnMu_);
-        turnWake_.wait(turn, [&] { return nextTurn_ >= index; });
-    }
-    logf(name);
-    passTurn(index);
-}
-
-void RunOutlet::passTurn(std::int64_t index) {
-    std::lock_guard turn(turnMu_);
-    if (index < 0 || index >= static_cast<std::int64_t>(turnTaken_.size())) return;
-    turnTaken_[static_cast<std::size_t>(index)] = 1;
-    while (nextTurn_ < static_cast<std::int64_t>(turnTaken_.size()) &&
-           turnTaken_[static_cast<std::size_t>(nextTurn_)])
-        ++nextTurn_;
-    turnWake_.notify_all();
-}
-
-void RunOutlet::finish(FileEnd how, std::int64_t size, std::int64_t written, bool partRemoved,
-                       const std::string& line) {
+void RunOutlet::finish(std::int64_t index, FileEnd how, std::int64_t size, std::int64_t written,
+                       bool partRemoved, std::vector<std::string> lines) {
     std::lock_guard out(outMu_);
+    std::vector<std::string> due;
     Progress now;
+    bool report = true;
     {
         std::lock_guard lock(mu_);
         inFlightBytes_ -= written;
@@ -100,16 +81,48 @@ void RunOutlet::finish(FileEnd how, std::int64_t size, std::int64_t written, boo
                 break;
             case FileEnd::Unfinished:
                 if (partRemoved) ++tally_.removed;
-                // A stopped file gets no report of its own: the run's last line follows.
-                return;
+                // A stopped file gets no report of its own: the run's last report follows.
+                report = false;
+                break;
         }
-        ++tally_.finished;
-        tally_.stallsInRow = how == FileEnd::Stalled ? tally_.stallsInRow + 1 : 0;
+        if (report) {
+            ++tally_.finished;
+            tally_.stallsInRow = how == FileEnd::Stalled ? tally_.stallsInRow + 1 : 0;
+            lastReport_ = SteadyClock::now();
+            now = snapshotLocked();
+        }
+        due = takeDueLinesLocked(index, std::move(lines));
+    }
+    if (log_)
+        for (std::string& line : due) log_->send(std::move(line));
+    if (report && progress_) progress_(now);
+}
+
+void RunOutlet::reportNow() {
+    std::lock_guard out(outMu_);
+    Progress now;
+    {
+        std::lock_guard lock(mu_);
         lastReport_ = SteadyClock::now();
         now = snapshotLocked();
     }
-    if (log_ && !line.empty()) log_->send(line);
     if (progress_) progress_(now);
+}
+
+std::vector<std::string> RunOutlet::takeDueLinesLocked(std::int64_t index,
+                                                       std::vector<std::string> lines) {
+    std::vector<std::string> due;
+    const auto files = static_cast<std::int64_t>(ended_.size());
+    if (index < 0 || index >= files) return due;
+    const auto at = static_cast<std::size_t>(index);
+    heldLines_[at] = std::move(lines);
+    ended_[at] = 1;
+    for (; nextLines_ < files && ended_[static_cast<std::size_t>(nextLines_)]; ++nextLines_) {
+        std::vector<std::string>& held = heldLines_[static_cast<std::size_t>(nextLines_)];
+        for (std::string& line : held) due.push_back(std::move(line));
+        held = {};
+    }
+    return due;
 }
 
 RunTally RunOutlet::tally() const {

@@ -4,15 +4,14 @@
 // lock, in the order its counts were taken, so a reader never sees a torn line, and the
 // finished-file count of successive reports never goes back. Reports while bytes flow come
 // at most once per 100 ms; the report at the start and the one after each finished file
-// always go out. Name lines leave in plan order: a file's line waits until every earlier
-// file has had its own or has ended without one.
+// always go out. A file's lines (its name once it is complete, or why it failed) leave in
+// plan order: they are held back until every earlier file has ended, never the copy itself.
 //
 // Thread-safety: every member may be called from any thread. The log channel and the
 // progress callback are called with `outMu_` held and may block (a full log, a window that
 // has not yet taken the last report); that holds back the other copying threads, as a
 // slow reader is meant to.
 
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -56,21 +55,21 @@ class RunOutlet {
     void beginCopy(std::int64_t totalFiles, std::int64_t totalBytes);
     // Bytes written of a file in flight.
     void addBytes(std::int64_t n);
-    // The name line of file `index` once its turn has come.
-    void announce(std::int64_t index, const std::string& name);
-    // File `index` ended without a name line: later files need not wait for it.
-    void passTurn(std::int64_t index);
-    // A file in flight ended. `size` counts as done when it was copied or already there;
-    // `written` (its bytes counted in flight so far) leaves the in-flight bytes. `line`, if
-    // any, is sent before the report that follows every finished file.
-    void finish(FileEnd how, std::int64_t size, std::int64_t written, bool partRemoved,
-                const std::string& line);
+    // File `index` ended. `size` counts as done when it was copied or already there;
+    // `written` (its bytes counted in flight so far) leaves the in-flight bytes. `lines`, if
+    // any, go out in plan order, before the report that follows every finished file.
+    void finish(std::int64_t index, FileEnd how, std::int64_t size, std::int64_t written,
+                bool partRemoved, std::vector<std::string> lines);
+    // A report now, whatever the interval: after a stop it counts only the files kept.
+    void reportNow();
 
     RunTally tally() const;
 
   private:
     // Caller holds mu_.
     Progress snapshotLocked() const;
+    // Holds file `index`'s lines and takes those whose turn has come, in plan order.
+    std::vector<std::string> takeDueLinesLocked(std::int64_t index, std::vector<std::string> lines);
     bool reportDueLocked() const;
 
     Channel<std::string>* const log_;
@@ -87,11 +86,10 @@ class RunOutlet {
     std::int64_t inFlightBytes_ = 0;  // written so far of files in flight
     std::chrono::steady_clock::time_point lastReport_;
 
-    std::mutex turnMu_;
-    std::condition_variable turnWake_;
-    // guarded by turnMu_
-    std::vector<char> turnTaken_;  // per file: its name line went out, or it will have none
-    std::int64_t nextTurn_ = 0;    // the first file whose turn is still open
+    // Per file in plan order: its lines, once it has ended.
+    std::vector<std::vector<std::string>> heldLines_;
+    std::vector<char> ended_;
+    std::int64_t nextLines_ = 0;  // the first file whose lines have not gone out
 };
 
 }  // namespace pixhaul::worker

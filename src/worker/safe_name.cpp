@@ -58,9 +58,10 @@ std::string windowsSafeName(std::string_view name) {
 }
 
 std::string shownText(std::string_view text) {
-    const bool spaceAtAnEnd = !text.empty() && (text.front() == ' ' || text.back() == ' ');
+    const std::string whole(text);
+    const bool spaceAtAnEnd = trimSpace(whole).size() != whole.size();
     if (spaceAtAnEnd || hasHiddenCharacters(text)) return quoteText(text);
-    return std::string(text);
+    return whole;
 }
 
 }  // namespace pixhaul::worker

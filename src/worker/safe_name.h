@@ -22,9 +22,11 @@ bool forbiddenInName(char32_t c);
 // device name gets a leading "_". A name already safe comes back unchanged.
 std::string windowsSafeName(std::string_view name);
 
-// A name or path for a log line: as it is, or in double quotes with escapes (quoteText) when
-// a reader could not see it as it is: control or invisible characters, bytes that are not
-// UTF-8, or a space at either end.
+// A name or path for a log line, the one rule for every line that holds one: as it is, or
+// in double quotes with escapes (quoteText) when a reader could not see it as it is or
+// could be misled by it: white space at either end, a control or format character (such
+// as a direction override, a direction mark or a zero-width space), a line or paragraph
+// separator, a space other than U+0020, or bytes that are not UTF-8.
 std::string shownText(std::string_view text);
 
 }  // namespace pixhaul::worker

@@ -18,8 +18,6 @@ bool isSpace(char32_t c) {
            std::find(std::begin(kSpaces), std::end(kSpaces), c) != std::end(kSpaces);
 }
 
-bool between(char32_t c, char32_t lo, char32_t hi) { return c >= lo && c <= hi; }
-
 template <typename Map>
 std::string mapRunes(std::string_view s, Map map) {
     std::string out;
@@ -36,41 +34,18 @@ std::string mapRunes(std::string_view s, Map map) {
     return out;
 }
 
-// Characters that a reader could not see or tell apart in a quoted text: controls, the
-// non-ASCII spaces, soft hyphen, zero-width and direction marks, byte-order mark.
+// Characters that a reader could not see, or that change what a reader sees of the text
+// around them: controls, format characters (direction overrides and isolates, marks,
+// zero-width characters), line and paragraph separators, and the spaces other than the
+// plain one, which look like it.
 bool isInvisible(char32_t c) {
-    return c < 0x20 || between(c, 0x7F, 0xA0) || c == 0xAD || c == 0x1680 ||
-           between(c, 0x2000, 0x200F) || between(c, 0x2028, 0x202F) || between(c, 0x205F, 0x2064) ||
-           c == 0x3000 || c == 0xFEFF;
+    return unicode::isControlOrFormat(c) || (c != U' ' && isSpace(c));
 }
 
 std::string hexEscape(const char* format, unsigned value) {
     char buf[16];
     std::snprintf(buf, sizeof buf, format, value);
     return buf;
-}
-
-std::string escapeRune(char32_t c) {
-    switch (c) {
-        case '\a':
-            return "\\a";
-        case '\b':
-            return "\\b";
-        case '\f':
-            return "\\f";
-        case '\n':
-            return "\\n";
-        case '\r':
-            return "\\r";
-        case '\t':
-            return "\\t";
-        case '\v':
-            return "\\v";
-        default:
-            break;
-    }
-    if (c < 0x80) return hexEscape("\\x%02x", static_cast<unsigned>(c));
-    return hexEscape("\\u%04x", static_cast<unsigned>(c));
 }
 
 }  // namespace
@@ -110,12 +85,12 @@ std::string quoteText(std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {
         const Rune r = decodeAt(s, i);
         if (!r.valid) {
-            out += hexEscape("\\x%02x", static_cast<unsigned char>(s[i]));
+            out += hexEscape("\\x%02X", static_cast<unsigned char>(s[i]));
         } else if (r.cp == '"' || r.cp == '\\') {
             out += '\\';
             out += static_cast<char>(r.cp);
         } else if (isInvisible(r.cp)) {
-            out += escapeRune(r.cp);
+            out += hexEscape("\\u{%04X}", static_cast<unsigned>(r.cp));
         } else {
             out.append(s.substr(i, r.len));
         }

@@ -18,11 +18,12 @@ std::string toLowerAscii(std::string s);
 // Lower and upper case of every letter that has a simple mapping.
 std::string toLowerText(std::string_view s);
 std::string toUpperText(std::string_view s);
-// The text in double quotes with backslash escapes for quotes, backslashes, control and
-// invisible characters and invalid bytes, so a user sees exactly what was typed.
+// The text in double quotes, so a user sees exactly what was typed: a quote or backslash
+// gets a backslash before it, a control or format character (Unicode category Cc or Cf), a
+// line or paragraph separator or a space other than U+0020 is shown as "\u{202E}", and a
+// byte that is not UTF-8 as "\xE9".
 std::string quoteText(std::string_view s);
-// True when quoteText would escape something other than a quote or a backslash: a control
-// or invisible character, or a byte that is not UTF-8.
+// True when quoteText would escape something other than a quote or a backslash.
 bool hasHiddenCharacters(std::string_view s);
 
 }  // namespace pixhaul::worker

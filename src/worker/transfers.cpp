@@ -16,6 +16,7 @@
 #include "chunk_pump.h"
 #include "copy_file.h"
 #include "paths.h"
+#include "safe_name.h"
 
 namespace pixhaul::worker {
 
@@ -28,15 +29,19 @@ using Clock = std::chrono::steady_clock;
 // GCC 12's library under MinGW (see chunk_pump.cpp).
 constexpr auto kPoll = std::chrono::milliseconds(20);
 
-std::string fileName(const std::string& path) { return textOf(pathOf(path).filename()); }
+// The destination's file name as a log line shows it.
+std::string shownName(const PlannedCopy& file) {
+    return shownText(textOf(pathOf(file.Dest).filename()));
+}
 
 std::string failLine(const PlannedCopy& file, const Error& err) {
-    return "Could not copy " + fileName(file.Dest) + ": " + failReason(err);
+    return "Could not copy " + shownName(file) + ": " + failReason(err);
 }
 
 enum class Phase {
-    Opening,  // before its ".part" exists; the run may give it up
-    Started,  // its ".part" exists; it ends on its own (the pump bounds its reads)
+    Opening,  // its source is not open yet; the run may give it up
+    Started,  // its source is open and its ".part" is being made or written; it ends on its
+              // own (the pump bounds its reads)
     Ended,
 };
 
@@ -85,8 +90,8 @@ class CopyPhase {
     bool copy(const std::shared_ptr<Transfer>& t);
     void started(Transfer& t);
     void wrote(Transfer& t, std::int64_t n);
-    void ended(Transfer& t, bool wasStarted, const CopyOutcome& outcome);
-    void count(Transfer& t, FileEnd how, bool partRemoved, const std::string& line);
+    void ended(Transfer& t, const CopyOutcome& outcome);
+    void count(Transfer& t, FileEnd how, bool partRemoved, std::vector<std::string> lines);
 
     const std::stop_token cancel_;
     RunOutlet& out_;
@@ -119,9 +124,15 @@ CopyPhaseEnd CopyPhase::run() {
         waitForChange();
         tend();
     }
-    if (stalledOut_) return CopyPhaseEnd::Stalled;
-    if (cancel_.stop_requested() && out_.tally().finished < total) return CopyPhaseEnd::Stopped;
-    return CopyPhaseEnd::Complete;
+    CopyPhaseEnd end = CopyPhaseEnd::Complete;
+    if (stalledOut_) {
+        end = CopyPhaseEnd::Stalled;
+    } else if (cancel_.stop_requested() && out_.tally().finished < total) {
+        end = CopyPhaseEnd::Stopped;
+    }
+    // The bytes of files that were removed leave the count in a last report.
+    if (end != CopyPhaseEnd::Complete) out_.reportNow();
+    return end;
 }
 
 bool CopyPhase::startCopier() {
@@ -158,17 +169,15 @@ std::shared_ptr<Transfer> CopyPhase::take(int copier) {
 // The copy reaches the run only while its transfer is not given up; once it is started or
 // ended the run can no longer give it up.
 bool CopyPhase::copy(const std::shared_ptr<Transfer>& t) {
-    bool wasStarted = false;
     const CopyOutcome outcome = copyFile(
         t->stop.get_token(), t->file,
         [this, t](std::int64_t n) { wrote(*t, n); },
-        [this, t, &wasStarted] {
+        [this, t] {
             {
                 std::lock_guard lock(t->mu);
-                if (t->givenUp) return;  // its stop is set: the pump ends before a byte
+                if (t->givenUp) return;  // its stop is set: no ".part" is made
                 t->phase = Phase::Started;
             }
-            wasStarted = true;
             started(*t);
         },
         t->pump);
@@ -177,14 +186,13 @@ bool CopyPhase::copy(const std::shared_ptr<Transfer>& t) {
         if (t->givenUp) return false;
         t->phase = Phase::Ended;
     }
-    ended(*t, wasStarted, outcome);
+    ended(*t, outcome);
     return true;
 }
 
 void CopyPhase::started(Transfer& t) {
-    // A stop that came while the source was opened reaches the copy now.
+    // A stop that came while the source was opened reaches the copy now, before its ".part".
     if (halted()) t.stop.request_stop();
-    out_.announce(t.index, fileName(t.file.Dest));
 }
 
 void CopyPhase::wrote(Transfer& t, std::int64_t n) {
@@ -194,25 +202,28 @@ void CopyPhase::wrote(Transfer& t, std::int64_t n) {
     if (halted()) t.stop.request_stop();
 }
 
-void CopyPhase::ended(Transfer& t, bool wasStarted, const CopyOutcome& outcome) {
+// A file's line says what became of it once it has ended: its name when it is complete,
+// why it failed otherwise; a file already there, or stopped, has none.
+void CopyPhase::ended(Transfer& t, const CopyOutcome& outcome) {
     const Error& err = outcome.error;
     // A failure that left no ".part" behind is an ordinary failure even when the run is
     // halting; one whose ".part" went is the stop's doing.
     if (err && halted() && (outcome.partRemoved || err.is(ErrCancelled))) {
         count(t, FileEnd::Unfinished, outcome.partRemoved, {});
     } else if (err) {
-        count(t, err.is(ErrStalled) ? FileEnd::Stalled : FileEnd::Failed, false, failLine(t.file, err));
+        count(t, err.is(ErrStalled) ? FileEnd::Stalled : FileEnd::Failed, false,
+              {failLine(t.file, err)});
+    } else if (outcome.copied) {
+        count(t, FileEnd::Copied, false, {shownName(t.file)});
     } else {
-        count(t, outcome.copied ? FileEnd::Copied : FileEnd::AlreadyThere, false, {});
+        count(t, FileEnd::AlreadyThere, false, {});
     }
-    // After its own line, so that a failure before the first byte still reads in plan order.
-    if (!wasStarted) out_.passTurn(t.index);
     std::lock_guard lock(mu_);
     inFlight_.erase(t.index);
 }
 
-void CopyPhase::count(Transfer& t, FileEnd how, bool partRemoved, const std::string& line) {
-    out_.finish(how, t.file.Size, t.written, partRemoved, line);
+void CopyPhase::count(Transfer& t, FileEnd how, bool partRemoved, std::vector<std::string> lines) {
+    out_.finish(t.index, how, t.file.Size, t.written, partRemoved, std::move(lines));
     if (how == FileEnd::Stalled && out_.tally().stallsInRow >= kStallsToEnd) stalledOut_ = true;
 }
 
@@ -240,11 +251,12 @@ void CopyPhase::tend() {
     const auto now = Clock::now();
     for (const std::shared_ptr<Transfer>& t : inFlight) {
         bool gone = false;
-        if (stalledOut_) {
-            // The filespace is not answering: a copy still opening its source is not waited for.
+        if (halting) {
+            // A stop, or a filespace that is not answering: a copy still opening its source
+            // is not waited for.
             gone = giveUp(*t, FileEnd::Unfinished);
         } else if (bounded && now - t->taken >= options_.stallBound) {
-            gone = giveUp(*t, halting ? FileEnd::Unfinished : FileEnd::Stalled);
+            gone = giveUp(*t, FileEnd::Stalled);
         }
         if (gone) {
             auto it = copiers_.find(t->copier);
@@ -254,15 +266,14 @@ void CopyPhase::tend() {
                 it->second.detach();
                 copiers_.erase(it);
             }
-            startCopier();
+            if (!halting) startCopier();
         } else if (halting) {
             stopIfStarted(*t);
         }
     }
 }
 
-// A copy still opening its source learns of the halt once it starts (see started): until
-// then it may still turn out to fail on its own, and count as failed.
+// A copy that has opened its source is stopped before its next chunk and removes its ".part".
 void CopyPhase::stopIfStarted(Transfer& t) {
     std::lock_guard lock(t.mu);
     if (t.phase == Phase::Started) t.stop.request_stop();
@@ -280,8 +291,9 @@ bool CopyPhase::giveUp(Transfer& t, FileEnd how) {
         std::lock_guard lock(mu_);
         inFlight_.erase(t.index);
     }
-    count(t, how, false, how == FileEnd::Stalled ? failLine(t.file, ErrStalled) : std::string());
-    out_.passTurn(t.index);
+    std::vector<std::string> lines;
+    if (how == FileEnd::Stalled) lines.push_back(failLine(t.file, ErrStalled));
+    count(t, how, false, std::move(lines));
     return true;
 }
 

@@ -104,4 +104,9 @@ std::optional<char32_t> composition(char32_t first, char32_t second) {
     return it->composed;
 }
 
+bool isControlOrFormat(char32_t c) {
+    const Range* range = lastAtOrBefore(kControlFormatRanges, c, &Range::first);
+    return range != nullptr && c <= range->last;
+}
+
 }  // namespace pixhaul::worker::unicode

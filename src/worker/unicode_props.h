@@ -21,5 +21,9 @@ std::optional<std::pair<char32_t, char32_t>> decomposition(char32_t c);
 // The primary composite of first + second, Hangul included; nothing when they do not
 // compose.
 std::optional<char32_t> composition(char32_t first, char32_t second);
+// A control or format character or a line or paragraph separator (general category Cc,
+// Cf, Zl or Zp): direction overrides and isolates, marks, zero-width characters and the
+// like, which change or hide what a reader sees of a text.
+bool isControlOrFormat(char32_t c);
 
 }  // namespace pixhaul::worker::unicode

@@ -2,7 +2,8 @@
 // (UnicodeData.txt, CaseFolding.txt, CompositionExclusions.txt). Do not edit; run the
 // script again for a newer Unicode version.
 // Runs: lower case 182, upper case 200, case key 182, combining classes 388;
-// canonical decompositions 2061, compositions 941; block index 1536 bytes.
+// canonical decompositions 2061, compositions 941; block index 1536 bytes;
+// control and format ranges 23.
 
 #include "unicode_tables.h"
 
@@ -1184,6 +1185,14 @@ constexpr Composition kCompositionsData[] = {
     {0x115B9, 0x115AF, 0x115BB}, {0x11935, 0x11930, 0x11938},
 };
 
+constexpr Range kControlFormatRangesData[] = {
+    {0x0000, 0x001F}, {0x007F, 0x009F}, {0x00AD, 0x00AD}, {0x0600, 0x0605}, {0x061C, 0x061C},
+    {0x06DD, 0x06DD}, {0x070F, 0x070F}, {0x0890, 0x0891}, {0x08E2, 0x08E2}, {0x180E, 0x180E},
+    {0x200B, 0x200F}, {0x2028, 0x202E}, {0x2060, 0x2064}, {0x2066, 0x206F}, {0xFEFF, 0xFEFF},
+    {0xFFF9, 0xFFFB}, {0x110BD, 0x110BD}, {0x110CD, 0x110CD}, {0x13430, 0x1343F},
+    {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001}, {0xE0020, 0xE007F},
+};
+
 constexpr std::uint8_t kBlockFlagsData[] = {
     0x07, 0x17, 0x17, 0x17, 0x17, 0x02, 0x3F, 0x17, 0x17, 0x1F, 0x07, 0x0A, 0x38, 0x18, 0x08, 0x08,
     0x08, 0x08, 0x38, 0x38, 0x18, 0x08, 0x38, 0x38, 0x38, 0x38, 0x38, 0x38, 0x08, 0x08, 0x18, 0x18,
@@ -1292,6 +1301,7 @@ const std::span<const CaseRun> kCaseKeyRuns(kCaseKeyRunsData);
 const std::span<const ClassRun> kCombiningClassRuns(kCombiningClassRunsData);
 const std::span<const Decomposition> kDecompositions(kDecompositionsData);
 const std::span<const Composition> kCompositions(kCompositionsData);
+const std::span<const Range> kControlFormatRanges(kControlFormatRangesData);
 const std::span<const std::uint8_t> kBlockFlags(kBlockFlagsData);
 
 }  // namespace pixhaul::worker::unicode

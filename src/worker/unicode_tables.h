@@ -1,7 +1,8 @@
 #pragma once
 // The Unicode data the engine needs to compare file names: simple letter-case mappings,
 // the case key every case variant of a letter is compared as, canonical combining classes,
-// canonical decompositions and the compositions of the canonical composed form (NFC).
+// canonical decompositions and the compositions of the canonical composed form (NFC); and,
+// to show names in log lines, the characters a reader cannot see as written.
 // Generated into unicode_tables.cpp by scripts/gen-unicode-tables; constant tables, safe
 // from any thread.
 
@@ -23,6 +24,12 @@ struct ClassRun {
     char32_t first;
     char32_t last;
     std::uint8_t combiningClass;
+};
+
+// Code points first..last, both included.
+struct Range {
+    char32_t first;
+    char32_t last;
 };
 
 // One canonical decomposition step; `second` is 0 for a single code point. Hangul
@@ -63,5 +70,7 @@ extern const std::span<const CaseRun> kCaseKeyRuns;
 extern const std::span<const ClassRun> kCombiningClassRuns;
 extern const std::span<const Decomposition> kDecompositions;
 extern const std::span<const Composition> kCompositions;
+// General categories Cc, Cf, Zl and Zp; sorted, not touching one another.
+extern const std::span<const Range> kControlFormatRanges;
 
 }  // namespace pixhaul::worker::unicode

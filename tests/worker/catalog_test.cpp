@@ -226,15 +226,20 @@ TEST(QuoteText, EscapesWhatAReaderCannotSee) {
         {"zz", R"("zz")"},
         {"", R"("")"},
         {R"(a"b\c)", R"("a\"b\\c")"},
-        {"a\tb\nc\x01", R"("a\tb\nc\x01")"},
+        {"a\tb\nc\x01", R"("a\u{0009}b\u{000A}c\u{0001}")"},
         {"tq\xC3\xA9", "\"tq\xC3\xA9\""},
         {"a\xC2\xA0"
          "b",
-         R"("a\u00a0b")"},
-        {"a\xE2\x80\x8B", R"("a\u200b")"},
+         R"("a\u{00A0}b")"},
+        {"a\xE2\x80\x8B", R"("a\u{200B}")"},
         {"\xFF"
          "x",
-         R"("\xffx")"},
+         R"("\xFFx")"},
+        {"rtl\u202Egpj.tif", R"("rtl\u{202E}gpj.tif")"},
+        {"\u2067a\u2069", R"("\u{2067}a\u{2069}")"},
+        {"a\u2028b\u2029", R"("a\u{2028}b\u{2029}")"},
+        {"tag\U000E0041", R"("tag\u{E0041}")"},
+        {"arabic\u061Cmark", R"("arabic\u{061C}mark")"},
     };
     for (const auto& [in, want] : cases) {
         SCOPED_TRACE(in);

@@ -264,7 +264,8 @@ TEST_F(CopyFileTest, PartNameHeldByAFolderWithContentFailsCleanly) {
     EXPECT_FALSE(out.partRemoved);
     ASSERT_NE(out.error.osCause(), nullptr) << out.error.text();
     EXPECT_EQ(failReason(out.error), systemMessage(*out.error.osCause()));
-    EXPECT_EQ(c.starts, 0);
+    EXPECT_EQ(c.starts, 1) << "the source was open";
+    EXPECT_TRUE(c.chunks.empty());
     EXPECT_FALSE(exists(dest));
     EXPECT_EQ(readAll(tree.root() / "out/sku/renders/front.tif.part/keep.txt"), "x");
 }
@@ -402,7 +403,7 @@ TEST_F(CopyFileTest, FailuresReportTheOsCauseAndLeaveNoPart) {
         const char* name;
         std::function<std::string()> arrange;  // returns the source path
         std::error_condition want;
-        bool started;  // bytes began to flow (onStart was called)
+        bool started;  // the source was open (onStart was called)
     } cases[] = {
         // A source must be a regular file: both refuse a folder when it is opened.
         {"source turned into a folder", [&] { return textOf(tree.dir("src/folder.tif")); },

@@ -196,10 +196,10 @@ TEST_F(PlanNamesTest, NamesWindowsCannotHoldAreSavedUnderSafeNames) {
          {"LPT3 is saved as _LPT3", "com\u00B9.webp is saved as _com\u00B9.webp"}, true},
         {"forbidden characters", "A:B", "x?y*.tif", "A_B", "x_y_.tif",
          {"A:B is saved as A_B", "x?y*.tif is saved as x_y_.tif"}, false},
-        {"a line feed", "S", "a\nb.tif", "S", "a_b.tif", {"\"a\\nb.tif\" is saved as a_b.tif"},
+        {"a line feed", "S", "a\nb.tif", "S", "a_b.tif", {"\"a\\u{000A}b.tif\" is saved as a_b.tif"},
          false},
         {"bytes that are not UTF-8", "S", "caf\xE9.tif", "S", "caf_.tif",
-         {"\"caf\\xe9.tif\" is saved as caf_.tif"}, false},
+         {"\"caf\\xE9.tif\" is saved as caf_.tif"}, false},
         {"a safe name stays", "S", "a.tif", "S", "a.tif", {}, true},
     };
     int n = 0;

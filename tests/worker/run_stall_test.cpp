@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "worker/error.h"
 #include "worker/paths.h"
 #include "worker/run.h"
+#include "worker/stall_bound.h"
 
 namespace pixhaul::worker {
 namespace {
@@ -119,6 +121,74 @@ TEST_F(StalledRun, NameLinesWaitForAnEarlierFileStillOpening) {
                                        "Copied 4 of 4 files (0 already there, 0 failed)"}));
 }
 
+// One SKU's open hangs: the other transfers copy their files to the end meanwhile (their
+// lines are held back, not their bytes), and a stop then ends the run at once, while that
+// open still hangs, with no ".part" left. The bound is the real one, far beyond the wait.
+TEST_F(StalledRun, HungOpenHoldsBackLinesNotTheOtherCopies) {
+    options.transfers = 4;
+    options.stallBound = kStallBound;
+    const Strings others = {"b", "c", "d", "e", "f", "g"};
+    add("a", 10);
+    for (const std::string& letter : others) add(letter, kChunkSize + 3);
+    onReport = [&](const Progress& p) {
+        if (p.DoneFiles == 0 && p.DoneBytes == 0) stall->hang(rel("a"), StallFs::Op::Stat);
+    };
+    bool othersLanded = false;
+    std::jthread user([&] {
+        othersLanded = stall->waitUntilBlocked(rel("a"), StallFs::Op::Stat) && eventually([&] {
+            return std::all_of(others.begin(), others.end(), [&](const std::string& l) { return landed(l); });
+        });
+        stop.request_stop();
+    });
+    const RunOutput out = run(onMount());
+    const bool openStillHangs = stall->waitUntilBlocked(rel("a"), StallFs::Op::Stat, 0s);
+    user.join();
+    ASSERT_TRUE(othersLanded) << "the other files waited for the hung open";
+    EXPECT_TRUE(openStillHangs) << "the run returned only once the open came back";
+    EXPECT_TRUE(out.result.error.is(ErrCancelled)) << out.result.error.text();
+    EXPECT_EQ(out.result.copied, 6);
+    EXPECT_EQ(copyLines(out), (Strings{"b.tif", "c.tif", "d.tif", "e.tif", "f.tif", "g.tif",
+                                       "Stopped after 6 of 7 files."}));
+    EXPECT_TRUE(partFiles().empty());
+    EXPECT_FALSE(landed("a"));
+    EXPECT_EQ(out.reports.back(), (Progress{6, 7, 0, 6 * (kChunkSize + 3), 6 * (kChunkSize + 3) + 10}));
+}
+
+// A file that fails while an earlier one still opens: its "Could not copy" line waits for
+// the earlier file's name line, as the plan orders them.
+TEST_F(StalledRun, FailureLinesKeepThePlanOrder) {
+    options.transfers = 3;
+    for (const char* letter : {"a", "b", "c"}) add(letter, 10);
+    std::mutex mu;
+    std::condition_variable changed;
+    std::int64_t failed = 0;
+    onReport = [&](const Progress& p) {
+        if (p.DoneFiles == 0 && p.DoneBytes == 0 && p.Failed == 0) {
+            stall->hang(rel("a"), StallFs::Op::Stat);
+            // b changes after planning: it fails as soon as it is opened.
+            tree.file(renderRel("b", "b.tif"), 11);
+        }
+        std::lock_guard lock(mu);
+        failed = p.Failed;
+        changed.notify_all();
+    };
+    bool bFailedFirst = false;
+    std::jthread user([&] {
+        std::unique_lock lock(mu);
+        bFailedFirst = changed.wait_for(lock, kPatience, [&] { return failed == 1; });
+        lock.unlock();
+        stall->releaseAll();
+    });
+    const RunOutput out = run(onMount());
+    user.join();
+    ASSERT_TRUE(bFailedFirst);
+    EXPECT_EQ(copyLines(out),
+              (Strings{"a.tif",
+                       "Could not copy b.tif: it changed while it was being copied; run again to "
+                       "copy the new version",
+                       "c.tif", "Copied 2 of 3 files (0 already there, 1 failed)"}));
+}
+
 // A stop with four files hung mid-copy, one copied and one waiting for a free slot: the
 // waiting file never starts, the four ".part" files go, and the line says how many.
 TEST_F(StalledRun, StopWithSeveralFilesInFlightRemovesEveryPart) {
@@ -150,13 +220,14 @@ TEST_F(StalledRun, StopWithSeveralFilesInFlightRemovesEveryPart) {
     ASSERT_TRUE(inFlight) << "a never finished, or b to e never read";
     EXPECT_TRUE(out.result.error.is(ErrCancelled)) << out.result.error.text();
     EXPECT_EQ(out.result.copied, 1);
-    EXPECT_EQ(copyLines(out), (Strings{"a.tif", "b.tif", "c.tif", "d.tif", "e.tif",
+    EXPECT_EQ(copyLines(out), (Strings{"a.tif",
                                        "Stopped after 1 of 6 files. The 4 unfinished files were "
                                        "removed."}));
     EXPECT_TRUE(partFiles().empty());
     EXPECT_TRUE(landed("a"));
     for (const char* letter : {"b", "c", "d", "e", "f"}) EXPECT_FALSE(landed(letter)) << letter;
-    EXPECT_EQ(out.reports.back().DoneFiles, 1);
+    // Only the bytes of the file kept count in the last report.
+    EXPECT_EQ(out.reports.back(), (Progress{1, 6, 0, 3 * kChunkSize, 18 * kChunkSize}));
 }
 
 // One file's reads stop answering: it fails as stalled, its ".part" goes, and the run
@@ -192,8 +263,8 @@ TEST_F(StalledRun, ThreeStallsInARowEndTheRun) {
     const RunOutput out = run(onMount());
     EXPECT_TRUE(out.result.error.is(ErrStoppedResponding)) << out.result.error.text();
     EXPECT_EQ(out.result.copied, 0);
-    EXPECT_EQ(copyLines(out), (Strings{"a.tif", "Could not copy a.tif: " + kStalledReason, "b.tif",
-                                       "Could not copy b.tif: " + kStalledReason, "c.tif",
+    EXPECT_EQ(copyLines(out), (Strings{"Could not copy a.tif: " + kStalledReason,
+                                       "Could not copy b.tif: " + kStalledReason,
                                        "Could not copy c.tif: " + kStalledReason,
                                        "LucidLink stopped responding. 0 files were copied; run "
                                        "again when it is back."}));

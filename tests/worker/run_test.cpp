@@ -214,9 +214,14 @@ TEST_F(RunTest, StopDuringAFileRemovesItsPart) {
     EXPECT_TRUE(out.result.error.is(ErrCancelled));
     EXPECT_EQ(out.result.copied, 0);
     ASSERT_GE(out.lines.size(), 2u);
-    EXPECT_EQ(out.lines[out.lines.size() - 2], "big.tif");
+    // A file's name line comes once it is complete: the unfinished one has none.
+    EXPECT_EQ(out.lines[out.lines.size() - 2], "Copying 2 files (3.1 MB)");
     EXPECT_EQ(out.lines.back(), "Stopped after 0 of 2 files. The unfinished file was removed.");
-    EXPECT_EQ(out.reports.back().DoneBytes, kMiB) << "the stop must land after the first chunk";
+    ASSERT_GE(out.reports.size(), 2u);
+    EXPECT_EQ(out.reports[out.reports.size() - 2].DoneBytes, kMiB)
+        << "the stop must land after the first chunk";
+    // The last report counts only the bytes of files kept.
+    EXPECT_EQ(out.reports.back(), (Progress{0, 2, 0, 0, 3 * kMiB + 10}));
     EXPECT_TRUE(partFiles().empty());
     EXPECT_FALSE(fs::exists(pathOf(destOf("TQ318", "big.tif"))));
 }
@@ -319,6 +324,26 @@ TEST_F(ThreeFileRun, SourceChangedAfterPlanningFailsThatFileOnly) {
               }));
     EXPECT_FALSE(fs::exists(pathOf(destOf("TQ318", "front_v02.tif"))));
     EXPECT_TRUE(partFiles().empty());
+}
+
+// Names that would disguise themselves in a log line (a direction override that makes
+// "rtl<U+202E>gpj.tif" read as "rtlfit.jpg", a zero-width space, a leading space) are shown
+// by one rule on every line that holds them: in quotes, with the hidden characters escaped.
+TEST_F(RunTest, NamesThatDisguiseThemselvesAreShownExactly) {
+    const std::string override = "rtl\u202Egpj.tif";
+    const std::string isolated = "\u2067x\u2069.tif";
+    for (const std::string& name : {std::string(" lead.tif"), override, std::string("zw\u200B.tif"),
+                                    std::string("plain.tif"), isolated})
+        render("TQ318", name, 4);
+    onReport = [&](const Progress& p) {
+        if (p.DoneFiles == 0 && p.DoneBytes == 0) fs::remove(srcOf("TQ318", isolated));
+    };
+    const RunOutput out = run(job());
+    ASSERT_GE(out.lines.size(), 6u);
+    EXPECT_EQ(Strings(out.lines.end() - 6, out.lines.end()),
+              (Strings{R"(" lead.tif")", "plain.tif", R"("rtl\u{202E}gpj.tif")", R"("zw\u{200B}.tif")",
+                       R"(Could not copy "\u{2067}x\u{2069}.tif": )" + systemMessage(kFileNotFound),
+                       "Copied 4 of 5 files (0 already there, 1 failed)"}));
 }
 
 // One folder per category, run twice with a third SKU whose file has the same size and
@@ -440,7 +465,7 @@ TEST_F(RoomTest, DriveFillingDuringTheRunFailsFileByFile) {
     const RunOutput out = run(onDisk());
     ASSERT_NE(out.result.error.asFailed(), nullptr) << out.result.error.text();
     EXPECT_EQ(std::vector<std::string>(out.lines.end() - 4, out.lines.end()),
-              (Strings{"b.tif",
+              (Strings{"a.tif",
                        "Could not copy b.tif: " +
                            systemMessage(std::make_error_code(std::errc::no_space_on_device)),
                        "c.tif", "Copied 2 of 3 files (0 already there, 1 failed)"}));
