@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "same_bytes.h"
 
 namespace pixhaul::worker {
 
@@ -27,7 +28,13 @@ struct BoundedListing::Lane {
     std::optional<std::function<void()>> read;  // handed over, not yet taken
     std::uint64_t handed = 0;                   // reads handed over so far
     std::uint64_t done = 0;                     // reads answered so far
+    std::uint64_t signs = 0;                    // signs of life of the read under way
     bool closing = false;
+
+    void alive() {
+        std::lock_guard lock(mu);
+        ++signs;
+    }
 
     void serve() {
         std::unique_lock lock(mu);
@@ -83,25 +90,38 @@ BoundedListing::~BoundedListing() {
 }
 
 Error BoundedListing::call(const std::function<void()>& read) {
+    return callAlive([read](const std::function<void()>&) { read(); });
+}
+
+Error BoundedListing::callAlive(
+    const std::function<void(const std::function<void()>& alive)>& read) {
     if (!lane_) {
         auto lane = std::make_shared<Lane>();
         try {
             thread_ = std::thread([lane] { lane->serve(); });
         } catch (const std::system_error&) {
-            read();  // no thread to spare: read here, unbounded, rather than not at all
+            // No thread to spare: read here, unbounded, rather than not at all.
+            read([] {});
             return {};
         }
         lane_ = std::move(lane);
     }
     Lane& lane = *lane_;
-    const Clock::time_point stallAt = Clock::now() + bound_;
+    Clock::time_point stallAt = Clock::now() + bound_;
     std::unique_lock lock(lane.mu);
-    lane.read = read;
+    // The read runs inside the lane's own serve(), so the lane outlives it.
+    Lane* const self = &lane;
+    lane.read = [read, self] { read([self] { self->alive(); }); };
     const std::uint64_t ticket = ++lane.handed;
+    std::uint64_t signsSeen = lane.signs;
     lane.wake.notify_all();
     for (;;) {
         if (lane.done >= ticket) return {};
         if (cancel_.stop_requested()) break;
+        if (lane.signs != signsSeen) {
+            signsSeen = lane.signs;
+            stallAt = Clock::now() + bound_;
+        }
         Clock::time_point wakeAt = Clock::now() + kStopPoll;
         if (bound_.count() > 0) {
             if (Clock::now() >= stallAt) break;
@@ -172,6 +192,17 @@ Error BoundedListing::readImages(const std::string& dir, const std::string& form
     passNotes();
     out = std::move(*answer);
     return {};
+}
+
+Error BoundedListing::sameBytes(const std::string& source,
+                                const std::vector<std::string>& candidates,
+                                std::vector<bool>& out) {
+    auto answer = std::make_shared<std::vector<bool>>();
+    Error err = callAlive([answer, source, candidates](const std::function<void()>& alive) {
+        *answer = worker::sameBytes(source, candidates, alive);
+    });
+    if (!err) out = *answer;
+    return err;
 }
 
 Error BoundedListing::selectSource(const std::string& dir, const std::string& format,

@@ -16,6 +16,7 @@
 #include <stop_token>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "error.h"
 #include "folder_reader.h"
@@ -41,6 +42,10 @@ class BoundedListing {
     Error readImages(const std::string& dir, const std::string& format, ImageList& out);
     Error selectSource(const std::string& dir, const std::string& format, bool published,
                        SourceChoice& out);
+    // Which of `candidates` hold exactly the bytes of `source` (see same_bytes.h). The bound
+    // applies to each piece of the source read, not to the whole comparison.
+    Error sameBytes(const std::string& source, const std::vector<std::string>& candidates,
+                    std::vector<bool>& out);
 
     struct Lane;    // what the listing thread shares with the caller
     struct Reader;  // the listing threads' own reader and the notes it made
@@ -48,6 +53,9 @@ class BoundedListing {
   private:
     // Runs `read` on the listing thread and waits for its answer.
     Error call(const std::function<void()>& read);
+    // The same for a long read that says it is still answering by calling `alive`: the bound
+    // then counts from its last sign of life.
+    Error callAlive(const std::function<void(const std::function<void()>& alive)>& read);
     void giveUp();
     void passNotes();
 

@@ -14,8 +14,6 @@ namespace pixhaul::worker {
 
 namespace {
 
-constexpr const char* kPublishedFolder = "_published";
-
 std::string outsideNote(const std::string& path) {
     return shownText(path) + " leads outside the filespace through a link, skipped";
 }

@@ -39,6 +39,9 @@ struct SourceChoice {
 
 using NoteFn = std::function<void(std::string)>;
 
+// The sub-folder of a category folder that holds its published images.
+inline constexpr const char* kPublishedFolder = "_published";
+
 class FilespaceReader {
   public:
     // `root` is the filespace root; `note` receives the notes about links and unreadable

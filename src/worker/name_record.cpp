@@ -1,6 +1,8 @@
 #include "name_record.h"
 
+#include <array>
 #include <cstddef>
+#include <cstdio>
 #include <cstdint>
 #include <filesystem>
 #include <span>
@@ -14,14 +16,20 @@
 #include "name_key.h"
 #include "text.h"
 
+#ifdef _WIN32
+#include "windows_api.h"
+#endif
+
 namespace pixhaul::worker {
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// The first line; a file that does not start with it is not a record this program can read.
-constexpr std::string_view kHeader = "pix-haul names 1";
+// The first line: the format and its version, a space and the check value of the rest.
+constexpr std::string_view kFormat = "pix-haul names 2 ";
+// The first version's whole first line; its records carry no check value.
+constexpr std::string_view kFirstVersion = "pix-haul names 1";
 // Far more than any folder's names need; a larger file is damaged, not read.
 constexpr std::int64_t kMaxBytes = std::int64_t{16} << 20;
 constexpr const char* kTempSuffix = ".tmp";
@@ -78,6 +86,28 @@ bool unescape(std::string_view s, std::string& out) {
     return true;
 }
 
+// CRC-32 (the polynomial of zip and PNG), enough to tell a cut, mixed or garbled file.
+std::uint32_t crc32Of(std::string_view data) {
+    static const auto table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            std::uint32_t c = i;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (const char ch : data) crc = table[(crc ^ static_cast<unsigned char>(ch)) & 0xFFu] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFFu;
+}
+
+std::string hex8(std::uint32_t v) {
+    char buf[9];
+    std::snprintf(buf, sizeof buf, "%08x", static_cast<unsigned>(v));
+    return buf;
+}
+
 // One element inside the folder: a record must never lead a name elsewhere.
 bool plainName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." &&
@@ -98,6 +128,22 @@ Error readAllOf(const std::string& path, std::string& out) {
     }
 }
 
+// Hidden on Windows, where a leading dot does not hide a file; a dot-name is enough
+// elsewhere. Set on the temporary file, so the record is hidden the moment it is there.
+Error hide(const std::string& path) {
+#ifdef _WIN32
+    const fs::path p = longPath(pathOf(path));
+    const DWORD attributes = ::GetFileAttributesW(p.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES ||
+        !::SetFileAttributesW(p.c_str(), attributes | FILE_ATTRIBUTE_HIDDEN))
+        return Error::path("hide", path,
+                           std::error_code(static_cast<int>(::GetLastError()), std::system_category()));
+#else
+    (void)path;
+#endif
+    return {};
+}
+
 Error writeNew(const std::string& path, const std::string& text) {
     File out;
     if (Error err = File::createNew(path, out)) return err;
@@ -115,8 +161,8 @@ NameRecord NameRecord::load(const std::string& folder) {
     if (found.kind == PathKind::Missing) return record;
     std::string text;
     if (found.kind == PathKind::Regular && found.stamp.size <= kMaxBytes && !readAllOf(path, text))
-        record = parse(text);
-    record.present_ = true;
+        return parse(text);
+    record.state_ = State::Unreadable;
     return record;
 }
 
@@ -145,39 +191,45 @@ void NameRecord::assign(const std::string& name, const std::string& source) {
 }
 
 std::string NameRecord::serialize() const {
-    std::string out(kHeader);
-    out += '\n';
+    std::string body;
     for (const auto& [key, entry] : byName_)
-        out += escape(entry.name) + '\t' + escape(entry.source) + '\n';
-    return out;
+        body += escape(entry.name) + '\t' + escape(entry.source) + '\n';
+    return withCheck(body);
+}
+
+std::string NameRecord::withCheck(std::string_view body) {
+    return std::string(kFormat) + hex8(crc32Of(body)) + '\n' + std::string(body);
 }
 
 NameRecord NameRecord::parse(const std::string& text) {
     NameRecord record;
-    record.present_ = true;
-    std::string_view rest = text;
-    bool header = true;
+    const std::size_t firstEnd = text.find('\n');
+    const std::string_view first = std::string_view(text).substr(0, firstEnd);
+    if (first == kFirstVersion || first == std::string(kFirstVersion) + '\r') return record;
+    record.state_ = State::Unreadable;
+    if (firstEnd == std::string::npos || !first.starts_with(kFormat)) return record;
+    const std::string_view body = std::string_view(text).substr(firstEnd + 1);
+    if (first.substr(kFormat.size()) != hex8(crc32Of(body))) return record;
+    NameRecord read;
+    std::string_view rest = body;
     while (!rest.empty()) {
         const std::size_t end = rest.find('\n');
-        std::string_view line = rest.substr(0, end);
-        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-        if (line.ends_with('\r')) line.remove_suffix(1);  // edited on Windows
-        if (header) {
-            if (line != kHeader) return record;
-            header = false;
-            continue;
-        }
+        if (end == std::string_view::npos) return record;  // every entry ends its line
+        const std::string_view line = rest.substr(0, end);
+        rest = rest.substr(end + 1);
         const std::size_t tab = line.find('\t');
         if (tab == std::string_view::npos || line.find('\t', tab + 1) != std::string_view::npos)
-            continue;
+            return record;
         std::string name;
         std::string source;
-        if (!unescape(line.substr(0, tab), name) || !unescape(line.substr(tab + 1), source))
-            continue;
-        if (plainName(name) && !source.empty()) record.assign(name, source);
+        if (!unescape(line.substr(0, tab), name) || !unescape(line.substr(tab + 1), source) ||
+            !plainName(name) || source.empty() || read.sourceOf(name) || read.nameOf(source))
+            return record;
+        read.assign(name, source);
     }
-    record.changed_ = false;
-    return record;
+    read.state_ = State::Usable;
+    read.changed_ = false;
+    return read;
 }
 
 Error NameRecord::save(const std::string& folder) const {
@@ -187,6 +239,7 @@ Error NameRecord::save(const std::string& folder) const {
     std::error_code ignored;
     fs::remove(tempPath, ignored);  // left by an interrupted save
     Error err = writeNew(temp, serialize());
+    if (!err) err = hide(temp);
     if (!err) {
         std::error_code ec;
         fs::rename(tempPath, longPath(pathOf(path)), ec);

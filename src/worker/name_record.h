@@ -6,13 +6,18 @@
 // was given to; a name then stays with its source in later runs, whatever SKUs join in
 // between.
 //
-// Reading never fails a run: a missing record reads as absent, a damaged one as present but
-// empty, and lines that make no sense are dropped. Saving goes through a temporary file of
-// its own and a rename, so a reader finds the old record or the new one, never a mix.
+// The file is checked as a whole: its first line names the format, its version and a
+// check value (CRC-32) of everything after it, and every entry must make sense. A record
+// that fails the check is never half-read: it reads as unreadable, which the caller treats
+// as no record at all (and says so). A record of the first version, which had no check
+// value, reads as absent. Reading never fails a run. Saving goes through a temporary file of
+// its own and a rename, so a reader finds the old record or the new one, never a mix; on
+// Windows the file is hidden, as its leading dot hides it elsewhere.
 // One object per folder, used by one thread at a time.
 
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "error.h"
 
@@ -26,9 +31,14 @@ class NameRecord {
     // The record of `folder`; absent when the folder has none.
     static NameRecord load(const std::string& folder);
 
-    // A record file was found, even a damaged one. A folder without one was filled by an
-    // earlier version of the program, if at all.
-    bool present() const { return present_; }
+    enum class State {
+        Absent,      // no record: the folder was filled by an earlier version, if at all
+        Usable,      // read whole and checked
+        Unreadable,  // something is in its place that fails the check, or cannot be read
+    };
+    State state() const { return state_; }
+    // The record can be trusted to say which source each recorded name holds.
+    bool usable() const { return state_ == State::Usable; }
 
     // The source that `name` holds (names compared without regard to letter case), or null.
     const std::string* sourceOf(const std::string& name) const;
@@ -42,9 +52,12 @@ class NameRecord {
     // Writes the record into `folder`, which must exist.
     Error save(const std::string& folder) const;
 
-    // The text of the record file, and back. Unparsable text reads as no entries.
+    // The text of the record file, and back. Text that fails the check reads as an empty
+    // record that is Unreadable (or Absent, for the first version's form).
     std::string serialize() const;
     static NameRecord parse(const std::string& text);
+    // `body` (the entries, one per line) under the first line that checks it.
+    static std::string withCheck(std::string_view body);
 
   private:
     struct Entry {
@@ -53,7 +66,7 @@ class NameRecord {
     };
     std::map<std::string, Entry> byName_;           // by the name's nameKey
     std::map<std::string, std::string> nameKeyOf_;  // source -> the name's nameKey
-    bool present_ = false;
+    State state_ = State::Absent;
     bool changed_ = false;
 };
 

@@ -69,8 +69,10 @@ class Planner {
                        const std::string& dest);
     Error planPpid(const std::string& skuDir, const std::string& savedSku, const std::string& key,
                    const std::string& dest);
-    void add(const std::string& category, const std::string& key, const std::string& folder,
-             const std::string& name, const FileStamp& stamp, const std::string& destFolder);
+    // Fails only where a comparison of bytes meets a stop or a filespace that stopped
+    // answering.
+    Error add(const std::string& category, const std::string& key, const std::string& folder,
+              const std::string& name, const FileStamp& stamp, const std::string& destFolder);
     NameRecord& recordOf(const std::string& destFolder);
     std::string sourceKey(const std::string& src) const;
 
@@ -136,7 +138,8 @@ Error Planner::planCategory(const std::string& skuDir, const std::string& catego
                                        ? joinElements(dest, {category, family_})
                                        : joinElements(dest, {family_, savedSku, category});
     for (const std::string& name : chosen.names)
-        add(category, key, chosen.folder, name, chosen.stamps.at(name), destFolder);
+        if (Error err = add(category, key, chosen.folder, name, chosen.stamps.at(name), destFolder))
+            return err;
     return {};
 }
 
@@ -154,15 +157,17 @@ Error Planner::planPpid(const std::string& skuDir, const std::string& savedSku,
         const std::string destFolder = config_.FlattenOutput
                                            ? joinElements(dest, {kPpidCategory, sub, family_})
                                            : joinElements(dest, {family_, savedSku, kPpidCategory, sub});
-        for (const std::string& name : images.names)
-            if (isUpperStem(name))
-                add(kPpidCategory, key, src, name, images.stamps.at(name), destFolder);
+        for (const std::string& name : images.names) {
+            if (!isUpperStem(name)) continue;
+            if (Error err = add(kPpidCategory, key, src, name, images.stamps.at(name), destFolder))
+                return err;
+        }
     }
     return {};
 }
 
-void Planner::add(const std::string& category, const std::string& key, const std::string& folder,
-                  const std::string& name, const FileStamp& stamp, const std::string& destFolder) {
+Error Planner::add(const std::string& category, const std::string& key, const std::string& folder,
+                   const std::string& name, const FileStamp& stamp, const std::string& destFolder) {
     const std::string src = joinElements(folder, {name});
     // The SKU folder is part of the destination only without flattening.
     if (!config_.FlattenOutput) noteSavedAs(skuName_, skuSavedAs_);
@@ -171,12 +176,20 @@ void Planner::add(const std::string& category, const std::string& key, const std
     NameRecord* record = config_.FlattenOutput ? &recordOf(destFolder) : nullptr;
     // Only a record asks which source a file is.
     const Placing placing{record ? sourceKey(src) : std::string(), stamp};
-    const std::string dest =
-        resolveCollision(joinElements(destFolder, {saved}), placing, reserved_, record);
+    Error compareErr;
+    const SameBytesFn sameBytes = [&](const std::vector<std::string>& candidates) {
+        std::vector<bool> same(candidates.size(), false);
+        if (!compareErr) compareErr = listing_.sameBytes(src, candidates, same);
+        return same;
+    };
+    const std::string dest = resolveCollision(joinElements(destFolder, {saved}), placing,
+                                              reserved_, record, sameBytes);
+    if (compareErr) return compareErr;
     out_.files.push_back({src, dest, stamp.size, stamp.modified});
     out_.categoryOf.push_back(category);
     out_.skuOf.push_back(key);
     out_.totalBytes += stamp.size;
+    return {};
 }
 
 void Planner::noteSavedAs(const std::string& name, const std::string& saved) {
@@ -187,16 +200,23 @@ void Planner::noteSavedAs(const std::string& name, const std::string& saved) {
 
 NameRecord& Planner::recordOf(const std::string& destFolder) {
     auto it = out_.nameRecords.find(destFolder);
-    if (it == out_.nameRecords.end())
+    if (it == out_.nameRecords.end()) {
         it = out_.nameRecords.emplace(destFolder, NameRecord::load(destFolder)).first;
+        if (it->second.state() == NameRecord::State::Unreadable)
+            note("the list of names in " + shownText(destFolder) + " was unreadable and was rebuilt");
+    }
     return it->second;
 }
 
-// Below the filespace root, so a record survives the filespace being mounted elsewhere.
+// Below the filespace root, so a record survives the filespace being mounted elsewhere. A
+// published image and the working file of the same name are one image: switching the
+// version policy finds its name again instead of numbering a second copy.
 std::string Planner::sourceKey(const std::string& src) const {
-    const std::u8string rel =
-        pathOf(src).lexically_relative(pathOf(config_.ScanRoot)).generic_u8string();
-    return std::string(rel.begin(), rel.end());
+    fs::path rel = pathOf(src).lexically_relative(pathOf(config_.ScanRoot));
+    if (rel.has_parent_path() && rel.parent_path().filename() == pathOf(kPublishedFolder))
+        rel = rel.parent_path().parent_path() / rel.filename();
+    const std::u8string text = rel.generic_u8string();
+    return std::string(text.begin(), text.end());
 }
 
 std::string fileNameOf(const std::string& path) { return textOf(pathOf(path).filename()); }
@@ -244,20 +264,23 @@ bool isNameFor(const std::string& path, const std::string& name) {
     return n > 0 && nameKey(numberedName(own, n)) == candidate;
 }
 
-bool freeOnDisk(const std::string& path, const Placing& file, const NameRecord& record) {
+// What a candidate name is for the file being placed: another's, its own, or (for a file
+// of its size that no record vouches for) its own only if the bytes agree.
+enum class Claim { Taken, Free, IfSameBytes };
+
+Claim claimOf(const std::string& path, const Placing& file, const NameRecord& record) {
     const PathStamp there = readStamp(longPath(pathOf(path)));
     if (const std::string* holder = record.sourceOf(fileNameOf(path)))
-        return *holder == file.source && there.kind != PathKind::Other;
+        return *holder == file.source && there.kind != PathKind::Other ? Claim::Free : Claim::Taken;
     switch (there.kind) {
         case PathKind::Missing:
-            return true;
+            return Claim::Free;
         case PathKind::Regular:
-            return record.present() ? sameStamp(there.stamp, file.stamp)
-                                    : there.stamp.size == file.stamp.size;
+            return there.stamp.size == file.stamp.size ? Claim::IfSameBytes : Claim::Taken;
         case PathKind::Other:
             break;
     }
-    return false;
+    return Claim::Taken;
 }
 
 }  // namespace
@@ -278,10 +301,31 @@ std::string familyFolderName(const std::string& prefix) {
 }
 
 std::string resolveCollision(const std::string& path, const Placing& file, ReservedPaths& reserved,
-                             NameRecord* record) {
+                             NameRecord* record, const SameBytesFn& sameBytes) {
+    // Files whose bytes decide: those of the names tried in turn below, up to the first that
+    // is free anyway, compared with the source in one read of it.
+    std::set<std::string> sameAsSource;
+    if (record) {
+        std::vector<std::string> toCompare;
+        for (std::int64_t n = 0;; ++n) {
+            const std::string candidate = n == 0 ? path : numberedPath(path, n);
+            if (reserved.count(nameKey(candidate)) != 0) continue;
+            const Claim claim = claimOf(candidate, file, *record);
+            if (claim == Claim::Free) break;
+            if (claim == Claim::IfSameBytes) toCompare.push_back(candidate);
+        }
+        if (!toCompare.empty() && sameBytes) {
+            const std::vector<bool> same = sameBytes(toCompare);
+            for (std::size_t i = 0; i < toCompare.size() && i < same.size(); ++i)
+                if (same[i]) sameAsSource.insert(toCompare[i]);
+        }
+    }
     const auto isFree = [&](const std::string& candidate) {
-        return reserved.count(nameKey(candidate)) == 0 &&
-               (!record || freeOnDisk(candidate, file, *record));
+        if (reserved.count(nameKey(candidate)) != 0) return false;
+        if (!record) return true;
+        const Claim claim = claimOf(candidate, file, *record);
+        return claim == Claim::Free ||
+               (claim == Claim::IfSameBytes && sameAsSource.count(candidate) != 0);
     };
     const std::string* recorded = record ? record->nameOf(file.source) : nullptr;
     std::string result = path;

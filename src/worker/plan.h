@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <stop_token>
@@ -61,16 +62,23 @@ struct Placing {
     FileStamp stamp;
 };
 
+// Which of `candidates` (files of the source's size already at the destination) hold
+// exactly the source's bytes, one flag each; the source is read once for all of them.
+using SameBytesFn = std::function<std::vector<bool>(const std::vector<std::string>& candidates)>;
+
 // `path` itself when free, else the first free "stem_n.ext"; the result is reserved. Free
 // means not reserved (in any letter case) and, when `record` is given (the record of
-// `path`'s folder, for the one-folder-per-category layout), free on disk too:
+// `path`'s folder, for the one-folder-per-category layout), free on disk too. A name is
+// this file's own only when the record says so, or when its bytes prove it:
 // - a name the record gives to a source is free for that source alone (unless a folder
 //   sits there), so the name that source had before is found again first;
-// - any other name is free when nothing readable is there, or a regular file that is this
-//   very file: the same size and time or, in a folder without a record (filled by an earlier
-//   version, whose copies carry the copy time), the same size. The run then replaces it.
+// - any other name is free when nothing readable is there; a regular file of the source's
+//   size that the record does not vouch for (a folder filled by an earlier version, a
+//   record lost or damaged) is this very file only when `sameBytes` finds the same bytes in
+//   it, and is then adopted (the run skips it when its time agrees, else replaces it).
+//   Without `sameBytes`, or with a difference, the name is taken, as by any other file.
 // With `record`, the result is recorded as held by the file's source.
 std::string resolveCollision(const std::string& path, const Placing& file, ReservedPaths& reserved,
-                             NameRecord* record);
+                             NameRecord* record, const SameBytesFn& sameBytes = {});
 
 }  // namespace pixhaul::worker

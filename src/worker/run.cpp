@@ -16,6 +16,7 @@
 #include "paths.h"
 #include "plan.h"
 #include "run_outlet.h"
+#include "safe_name.h"
 #include "transfers.h"
 
 namespace pixhaul::worker {
@@ -85,14 +86,16 @@ Error checkRoom(const planResult& p, const std::string& destBase) {
 }
 
 // Names are claimed before the first byte, so a run that is stopped or cut short still
-// leaves each name with its source. A record that cannot be written costs only that
-// certainty in a later run; the copies report their own failures.
-void saveNameRecords(const planResult& p) {
+// leaves each name with its source. A record that cannot be written is noted and costs a
+// later run only a comparison of bytes; the copies report their own failures.
+void saveNameRecords(RunOutlet& st, const planResult& p) {
     for (const auto& [folder, record] : p.nameRecords) {
         if (!record.changed()) continue;
         std::error_code ignored;
         fs::create_directories(longPath(pathOf(folder)), ignored);
-        (void)record.save(folder);
+        if (Error err = record.save(folder))
+            st.logf("Note: could not save the list of names in " + shownText(folder) + ": " +
+                    failReason(err));
     }
 }
 
@@ -145,7 +148,7 @@ RunResult Run(std::stop_token cancel, Channel<std::string>* log, const ProgressF
         st.logf(err.text());
         return {0, err};
     }
-    saveNameRecords(p);
+    saveNameRecords(st, p);
     st.logf("Copying " + num(static_cast<std::int64_t>(p.files.size())) + " files (" +
             FormatBytes(p.totalBytes) + ")");
     return copyAll(cancel, st, p, options);
