@@ -9,6 +9,7 @@
 #include "support/fixture_tree.h"
 #include "worker/name_record.h"
 #include "worker/paths.h"
+#include "worker/same_bytes.h"
 
 namespace pixhaul::worker {
 namespace {
@@ -347,39 +348,48 @@ TEST_F(PlanTest, FlattenedCollisionsGetNumberedNames) {
                                           "2026/tavor_studio/luminaires/renders/Front_3.TIF"}));
 }
 
-// Without a name record (a folder filled by an earlier version, whose copies carry the copy
-// time) a file of the same size keeps its name and is replaced by the run; with a record,
-// a name that no source holds is free only for the very file: same size and time.
+// A file already in a flattened folder is this image's only when the folder's record gives
+// its name to this image, or when no record vouches for the name and its bytes are the
+// image's own (a folder filled by an earlier version, whose copies carry the copy time).
+// Anything else there takes the name, whatever its size and time.
 TEST_F(PlanTest, FlattenedOutputLooksAtFilesAlreadyThere) {
     config.FlattenOutput = true;
-    render("A", "front.tif", 10);
-    setModTime(renderPath("A", "front.tif"), exportTime());
+    const fs::path source = tree.file("scan/" + std::string(kLuminaires) + "A" + kRenders + "front.tif",
+                                      std::string("0123456789"));
+    setModTime(source, exportTime());
+    const std::string self =
+        "2026/products/tavor_studio/luminaires/A/product_images/images/renders/front.tif";
     const std::string folder = "dest/2026/tavor_studio/luminaires/renders";
     const std::string there = folder + "/front.tif";
     struct Case {
         const char* name;
-        std::int64_t sizeThere;  // -1: a folder
+        std::string content;  // of the file there; empty: a folder
+        std::string record;   // entries of a usable record; "-": no record
         const char* want;
-        bool record = false;
         int daysApart = 0;  // the file there is older than the source by this much
-    } cases[] = {{"same size", 10, "front.tif"},
-                 {"other size", 9, "front_1.tif"},
-                 {"folder", -1, "front_1.tif"},
-                 {"same size, copy time, no record", 10, "front.tif", false, 3},
-                 {"same size and time, record", 10, "front.tif", true},
-                 {"same size, other time, record", 10, "front_1.tif", true, 3},
-                 {"other size, record", 9, "front_1.tif", true}};
+    } cases[] = {
+        {"same bytes, no record", "0123456789", "-", "front.tif"},
+        {"same bytes, copy time, no record", "0123456789", "-", "front.tif", 3},
+        {"same size, other bytes, no record", "0123456780", "-", "front_1.tif"},
+        {"other size", "012345678", "-", "front_1.tif"},
+        {"folder", "", "-", "front_1.tif"},
+        {"recorded for this image, other bytes", "abcdefghij", "front.tif\t" + self + "\n",
+         "front.tif", 3},
+        {"recorded for another image, same bytes and time", "0123456789",
+         "front.tif\tsrc/B/front.tif\n", "front_1.tif"},
+        {"not in the record, other bytes", "0123456780", "", "front_1.tif"},
+        {"not in the record, same bytes", "0123456789", "", "front.tif"},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(tree.root() / "dest");
-        if (c.sizeThere < 0) {
+        if (c.content.empty()) {
             tree.dir(there);
         } else {
-            const fs::path p = tree.file(there, c.sizeThere);
-            setModTime(p, exportTime() - std::chrono::days(c.daysApart));
+            setModTime(tree.file(there, c.content), exportTime() - std::chrono::days(c.daysApart));
         }
-        if (c.record) {
-            ASSERT_FALSE(NameRecord::parse("pix-haul names 1\n").save(tree.path(folder)));
+        if (c.record != "-") {
+            ASSERT_FALSE(NameRecord::parse(NameRecord::withCheck(c.record)).save(tree.path(folder)));
         }
         EXPECT_EQ(dests(mustPlan()),
                   (Strings{std::string("2026/tavor_studio/luminaires/renders/") + c.want}));
@@ -552,19 +562,54 @@ TEST(ResolveCollision, NumbersTheNameUntilItIsFree) {
 
 TEST(ResolveCollision, DiskCheckTreatsUnreadablePathsAsFree) {
     TempTree tree;
-    tree.file("d/a.png", 5);
-    tree.file("d/a_1.png", 6);
+    tree.file("d/a.png", std::string("12345"));
+    tree.file("d/a_1.png", std::string("123456"));
+    const fs::path s5 = tree.file("s/5.png", std::string("12345"));
+    const fs::path s6 = tree.file("s/6.png", std::string("123456"));
+    const auto bytesOf = [](const fs::path& source) {
+        return [source](const Strings& candidates) { return sameBytes(textOf(source), candidates); };
+    };
     ReservedPaths reserved;
-    // Folders without a record, as an earlier version left them: sizes decide.
+    // Folders without a record, as an earlier version left them: the bytes decide.
     NameRecord none;
     NameRecord noneBelow;
-    EXPECT_EQ(resolveCollision(tree.path("d/a.png"), {"s6", {6, {}}}, reserved, &none),
+    EXPECT_EQ(resolveCollision(tree.path("d/a.png"), {"s6", {6, {}}}, reserved, &none, bytesOf(s6)),
               tree.path("d/a_1.png"));
-    EXPECT_EQ(resolveCollision(tree.path("d/a.png"), {"s5", {5, {}}}, reserved, &none),
+    EXPECT_EQ(resolveCollision(tree.path("d/a.png"), {"s5", {5, {}}}, reserved, &none, bytesOf(s5)),
               tree.path("d/a.png"));
     // A parent that is a file cannot be read through: the name is free.
     EXPECT_EQ(resolveCollision(tree.path("d/a.png/x.png"), {"s5", {5, {}}}, reserved, &noneBelow),
               tree.path("d/a.png/x.png"));
+    // Without a way to compare, a file of the same size is never taken for the image.
+    NameRecord again;
+    ReservedPaths fresh;
+    EXPECT_EQ(resolveCollision(tree.path("d/a.png"), {"s5", {5, {}}}, fresh, &again),
+              tree.path("d/a_2.png"));
+}
+
+// The bytes are read once for all the names a file may turn out to hold: several files of
+// its size by names it could have, one comparison, and the first that holds its bytes wins.
+TEST(ResolveCollision, OneComparisonForEveryNameOfTheSameSize) {
+    TempTree tree;
+    tree.file("d/a.png", std::string("other"));
+    tree.file("d/a_1.png", std::string("OTHER"));
+    tree.file("d/a_2.png", std::string("mine!"));
+    tree.file("d/a_3.png", std::string("mine!"));
+    const fs::path source = tree.file("s/a.png", std::string("mine!"));
+    int comparisons = 0;
+    Strings compared;
+    const SameBytesFn counting = [&](const Strings& candidates) {
+        ++comparisons;
+        for (const std::string& c : candidates) compared.push_back(textOf(pathOf(c).filename()));
+        return sameBytes(textOf(source), candidates);
+    };
+    ReservedPaths reserved;
+    NameRecord none;
+    EXPECT_EQ(resolveCollision(tree.path("d/a.png"), {"src/a", {5, {}}}, reserved, &none, counting),
+              tree.path("d/a_2.png"));
+    EXPECT_EQ(comparisons, 1);
+    EXPECT_EQ(compared, (Strings{"a.png", "a_1.png", "a_2.png", "a_3.png"}));
+    EXPECT_EQ(*none.nameOf("src/a"), "a_2.png") << "what is adopted is recorded";
 }
 
 // With a record, a name goes only to the source it was given to, and that source finds it
@@ -575,7 +620,7 @@ TEST(ResolveCollision, RecordedNamesStayWithTheirSource) {
     // Two SKUs' files of the same size and time, under the names an earlier run gave them.
     for (const char* name : {"a.png", "a_1.png"})
         setModTime(tree.file(std::string("d/") + name, 5), stamp.modified);
-    const std::string both = "pix-haul names 1\na.png\tsrc/A\na_1.png\tsrc/C\n";
+    const std::string both = NameRecord::withCheck("a.png\tsrc/A\na_1.png\tsrc/C\n");
     struct Case {
         const char* name;
         std::string record;
@@ -588,7 +633,7 @@ TEST(ResolveCollision, RecordedNamesStayWithTheirSource) {
         {"in plan order", both, {"src/A", "src/B", "src/C"}, 5, {"a.png", "a_2.png", "a_1.png"}},
         {"a re-export keeps its name", both, {"src/C"}, 9, {"a_1.png"}},
         {"its own name before a lower free one",
-         "pix-haul names 1\na_1.png\tsrc/C\n",
+         NameRecord::withCheck("a_1.png\tsrc/C\n"),
          {"src/C", "src/B"},
          9,
          {"a_1.png", "a_2.png"}},

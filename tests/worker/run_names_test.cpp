@@ -222,7 +222,7 @@ TEST(RunNames, ANameWithALineFeedLogsOnOneLine) {
     const std::vector<std::string> lines = runLog(config, result);
     EXPECT_FALSE(result.error) << result.error.text();
     for (const std::string& line : lines) EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Note: \"a\\nb.tif\" is saved as a_b.tif"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Note: \"a\\u{000A}b.tif\" is saved as a_b.tif"), 1);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "a_b.tif"), 1);
     EXPECT_EQ(readAll(pathOf(tree.path("dest/2026/tavor_studio/luminaires/S/renders/a_b.tif"))),
               "bytes");
