@@ -1,6 +1,7 @@
 // How copying one file behaves on Windows file semantics: sharing locks, read-only files,
 // replacing an existing destination, names that differ only in letter case, paths past the
-// classic 260-character limit, and the time a copy carries as Windows itself reports it.
+// classic 260-character limit, the time a copy carries as Windows itself reports it, and
+// the hidden attribute of a folder's name record.
 // Runs only in Windows builds (under Wine here).
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include "worker/copy_file.h"
 #include "worker/file_stamp.h"
 #include "worker/long_path.h"
+#include "worker/name_record.h"
 #include "worker/paths.h"
 #include "worker/plan.h"
 
@@ -293,6 +295,32 @@ TEST(LongPathTest, VerbatimFormOnlyForLongAbsolutePaths) {
         SCOPED_TRACE(textOf(fs::path(c.in)).substr(0, 40));
         EXPECT_EQ(longPath(fs::path(c.in)).native(), c.want);
     }
+}
+
+// The folder's name record is hidden, as its leading dot hides it elsewhere, from its first
+// save on; saving again replaces the hidden file and keeps it hidden, and it reads back.
+TEST(NameRecordOnWindows, TheRecordIsHidden) {
+    TempTree tree;
+    const std::string folder = textOf(tree.dir("renders"));
+    const fs::path file = pathOf(folder) / NameRecord::kFileName;
+    NameRecord r;
+    r.assign("front.tif", "src/A/front.tif");
+    ASSERT_FALSE(r.save(folder));
+    DWORD attributes = GetFileAttributesW(file.c_str());
+    ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(attributes & FILE_ATTRIBUTE_HIDDEN, 0u);
+
+    r.assign("front_1.tif", "src/B/front.tif");
+    ASSERT_FALSE(r.save(folder)) << "a hidden record is replaced as any other";
+    attributes = GetFileAttributesW(file.c_str());
+    ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(attributes & FILE_ATTRIBUTE_HIDDEN, 0u);
+    const NameRecord back = NameRecord::load(folder);
+    ASSERT_TRUE(back.usable());
+    EXPECT_EQ(*back.nameOf("src/B/front.tif"), "front_1.tif");
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(pathOf(folder))) ++entries;
+    EXPECT_EQ(entries, 1) << "no temporary file stays";
 }
 
 }  // namespace
