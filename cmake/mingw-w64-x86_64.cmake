@@ -9,6 +9,17 @@ set(CMAKE_CXX_COMPILER ${_triple}-g++-posix)
 set(CMAKE_RC_COMPILER ${_triple}-windres)
 
 set(CMAKE_FIND_ROOT_PATH /usr/${_triple})
+# The static Qt for mingw-w64 (see the README's Windows section): PIXHAUL_WINDOWS_QT, by
+# default build/qt6-mingw where scripts/test unpacks it. Its host tools (moc, rcc, uic) are
+# the system's Qt of the same version.
+if(NOT PIXHAUL_WINDOWS_QT)
+  get_filename_component(PIXHAUL_WINDOWS_QT "${CMAKE_CURRENT_LIST_DIR}/../build/qt6-mingw" ABSOLUTE)
+endif()
+if(EXISTS "${PIXHAUL_WINDOWS_QT}/lib/cmake/Qt6")
+  list(APPEND CMAKE_FIND_ROOT_PATH ${PIXHAUL_WINDOWS_QT})
+  set(QT_HOST_PATH /usr)
+  set(QT_HOST_PATH_CMAKE_DIR /usr/lib/${CMAKE_HOST_SYSTEM_PROCESSOR}-linux-gnu/cmake)
+endif()
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
