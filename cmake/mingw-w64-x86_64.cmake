@@ -28,10 +28,13 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Self-contained executables: Wine finds no mingw runtime DLLs next to them otherwise.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
-# Wine runs the test programs (test discovery at build time and CTest): quiet, headless,
-# with its own prefix inside the build folder so nothing touches the user's ~/.wine.
+# Wine runs the test programs (listing and running them, when CTest runs): quiet, with its
+# own prefix inside the build folder so nothing touches the user's ~/.wine, and Qt's
+# messages on the standard error stream, where CTest shows them (a Windows program would
+# send them to the debugger). scripts/test prepares the prefix (tools/wine-prefix).
 find_program(PIXHAUL_WINE NAMES wine64 wine)
 if(PIXHAUL_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR
-      env WINEDEBUG=-all WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix ${PIXHAUL_WINE})
+      env WINEDEBUG=-all WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix QT_FORCE_STDERR_LOGGING=1
+      ${PIXHAUL_WINE})
 endif()
