@@ -160,15 +160,6 @@ class RealWindow : public ::testing::Test {
 };
 
 TEST_F(RealWindow, TaskbarProgressTalksToTheShellsTaskbarOfTheWindow) {
-    // The shell object the progress goes through exists here, for a real window.
-    ITaskbarList3* list = nullptr;
-    ASSERT_TRUE(SUCCEEDED(CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER,
-                                           IID_ITaskbarList3, reinterpret_cast<void**>(&list))));
-    EXPECT_TRUE(SUCCEEDED(list->HrInit()));
-    EXPECT_TRUE(SUCCEEDED(list->SetProgressValue(hwnd(), 1, 2)));
-    EXPECT_TRUE(SUCCEEDED(list->SetProgressState(hwnd(), TBPF_NOPROGRESS)));
-    list->Release();
-
     // Every state a run shows, in a run's order; the window stays whole throughout.
     std::unique_ptr<TaskbarProgress> progress = newTaskbarProgress(&window);
     progress->showProgress(0, 0, false);
@@ -176,8 +167,24 @@ TEST_F(RealWindow, TaskbarProgressTalksToTheShellsTaskbarOfTheWindow) {
     progress->showProgress(7, 10, true);
     progress->clear();
     progress.reset();
-    EXPECT_TRUE(IsWindow(hwnd()));
     EXPECT_TRUE(window.isVisible());
+
+    // The shell object the progress goes through, for a real window (COM joined here as the
+    // progress joins it). Wine has no taskbar object to give; Windows always has one.
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    ITaskbarList3* list = nullptr;
+    const HRESULT made = CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER,
+                                          IID_ITaskbarList3, reinterpret_cast<void**>(&list));
+    if (made == REGDB_E_CLASSNOTREG) {
+        CoUninitialize();
+        GTEST_SKIP() << "this system has no taskbar object (Wine registers none)";
+    }
+    ASSERT_TRUE(SUCCEEDED(made)) << "CoCreateInstance: 0x" << std::hex << made;
+    EXPECT_TRUE(SUCCEEDED(list->HrInit()));
+    EXPECT_TRUE(SUCCEEDED(list->SetProgressValue(hwnd(), 1, 2)));
+    EXPECT_TRUE(SUCCEEDED(list->SetProgressState(hwnd(), TBPF_NOPROGRESS)));
+    list->Release();
+    CoUninitialize();
 }
 
 TEST_F(RealWindow, DarkWindowGetsTheDarkTitleBar) {
