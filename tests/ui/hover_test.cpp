@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -288,6 +289,25 @@ TEST_F(HoverTips, ClickOnAnotherTipWhilePinnedPinsThatTip) {
     click(second);
     EXPECT_EQ(hover->owner(), second);
     EXPECT_TRUE(hover->pinned());
+}
+
+// The window's first tab stop gets focus when the window becomes active; a ring there would
+// greet every start. Focus the user moves shows it.
+TEST_F(HoverTips, FocusRingShowsFocusTheUserMovedNotTheWindowsFirstStop) {
+    hoverTip* tip = infoAt(QPoint(100, 100));
+    // A pixel on the ring's stroke, away from the icon in the middle.
+    auto ringDrawn = [tip] {
+        const QImage image = tip->grab().toImage();
+        const QColor edge = image.pixelColor(image.width() / 2, 0);
+        return edge.alpha() > 0;
+    };
+    ASSERT_FALSE(ringDrawn()) << "no ring without focus";
+    tip->setFocus(Qt::ActiveWindowFocusReason);
+    ASSERT_TRUE(tip->hasFocus());
+    EXPECT_FALSE(ringDrawn()) << "the focus a window hands its first stop";
+    tip->clearFocus();
+    tip->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(ringDrawn()) << "focus moved by the user";
 }
 
 TEST_F(HoverTips, EscapeClosesAPinnedCard) {
