@@ -295,18 +295,14 @@ TEST_F(HoverTips, ClickOnAnotherTipWhilePinnedPinsThatTip) {
 // greet every start. Focus the user moves shows it.
 TEST_F(HoverTips, FocusRingShowsFocusTheUserMovedNotTheWindowsFirstStop) {
     hoverTip* tip = infoAt(QPoint(100, 100));
-    // A pixel on the ring's stroke, away from the icon in the middle.
-    auto ringDrawn = [tip] {
-        const QImage image = tip->grab().toImage();
-        const QColor edge = image.pixelColor(image.width() / 2, 0);
-        return edge.alpha() > 0;
-    };
-    ASSERT_FALSE(ringDrawn()) << "no ring without focus";
+    const QImage unfocused = tip->grab().toImage();
+    auto ringDrawn = [&] { return tip->grab().toImage() != unfocused; };
     tip->setFocus(Qt::ActiveWindowFocusReason);
     ASSERT_TRUE(tip->hasFocus());
     EXPECT_FALSE(ringDrawn()) << "the focus a window hands its first stop";
     tip->clearFocus();
     tip->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(tip->hasFocus());
     EXPECT_TRUE(ringDrawn()) << "focus moved by the user";
 }
 

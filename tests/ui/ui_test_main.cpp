@@ -46,6 +46,12 @@ int main(int argc, char** argv) {
         }
     }
     qputenv("QT_QPA_PLATFORM", platform);
+#ifdef Q_OS_WIN
+    // The offscreen platform's font database looks for fonts in Qt's own library folder,
+    // which a static Qt does not have, and warns; the system's fonts folder is the place.
+    if (offscreen && qEnvironmentVariableIsEmpty("QT_QPA_FONTDIR"))
+        qputenv("QT_QPA_FONTDIR", qgetenv("WINDIR") + "\\Fonts");
+#endif
     // Without a runtime folder Qt warns at start; CI has no desktop session to provide one.
     QTemporaryDir runtimeDir;
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtimeDir.isValid()) {
