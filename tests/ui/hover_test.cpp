@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -288,6 +289,21 @@ TEST_F(HoverTips, ClickOnAnotherTipWhilePinnedPinsThatTip) {
     click(second);
     EXPECT_EQ(hover->owner(), second);
     EXPECT_TRUE(hover->pinned());
+}
+
+// The window's first tab stop gets focus when the window becomes active; a ring there would
+// greet every start. Focus the user moves shows it.
+TEST_F(HoverTips, FocusRingShowsFocusTheUserMovedNotTheWindowsFirstStop) {
+    hoverTip* tip = infoAt(QPoint(100, 100));
+    const QImage unfocused = tip->grab().toImage();
+    auto ringDrawn = [&] { return tip->grab().toImage() != unfocused; };
+    tip->setFocus(Qt::ActiveWindowFocusReason);
+    ASSERT_TRUE(tip->hasFocus());
+    EXPECT_FALSE(ringDrawn()) << "the focus a window hands its first stop";
+    tip->clearFocus();
+    tip->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(tip->hasFocus());
+    EXPECT_TRUE(ringDrawn()) << "focus moved by the user";
 }
 
 TEST_F(HoverTips, EscapeClosesAPinnedCard) {

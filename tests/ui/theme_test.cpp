@@ -350,14 +350,18 @@ TEST_F(ThemeTest, SystemPaletteAndEnvironmentChooseTheVariant) {
 namespace pixhaul::ui {
 namespace {
 
-// The hex colour an embedded one-colour glyph is drawn in.
+// The hex colour an embedded one-colour glyph is drawn in: its most opaque pixel, so an SVG
+// and a PNG rendered from it answer alike.
 QString glyphColour(const QString& resource) {
-    QFile file(resource);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    const QString svg = QString::fromUtf8(file.readAll());
-    const QRegularExpressionMatch match =
-        QRegularExpression(QStringLiteral("#[0-9a-fA-F]{6}")).match(svg);
-    return match.hasMatch() ? match.captured(0).toLower() : QString();
+    const QImage image = QIcon(resource).pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
+    QColor best(0, 0, 0, 0);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.alpha() > best.alpha()) best = pixel;
+        }
+    }
+    return best.alpha() == 255 ? best.name() : QString();
 }
 
 TEST_F(ThemeTest, StyleSheetGlyphsAreEmbeddedAndDrawnInTheirThemeColour) {

@@ -1,6 +1,8 @@
 // Entry of every UI test program: one real QApplication on the offscreen platform, with
 // three screens: a desktop monitor (1920 x 1200, the primary) and two laptop work areas
 // beside it, 1366 x 768 and 1536 x 826 (1920 x 1080 at 125 % without its taskbar).
+// A program whose tests are about the system itself (the Windows ones) names another
+// platform in QT_QPA_PLATFORM, and gets it.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -18,19 +20,38 @@ constexpr const char* kScreens = R"({
   ]
 })";
 
+// Where the screens file goes. The platform's arguments are separated by colons, so on
+// Windows the file is named relative to the working folder, where a drive letter's colon
+// cannot cut its path short (Qt would stop at once: "Could not find platform config file C").
+QString screensFilePath(const QTemporaryDir& dir) {
+    return QDir::current().relativeFilePath(dir.filePath(QStringLiteral("screens.json")));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef Q_OS_WIN
+    QTemporaryDir supportDir(QStringLiteral("ui-test-XXXXXX"));
+#else
     QTemporaryDir supportDir;
-    QByteArray platform = "offscreen";
-    if (supportDir.isValid()) {
-        QFile config(supportDir.filePath(QStringLiteral("screens.json")));
+#endif
+    QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    const bool offscreen = platform.isEmpty() || platform.startsWith("offscreen");
+    if (offscreen) platform = "offscreen";
+    if (offscreen && supportDir.isValid()) {
+        QFile config(screensFilePath(supportDir));
         if (config.open(QIODevice::WriteOnly) && config.write(kScreens) > 0) {
             config.close();
             platform += ":configfile=" + QFile::encodeName(config.fileName());
         }
     }
     qputenv("QT_QPA_PLATFORM", platform);
+#ifdef Q_OS_WIN
+    // The offscreen platform's font database looks for fonts in Qt's own library folder,
+    // which a static Qt does not have, and warns; the system's fonts folder is the place.
+    if (offscreen && qEnvironmentVariableIsEmpty("QT_QPA_FONTDIR"))
+        qputenv("QT_QPA_FONTDIR", qgetenv("WINDIR") + "\\Fonts");
+#endif
     // Without a runtime folder Qt warns at start; CI has no desktop session to provide one.
     QTemporaryDir runtimeDir;
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtimeDir.isValid()) {

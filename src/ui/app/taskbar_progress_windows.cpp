@@ -1,5 +1,6 @@
-// The taskbar button's progress on Windows, through the shell's ITaskbarList3. COM is
-// already initialised on the UI thread by Qt's Windows platform plugin.
+// The taskbar button's progress on Windows, through the shell's ITaskbarList3. Qt's Windows
+// platform initialises COM only for some of its own features, so the progress joins the UI
+// thread to COM itself, for as long as it lives.
 #include <windows.h>
 #include <shobjidl.h>
 
@@ -17,6 +18,7 @@ class WindowsTaskbarProgress final : public TaskbarProgress {
 
     ~WindowsTaskbarProgress() override {
         if (list_ != nullptr) list_->Release();
+        if (comJoined_) CoUninitialize();
     }
 
     void showProgress(std::int64_t done, std::int64_t total, bool failed) override {
@@ -44,6 +46,9 @@ class WindowsTaskbarProgress final : public TaskbarProgress {
         if (window_ == nullptr) return nullptr;
         if (list_ == nullptr && !tried_) {
             tried_ = true;
+            // S_OK or S_FALSE: joined (to be left again); RPC_E_CHANGED_MODE: the thread is
+            // already in COM's other apartment model, which serves as well.
+            comJoined_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
             ITaskbarList3* list = nullptr;
             if (SUCCEEDED(CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER,
                                            IID_ITaskbarList3, reinterpret_cast<void**>(&list)))) {
@@ -60,6 +65,7 @@ class WindowsTaskbarProgress final : public TaskbarProgress {
     QPointer<QWidget> window_;
     ITaskbarList3* list_ = nullptr;
     bool tried_ = false;
+    bool comJoined_ = false;
 };
 
 }  // namespace

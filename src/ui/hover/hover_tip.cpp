@@ -83,14 +83,17 @@ void hoverTip::tapped() {
 
 void hoverTip::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
+    const Qt::FocusReason reason = event->reason();
+    // Coming back to the window keeps the ring as it was.
+    if (reason != Qt::ActiveWindowFocusReason) ringShown_ = true;
     update();
     // Only the user's own move opens the card, not focus the program hands over.
-    const Qt::FocusReason reason = event->reason();
     if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) pointerEntered();
 }
 
 void hoverTip::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
+    if (event->reason() != Qt::ActiveWindowFocusReason) ringShown_ = false;
     update();
     pointerLeft();
 }
@@ -118,7 +121,7 @@ void hoverTip::keyPressEvent(QKeyEvent* event) {
 
 void hoverTip::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);
-    if (!hasFocus()) return;
+    if (!hasFocus() || !ringShown_) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(themeColor(this, QStringLiteral("primary")), kFocusRingWidth));

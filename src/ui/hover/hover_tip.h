@@ -59,6 +59,9 @@ class hoverTip : public QWidget {
     QString text_;
     QWidget* content_;
     QPointer<hoverLayer> layer_;
+    // The focus ring shows focus the user can follow; not the focus a window hands its first
+    // tab stop when it becomes active (Windows activates the window at start).
+    bool ringShown_ = false;
 };
 
 // A tip showing `content` (which it takes over) with that title and text on `layer`.

@@ -84,7 +84,16 @@ QIcon DefaultTheme::icon(const QString& name) const {
                                       QStringLiteral("viewRefresh")};
     if (!known.contains(name)) return {};
     ensureResources();
-    return QIcon(QStringLiteral(":/icons/%1.svg").arg(name));
+#ifdef PIXHAUL_ICON_SIDES
+    // Rendered at build time, one picture per side the window draws.
+    QIcon icon;
+    for (int side : {PIXHAUL_ICON_SIDES}) {
+        icon.addFile(QStringLiteral(":/icons/%1-%2.png").arg(name).arg(side), QSize(side, side));
+    }
+    return icon;
+#else
+    return QIcon(QStringLiteral(":/icons/%1" PIXHAUL_PICTURE_SUFFIX).arg(name));
+#endif
 }
 
 float DefaultTheme::size(const QString& name) const {

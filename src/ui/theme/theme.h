@@ -168,8 +168,8 @@ void applyThemedStyle(QWidget* subtreeRoot);
 // The style sheet text for a theme and variant (exposed for tests).
 QString themedStyleSheet(const Theme& theme, Variant variant);
 
-// An embedded picture the style sheets use (":/glyphs/<variant>/<name>.svg") and the colour
-// name of the program's theme it is drawn in.
+// An embedded picture the style sheets use (":/glyphs/<variant>/<name>.svg", or .png where
+// the build has no Qt Svg) and the colour name of the program's theme it is drawn in.
 struct ThemeGlyph {
     QString resource;
     QString colorName;

@@ -54,7 +54,7 @@ QString glyphPath(const char* file, Variant variant) {
     static std::once_flag once;
     std::call_once(once, [] { initGlyphResources(); });
     const QString folder = variant == Variant::Dark ? QStringLiteral("dark") : QStringLiteral("light");
-    return QStringLiteral(":/glyphs/%1/%2.svg").arg(folder, QLatin1String(file));
+    return QStringLiteral(":/glyphs/%1/%2" PIXHAUL_PICTURE_SUFFIX).arg(folder, QLatin1String(file));
 }
 
 QString glyphUrl(const char* file, Variant variant) {
