@@ -8,6 +8,7 @@
 #include "ui/app/close_intercept.h"
 #include "ui/hover/hover_layer.h"
 #include "ui/layouts/layouts.h"
+#include "ui/run/open_folder.h"
 #include "ui/widgets/background_tasks.h"
 #include "ui/widgets/builders.h"
 #include "ui/widgets/ui_thread.h"
@@ -82,7 +83,8 @@ Bands buildBands(const std::shared_ptr<app>& a) {
     app* record = a.get();
     Bands bands{};
     bands.footer = a->footer.buildFooter(a->destBase, [record] { record->runTapped(); });
-    bands.activity = a->activity.buildActivity(std::shared_ptr<const RunLog>(a, &a->log));
+    bands.activity = a->activity.buildActivity(std::shared_ptr<const RunLog>(a, &a->log),
+                                               [record] { openFolder(record->destBase); });
     bands.form = a->form.buildForm(a->win, a->hover,
                                    {
                                        .yearChanged = [record] { record->yearChanged(); },
