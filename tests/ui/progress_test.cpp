@@ -257,14 +257,14 @@ TEST_F(PanelTest, TheBarIsAProgressBarWithAValue) {
               QStringLiteral("1 of 4 files \u00b7 45 of 100 bytes"));
 }
 
-std::vector<QAccessibleEvent::Type>* seenEvents = nullptr;
+std::vector<QAccessible::Event>* seenEvents = nullptr;
 QObject* watched = nullptr;
 void recordEvent(QAccessibleEvent* event) {
     if (seenEvents != nullptr && event->object() == watched) seenEvents->push_back(event->type());
 }
 
 TEST_F(PanelTest, TheEndStatusIsAnnouncedWhenItAppears) {
-    std::vector<QAccessibleEvent::Type> events;
+    std::vector<QAccessible::Event> events;
     seenEvents = &events;
     watched = a->activity.runStatus;
     QAccessible::installUpdateHandler(recordEvent);

@@ -10,6 +10,7 @@
 // --keep-open leaves the window (and the pop-up) up after the picture, for looking at it
 // with other tools (an accessibility inspector), until the process is ended.
 #include <QApplication>
+#include <QCheckBox>
 #include <QMainWindow>
 #include <QPainter>
 #include <QPixmap>
