@@ -33,9 +33,10 @@ QWidget* ActivityPanel::buildActivity(std::shared_ptr<const RunLog> log,
     const QString text = QStringLiteral("text");
 
     bar = newThinBar();
+    // Before anything asks a screen reader's view of the bar, which is then kept.
+    exposeProgressBar(bar);
     bar->setObjectName(QStringLiteral("bar"));
     bar->setAccessibleName(QStringLiteral("Progress"));
-    exposeProgressBar(bar);
     bar->hide();
     runStatus = new RunStatusText;
     runStatus->setAccessibleDescription(QStringLiteral("Run result"));
