@@ -151,6 +151,9 @@ int main(int argc, char** argv) {
             return;  // one more round for the pop-up to be laid out and shown
         }
         if ((options.running || options.ended) && !runPlayed) {
+            // The played run needs no filespace; the header shows it connected, as during a
+            // real copy.
+            record->setDrive(pixhaul::ui::driveConnected, record->mountRoot());
             record->form.brands->setSelected("tavor_studio", true);
             record->form.categories[1]->setChecked(true);
             playRun(*record, options.ended);
