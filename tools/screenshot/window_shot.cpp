@@ -110,7 +110,7 @@ void playRun(pixhaul::ui::app& a, bool ended) {
         a.appendLog(line);
     pixhaul::ui::refreshPanel(a);
     a.activity.showReport({8, 8, 0, kTotal, kTotal});
-    a.setStatus("Copied 7 files to pix-hauled on your Desktop.", "foreground");
+    a.setStatus("Copied 7 files to " + a.destPhrase() + ".", "foreground");
     a.activity.showEnded();
     a.activity.showOpenFolder(true);
     a.setRunning(false);
@@ -137,6 +137,7 @@ int main(int argc, char** argv) {
     int status = 1;
     bool brandsOpened = false;
     bool runPlayed = false;
+    bool settled = false;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (Clock::now() > deadline) {
@@ -152,10 +153,14 @@ int main(int argc, char** argv) {
         }
         if ((options.running || options.ended) && !runPlayed) {
             // The played run needs no filespace; the header shows it connected, as during a
-            // real copy.
+            // real copy. One more round first, for the check's own end to reach the window.
             record->setDrive(pixhaul::ui::driveConnected, record->mountRoot());
-            record->form.brands->setSelected("tavor_studio", true);
-            record->form.categories[1]->setChecked(true);
+            if (!settled) {
+                record->form.brands->setSelected("tavor_studio", true);
+                record->form.categories[1]->setChecked(true);
+                settled = true;
+                return;
+            }
             playRun(*record, options.ended);
             runPlayed = true;
             return;  // one more round for the panel to be laid out
