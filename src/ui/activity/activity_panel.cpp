@@ -23,7 +23,8 @@ namespace {
 
 // Lines the idle sentence and the log up with the form's field column.
 constexpr float kFieldColumn = 184;
-constexpr float kLogHeight = 96;
+// The log's smallest card: three lines. It grows into whatever height the form leaves.
+constexpr int kLogMinHeight = 68;
 
 }  // namespace
 
@@ -76,12 +77,17 @@ QWidget* ActivityPanel::buildActivity(std::shared_ptr<const RunLog> log,
     feed.attach(logList);
     QWidget* card = stack(
         {newRect(QStringLiteral("pixhaul-field"), QString(), 8), inset(10, 14, 10, 14, logList)});
-    logBox = named(inset(0, 0, 0, kFieldColumn, fixed(0, kLogHeight, {card})), "logBox");
+    card->setMinimumHeight(kLogMinHeight);
+    QSizePolicy growing = card->sizePolicy();
+    growing.setVerticalStretch(1);
+    card->setSizePolicy(growing);
+    logBox = named(inset(0, 0, 0, kFieldColumn, card), "logBox");
     logBox->hide();
 
     QWidget* column = container(vstack{12}, {progressRow, idleText, logBox});
-    QWidget* band = stack(
-        {newRect(QStringLiteral("pixhaul-bar"), QString(), 0), inset(16, 32, 20, 32, column)});
+    QWidget* band =
+        stack({newRect(QStringLiteral("pixhaul-bar"), QString(), 0),
+               inset(16, 32, 20, 32, container(readableColumn{}, {column}))});
     return container(vstack{0}, {line(), band});
 }
 

@@ -2,7 +2,6 @@
 
 #include <QFrame>
 #include <QMainWindow>
-#include <QScrollArea>
 #include <utility>
 
 #include "ui/app/close_intercept.h"
@@ -12,6 +11,7 @@
 #include "ui/widgets/background_tasks.h"
 #include "ui/widgets/builders.h"
 #include "ui/widgets/ui_thread.h"
+#include "ui/widgets/wide_scroll.h"
 #include "worker/probes.h"
 
 namespace pixhaul::ui {
@@ -54,16 +54,19 @@ std::shared_ptr<app> newRecord(QMainWindow* win) {
     return a;
 }
 
-// The form scrolls vertically inside the page and never sideways.
-QScrollArea* verticalScroll(QWidget* content) {
-    auto* scroll = new QScrollArea;
+// The form scrolls vertically inside the page, never sideways, and keeps its width when the
+// scroll bar shows; in a wide window its fields stop at a readable width.
+QWidget* verticalScroll(QWidget* form) {
+    // The form's own side margins come on top of the readable column.
+    constexpr float kFormMargins = 64;
+    QWidget* content = named(
+        container(readableColumn{readableColumn::kReadableWidth + kFormMargins}, {form}),
+        "formColumn");
+    auto* scroll = new WideScroll(content);
     scroll->setObjectName(QStringLiteral("formScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Tab goes from the header straight to the first input; focusing an input scrolls to it.
     scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(content);
     // The page's own background shows through the form.
     content->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
