@@ -48,19 +48,24 @@ std::vector<std::string> distinct(const std::vector<std::string>& items) {
 // Fields of one plan call: the settings, the result being built and the reserved set.
 class Planner {
   public:
-    Planner(const Config& config, planResult& out, BoundedListing& listing)
+    Planner(const Config& config, planResult& out, BoundedListing& listing,
+            const PlanProgressFn& onSku)
         : config_(config),
           out_(out),
           listing_(listing),
           year_(trimSpace(config.Year)),
           prefix_(toLowerText(trimSpace(config.SkuPrefix))),
           family_(config.CreateAdditional ? familyFolderName(prefix_) : std::string()),
-          categories_(distinct(config.Categories)) {}
+          categories_(distinct(config.Categories)),
+          onSku_(onSku) {}
 
     Error planBrand(const std::stop_token& cancel, const std::string& brand);
 
   private:
     void note(std::string text) { out_.notes.push_back(std::move(text)); }
+    void tell() const {
+        if (onSku_) onSku_(skusPlanned_, out_.skuCount);
+    }
     // Once per name: a name from the filespace is saved under another.
     void noteSavedAs(const std::string& name, const std::string& saved);
     // `savedSku`: the SKU folder's name on the destination side.
@@ -83,6 +88,8 @@ class Planner {
     const std::string prefix_;
     const std::string family_;
     const std::vector<std::string> categories_;
+    const PlanProgressFn& onSku_;
+    std::int64_t skusPlanned_ = 0;
     ReservedPaths reserved_;
     std::set<std::string> savedAsNoted_;
     // The SKU folder being planned, where its destination folder is named differently.
@@ -109,6 +116,7 @@ Error Planner::planBrand(const std::stop_token& cancel, const std::string& brand
     if (skus.names.empty() && !prefix_.empty())
         note(brand + "/" + type + " has no SKU folders matching prefix " + quoteText(prefix_));
     out_.skuCount += static_cast<std::int64_t>(skus.names.size());
+    tell();
     const std::string dest = joinElements(config_.DestBase, {year_, brand, type});
     for (const std::string& sku : skus.names) {
         if (cancel.stop_requested()) return ErrCancelled;
@@ -122,6 +130,8 @@ Error Planner::planBrand(const std::stop_token& cancel, const std::string& brand
                                   : planCategory(skuDir, category, skuSavedAs_, key, dest);
             if (err) return err;
         }
+        ++skusPlanned_;
+        tell();
     }
     return {};
 }
@@ -343,7 +353,7 @@ std::string resolveCollision(const std::string& path, const Placing& file, Reser
 }
 
 Error plan(std::stop_token cancel, const Config& config, planResult& out,
-           std::chrono::milliseconds listingBound) {
+           std::chrono::milliseconds listingBound, const PlanProgressFn& onSku) {
     out = planResult{};
     if (Error err = validate(config)) return err;
     BoundedListing listing(cancel, listingBound, config.ScanRoot,
@@ -351,7 +361,7 @@ Error plan(std::stop_token cancel, const Config& config, planResult& out,
     MountRead mount;
     if (Error err = listing.readMount(config.ScanRoot, mount)) return err;
     if (!mount.folder) return ErrNotConnected;
-    Planner p(config, out, listing);
+    Planner p(config, out, listing, onSku);
     for (const std::string& brand : distinct(config.Brands))
         if (Error err = p.planBrand(cancel, brand)) return err;
     return {};

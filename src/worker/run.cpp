@@ -12,9 +12,12 @@
 
 #include "bytes.h"
 #include "copy_file.h"
+#include "destination.h"
+#include "empty_folders.h"
 #include "long_path.h"
 #include "paths.h"
 #include "plan.h"
+#include "plural.h"
 #include "run_outlet.h"
 #include "safe_name.h"
 #include "transfers.h"
@@ -49,8 +52,8 @@ void logCategories(RunOutlet& st, const planResult& p, const Config& job) {
             job.Categories.end())
             continue;
         const auto folders = static_cast<std::int64_t>(skus[row.Key].size());
-        st.logf(row.Label + ": " + num(fileCount[row.Key]) + " files in " + num(folders) +
-                " SKU folders");
+        st.logf(row.Label + ": " + counted(fileCount[row.Key], "file", "files") + " in " +
+                counted(folders, "SKU folder", "SKU folders"));
     }
 }
 
@@ -85,6 +88,43 @@ Error checkRoom(const planResult& p, const std::string& destBase) {
                           " to copy, " + FormatBytes(*free) + " free.");
 }
 
+// Why the destination folder cannot take the copies, as the end of a sentence; empty when
+// it can. A missing folder is made here (and goes again if the run leaves it empty); a
+// folder that exists must take a new entry, which a folder made and removed at once shows
+// for the folder's permissions and ACLs alike.
+std::string destinationProblem(const std::string& destBase) {
+    const fs::path dir = longPath(pathOf(destBase));
+    std::error_code ec;
+    const fs::file_status status = fs::status(dir, ec);
+    if (fs::exists(status) && !fs::is_directory(status))
+        return "a file of that name is in its place";
+    if (!fs::exists(status)) {
+        fs::create_directories(dir, ec);
+        if (ec) return "it cannot be created (" + systemMessage(ec) + ")";
+        return {};
+    }
+    const fs::path probe = dir / ".pix-haul-write-check";
+    fs::create_directory(probe, ec);
+    if (ec) return "it cannot be written (" + systemMessage(ec) + ")";
+    fs::remove(probe, ec);
+    return {};
+}
+
+// "Cannot copy into pix-hauled on your Desktop: <why>."
+std::string destinationSentence(const std::string& destBase, const std::string& why) {
+    const DestinationPlace place = destinationPlaceOf(destBase);
+    return "Cannot copy into " + place.folder +
+           (place.onDesktop ? " on your Desktop: " : " in your home folder: ") + why + ".";
+}
+
+// The last line of a plan that found nothing to copy.
+std::string nothingToCopy(const planResult& p, const Config& job) {
+    const std::string prefix = trimSpace(job.SkuPrefix);
+    if (p.skuCount == 0 && !prefix.empty()) return "No SKU folders start with \"" + prefix + "\".";
+    return "Nothing to copy. No files matched in " +
+           counted(p.skuCount, "SKU folder", "SKU folders") + ".";
+}
+
 // Names are claimed before the first byte, so a run that is stopped or cut short still
 // leaves each name with its source. A record that cannot be written is noted and costs a
 // later run only a comparison of bytes; the copies report their own failures.
@@ -111,19 +151,22 @@ RunResult copyAll(const std::stop_token& cancel, RunOutlet& out, const planResul
         return {t.copied, ErrStoppedResponding};
     }
     if (end == CopyPhaseEnd::Stopped) {
-        std::string line = "Stopped after " + num(t.finished) + " of " + num(total) + " files.";
+        std::string line = "Stopped after " + num(t.finished) + " of " + num(total) + " " +
+                           std::string(nounFor(total, "file", "files")) + ".";
         if (t.removed == 1) line += " The unfinished file was removed.";
         if (t.removed > 1) line += " The " + num(t.removed) + " unfinished files were removed.";
         out.logf(line);
         return {t.copied, ErrCancelled};
     }
-    out.logf("Copied " + num(t.copied) + " of " + num(total) + " files (" + num(t.skipped) +
-             " already there, " + num(t.failed) + " failed)");
+    out.logf("Copied " + num(t.copied) + " of " + counted(total, "file", "files") + " (" +
+             num(t.skipped) + " already there, " + num(t.failed) + " failed)");
     if (t.failed == 0) return {t.copied, {}};
     return {t.copied, Error::failed({t.copied, t.skipped, t.failed, total})};
 }
 
 }  // namespace
+
+const Error ErrDestinationUnusable = Error::message("the destination folder cannot be used");
 
 RunResult Run(std::stop_token cancel, Channel<std::string>* log, const ProgressFn& progress,
               const Config& config, const RunOptions& options) {
@@ -131,32 +174,43 @@ RunResult Run(std::stop_token cancel, Channel<std::string>* log, const ProgressF
     const Config job = config;
 
     planResult p;
-    if (Error err = plan(cancel, job, p, options.stallBound)) {
+    if (Error err = plan(cancel, job, p, options.stallBound, options.planning)) {
         if (err.is(ErrCancelled)) st.logf("Stopped before copying started.");
         return {0, err};
     }
 
-    st.logf("Found " + num(p.skuCount) + " SKU folders under " + joined(p.scopes, ", "));
+    st.logf("Found " + counted(p.skuCount, "SKU folder", "SKU folders") + " under " +
+            joined(p.scopes, ", "));
     for (const std::string& note : p.notes) st.logf("Note: " + note);
     logCategories(st, p, job);
 
     if (p.files.empty()) {
-        st.logf("Nothing to copy. No files matched in " + num(p.skuCount) + " SKU folders.");
+        st.logf(nothingToCopy(p, job));
         return {0, {}};
+    }
+    // Noted before anything is made, so whatever this run leaves empty goes again.
+    const NewFolders newFolders(job.DestBase, p.files);
+    if (const std::string why = destinationProblem(job.DestBase); !why.empty()) {
+        st.logf(destinationSentence(job.DestBase, why));
+        return {0, ErrDestinationUnusable};
     }
     if (Error err = checkRoom(p, job.DestBase)) {
         st.logf(err.text());
+        newFolders.removeEmpty();
         return {0, err};
     }
     saveNameRecords(st, p);
-    st.logf("Copying " + num(static_cast<std::int64_t>(p.files.size())) + " files (" +
-            FormatBytes(p.totalBytes) + ")");
-    return copyAll(cancel, st, p, options);
+    if (options.planned) options.planned(p.files);
+    st.logf("Copying " + counted(static_cast<std::int64_t>(p.files.size()), "file", "files") +
+            " (" + FormatBytes(p.totalBytes) + ")");
+    RunResult result = copyAll(cancel, st, p, options);
+    newFolders.removeEmpty();
+    return result;
 }
 
 std::string stoppedRespondingText(std::int64_t copied) {
-    return "LucidLink stopped responding. " + num(copied) +
-           " files were copied; run again when it is back.";
+    return "LucidLink stopped responding. " + counted(copied, "file", "files") +
+           (copied == 1 ? " was" : " were") + " copied; run again when it is back.";
 }
 
 }  // namespace pixhaul::worker

@@ -11,6 +11,7 @@
 #include <functional>
 #include <stop_token>
 #include <string>
+#include <vector>
 
 #include "catalog.h"
 #include "channel.h"
@@ -31,6 +32,11 @@ struct RunOptions {
     // planning that gives no answer for this long ends the run. 0: no bound.
     std::chrono::milliseconds stallBound = kStallBound;
     std::size_t readsAhead = 4;  // chunks read ahead of the writer, per file
+    // Planning's progress, on the run's task: SKU folders planned of those found so far.
+    std::function<void(std::int64_t planned, std::int64_t found)> planning;
+    // The plan once it is made, on the run's task, before the "Copying" line is sent: the
+    // window reads the folders of the files its log lines name from it.
+    std::function<void(const std::vector<PlannedCopy>& files)> planned;
 };
 
 struct RunResult {
@@ -39,12 +45,16 @@ struct RunResult {
     Error error;
 };
 
+// The run ended before its first byte because the destination folder cannot be created or
+// written; the run's last log line says which folder and why.
+extern const Error ErrDestinationUnusable;
+
 // `log` and `progress` may be null. `log` is closed exactly once when Run returns.
 RunResult Run(std::stop_token cancel, Channel<std::string>* log, const ProgressFn& progress,
               const Config& config, const RunOptions& options = {});
 
 // The end of a run that ErrStoppedResponding ended, in words: "LucidLink stopped
-// responding. %d files were copied; run again when it is back."
+// responding. %d files were copied; run again when it is back." ("1 file was copied" for one).
 std::string stoppedRespondingText(std::int64_t copied);
 
 }  // namespace pixhaul::worker

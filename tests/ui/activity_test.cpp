@@ -1,5 +1,5 @@
 // The activity panel on the real app record: its first look, the log list's rows (colours,
-// stamps, ellipsis, height, no selection) and the fixed log card.
+// stamps, ellipsis, height, selection) and the log card.
 #include <gtest/gtest.h>
 
 #include <QListView>
@@ -36,7 +36,7 @@ class ActivityPanelTest : public ::testing::Test {
     void addLines(std::initializer_list<const char*> msgs) {
         {
             std::lock_guard lock(a->log.logMu);
-            for (const char* m : msgs) a->log.logLines.push_back({"09:41:07", m});
+            for (const char* m : msgs) a->log.logLines.push_back({"09:41:07", m, {}, {}});
         }
         model->sync();
     }
@@ -67,7 +67,7 @@ TEST_F(ActivityPanelTest, NewestLineStandsOutAndOlderOnesRecede) {
 
     addLines({"Could not copy back.tif: Permission denied"});
     EXPECT_EQ(row(0).messageColor, QStringLiteral("pixhaul-muted"));
-    EXPECT_EQ(row(1).messageColor, QStringLiteral("foreground")) << "a failure is drawn plainly";
+    EXPECT_EQ(row(1).messageColor, QStringLiteral("error")) << "a failure stands out";
 }
 
 TEST_F(ActivityPanelTest, ARowPastTheEndIsEmpty) {
@@ -85,7 +85,7 @@ TEST_F(ActivityPanelTest, ARowPastTheEndIsEmpty) {
     EXPECT_EQ(model->rowCount(), 0);
 }
 
-TEST_F(ActivityPanelTest, RowsAreOneLineSixteenHighAndNeverSelected) {
+TEST_F(ActivityPanelTest, RowsAreOneLineSixteenHighAndSelectable) {
     a->activity.idleText->hide();
     a->activity.logBox->show();
     addLines({"short",
@@ -110,10 +110,8 @@ TEST_F(ActivityPanelTest, RowsAreOneLineSixteenHighAndNeverSelected) {
     EXPECT_FALSE(inkBelowRows) << "rows never wrap";
 
     QTest::mouseClick(a->activity.logList->viewport(), Qt::LeftButton, {}, first.center());
-    EXPECT_TRUE(a->activity.logList->selectionModel()->selectedIndexes().isEmpty());
-    EXPECT_FALSE(a->activity.logList->selectionModel()->currentIndex().isValid() &&
-                 a->activity.logList->selectionModel()->isSelected(
-                     a->activity.logList->selectionModel()->currentIndex()));
+    EXPECT_TRUE(a->activity.logList->selectionModel()->isSelected(model->index(0)))
+        << "a line can be selected, to be copied";
 }
 
 TEST_F(ActivityPanelTest, ManyLinesScrollInsideTheCard) {
@@ -121,7 +119,7 @@ TEST_F(ActivityPanelTest, ManyLinesScrollInsideTheCard) {
     a->activity.logBox->show();
     {
         std::lock_guard lock(a->log.logMu);
-        for (int i = 0; i < 20000; ++i) a->log.logLines.push_back({"09:41:07", "file.tif"});
+        for (int i = 0; i < 20000; ++i) a->log.logLines.push_back({"09:41:07", "file.tif", {}, {}});
     }
     ASSERT_TRUE(model->sync());
     a->activity.logList->scrollToBottom();

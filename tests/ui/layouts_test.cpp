@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/eventually.h"
@@ -37,11 +38,31 @@ using pixhaul::testing::eventually;
 
 // ---- pure geometry -------------------------------------------------------------------
 
-LayoutChild kid(float w, float h) { return {{w, h}, true, {}}; }
-LayoutChild hiddenKid(float w, float h) { return {{w, h}, false, {}}; }
+LayoutChild child(LayoutSize min, bool visible, std::function<float(float)> heightForWidth = {}) {
+    LayoutChild c;
+    c.min = min;
+    c.visible = visible;
+    c.heightForWidth = std::move(heightForWidth);
+    return c;
+}
+LayoutChild kid(float w, float h) { return child({w, h}, true); }
+LayoutChild hiddenKid(float w, float h) { return child({w, h}, false); }
 // Wrapped text: as tall as its area needs at a given width; alone it is minW wide and tall.
 LayoutChild wrapping(float minW, float area) {
-    return {{minW, std::ceil(area / minW)}, true, [area](float w) { return std::ceil(area / w); }};
+    return child({minW, std::ceil(area / minW)}, true,
+                 [area](float w) { return std::ceil(area / w); });
+}
+// A child that takes `grow` shares of a column's spare height.
+LayoutChild growing(float w, float h, float grow, bool visible = true) {
+    LayoutChild c = child({w, h}, visible);
+    c.grow = grow;
+    return c;
+}
+// A scroll area of minimum height h whose content is `content` tall at any width.
+LayoutChild scrolling(float h, float content) {
+    LayoutChild c = kid(10, h);
+    c.contentHeightForWidth = [content](float) { return content; };
+    return c;
 }
 Placement at(float x, float y, float w, float h) { return {true, {x, y, w, h}}; }
 const Placement untouched{};
@@ -159,6 +180,29 @@ TEST(LayoutGeometry, PlacesChildrenAndReportsMinimum) {
         geometryCase("page shorter than its bars: the middle gets no height", pageLayout{},
                      {kid(10, 64), kid(10, 100), kid(10, 85)}, {100, 100},
                      {at(0, 0, 100, 64), at(0, 64, 100, 0), at(0, 15, 100, 85)}, {10, 249}),
+        geometryCase("vstack shares the spare height among growing children by their grow",
+                     vstack{10}, {kid(40, 20), growing(40, 30, 1), growing(40, 10, 3)},
+                     {200, 200}, {at(0, 0, 200, 20), at(0, 30, 200, 60), at(0, 100, 200, 100)},
+                     {40, 80}),
+        geometryCase("vstack: a hidden growing child takes nothing", vstack{10},
+                     {kid(40, 20), growing(40, 30, 1, false)}, {200, 200},
+                     {at(0, 0, 200, 20), untouched}, {40, 20}),
+        geometryCase("page, bottom that grows: the form whole, the log the rest", pageLayout{},
+                     {kid(300, 64), scrolling(40, 300), growing(400, 150, 1)}, {980, 830},
+                     {at(0, 0, 980, 64), at(0, 64, 980, 300), at(0, 364, 980, 466)}, {400, 254}),
+        geometryCase("page, bottom that grows, form too tall: the bottom at its minimum",
+                     pageLayout{}, {kid(300, 64), scrolling(40, 700), growing(400, 150, 1)},
+                     {980, 830},
+                     {at(0, 0, 980, 64), at(0, 64, 980, 616), at(0, 680, 980, 150)}, {400, 254}),
+        geometryCase("page, bottom that does not grow: the middle takes the rest", pageLayout{},
+                     {kid(300, 64), scrolling(40, 300), kid(400, 150)}, {980, 830},
+                     {at(0, 0, 980, 64), at(0, 64, 980, 616), at(0, 680, 980, 150)}, {400, 254}),
+        geometryCase("readable column: no wider than its maximum, at the left", readableColumn{960},
+                     {kid(300, 20), hiddenKid(500, 40)}, {1800, 900},
+                     {at(0, 0, 960, 900), at(0, 0, 960, 900)}, {500, 40}),
+        geometryCase("readable column narrower than its maximum: the cell's width",
+                     readableColumn{960}, {kid(300, 20)}, {700, 50}, {at(0, 0, 700, 50)},
+                     {300, 20}),
         geometryCase("overlay moves nothing and needs no room", overlayLayout{}, {kid(300, 200)},
                      {900, 800}, {untouched}, {0, 0}),
         geometryCase("stack fills the cell; minimum from visible children", StackLayout{},
@@ -170,6 +214,22 @@ TEST(LayoutGeometry, PlacesChildrenAndReportsMinimum) {
         EXPECT_EQ(c.layout(c.children, c.cell), c.expected);
         EXPECT_EQ(c.minSize(c.children), c.expectedMin);
     }
+}
+
+TEST(LayoutGeometry, ContainersGrowWhenAVisibleChildDoes) {
+    const std::vector<LayoutChild> oneGrows = {kid(10, 10), growing(10, 10, 2)};
+    const std::vector<LayoutChild> hiddenGrows = {kid(10, 10), growing(10, 10, 2, false)};
+    EXPECT_EQ(vstack{}.growth(oneGrows), 2);
+    EXPECT_EQ(vstack{}.growth(hiddenGrows), 0);
+    EXPECT_EQ(StackLayout{}.growth(oneGrows), 2);
+    EXPECT_EQ((insetLayout{1, 2, 3, 4}.growth(oneGrows)), 2);
+    EXPECT_EQ(readableColumn{}.growth(hiddenGrows), 0);
+}
+
+TEST(LayoutGeometry, ReadableColumnWrapsTextAtItsOwnWidth) {
+    const std::vector<LayoutChild> text = {wrapping(100, 9600)};
+    EXPECT_EQ(readableColumn{960}.minHeightForWidth(text, 1800), 10);
+    EXPECT_EQ(readableColumn{960}.minHeightForWidth(text, 480), 20);
 }
 
 TEST(LayoutGeometry, FormRowLineHeightDefaultsTo40) {
@@ -214,7 +274,7 @@ TEST(LayoutGeometry, HeightFollowsTheWidthGivenToWrappedText) {
          40 + 2 + 20},
         {"vstack skips a hidden wrapped child",
          heightOf(vstack{2}),
-         {LayoutChild{{40, 150}, false, [](float) { return 999.0f; }}, kid(100, 20)},
+         {child({40, 150}, false, [](float) { return 999.0f; }), kid(100, 20)},
          300,
          20},
         {"hstack fillLast wraps in the rest of the row",

@@ -316,7 +316,9 @@ TEST_F(StalledQuitTest, ConfirmationFollowsTheRunAndKeepCopyingLetsItFinish) {
     ASSERT_TRUE(eventually([this] { return openConfirm() != nullptr; }));
     closeConfirm* first = openConfirm();
     EXPECT_TRUE(eventually([this] {
-        return confirmText() == "2 of 4 files done. Stop copying and quit?";
+        // The bytes of files in flight move on as their chunks arrive.
+        return confirmText().startsWith(QStringLiteral("2 of 4 files done, ")) &&
+               confirmText().endsWith(QStringLiteral(" MB. Stop copying and quit?"));
     })) << confirmText().toStdString();
 
     // Asking again while it is open keeps the one dialog.
@@ -327,7 +329,9 @@ TEST_F(StalledQuitTest, ConfirmationFollowsTheRunAndKeepCopyingLetsItFinish) {
     // The first big file finishes; the count follows in the open dialog.
     stall->release(rel("b_big.png"), testing::StallFs::Op::Read);
     EXPECT_TRUE(eventually([this] {
-        return confirmText() == "3 of 4 files done. Stop copying and quit?";
+        // The bytes of files in flight move on as their chunks arrive.
+        return confirmText().startsWith(QStringLiteral("3 of 4 files done, ")) &&
+               confirmText().endsWith(QStringLiteral(" MB. Stop copying and quit?"));
     })) << confirmText().toStdString();
     EXPECT_EQ(openConfirm(), first);
 

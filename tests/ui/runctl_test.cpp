@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QListView>
 #include <QMainWindow>
 #include <QPushButton>
@@ -435,6 +436,48 @@ TEST_F(RunWindow, AJobWithOneFileThatFails) {
     EXPECT_EQ(opened, std::vector<std::string>{dest}) << "files were copied: the folder opens";
 }
 
+// "Open folder" stands beside every end whose destination exists, also when nothing new
+// was copied, and opens the destination.
+TEST_F(RunWindow, OpenFolderAfterNothingNewToCopy) {
+    threeFiles();
+    open(vault);
+    runToEnd();
+    EXPECT_TRUE(a->activity.openFolderBtn->isVisible());
+    runToEnd();
+    expectStatus("Nothing new to copy. All 3 files are already in pix-hauled on your Desktop.",
+                 "foreground");
+    ASSERT_TRUE(a->activity.openFolderBtn->isVisible());
+    opened.clear();
+    QTest::mouseClick(a->activity.openFolderBtn, Qt::LeftButton);
+    EXPECT_EQ(opened, std::vector<std::string>{dest});
+    press();
+    EXPECT_FALSE(a->activity.openFolderBtn->isVisible()) << "a new run hides it";
+    ASSERT_TRUE(eventually([this] { return !a->running && !a->run.active(); }));
+}
+
+// A file where pix-hauled should be: one sentence in the error colour, nothing copied, no
+// folder to open.
+TEST_F(RunWindow, ADestinationThatCannotBeWritten) {
+    threeFiles();
+    tree.file("home/Desktop/pix-hauled", 4);
+    open(vault);
+    runToEnd();
+    expectStatus("Cannot copy into pix-hauled on your Desktop: a file of that name is in its place.",
+                 "error");
+    EXPECT_FALSE(a->activity.openFolderBtn->isVisible());
+    EXPECT_TRUE(fs::is_regular_file(dest));
+    EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(RunWindow, ASkuFamilyThatMatchesNothing) {
+    threeFiles();
+    open(vault);
+    a->form.sku->setText(QStringLiteral("zz999"));
+    runToEnd();
+    expectStatus("No SKU folders start with \"zz999\".", "foreground");
+    EXPECT_FALSE(a->activity.openFolderBtn->isVisible()) << "no destination was made";
+}
+
 TEST_F(RunWindow, TheFilespaceVanishesBeforeTheRun) {
     threeFiles();
     open(vault);
@@ -499,11 +542,11 @@ TEST_F(RunWindow, StopWhileALargeFileIsBeingCopied) {
     press();
     ASSERT_TRUE(fs.waitUntilBlocked(big, testing::StallFs::Op::Read));
     ASSERT_TRUE(eventually(
-        [this] { return a->activity.count->text().contains(QStringLiteral("0 of 1 files")); }));
+        [this] { return a->activity.count->text().contains(QStringLiteral("0 of 1 file")); }));
     press();                 // "Stop copying"
     fs.allowChunks(big, 1);  // the engine sees the stop at its next chunk
     ASSERT_TRUE(eventually([this] { return !a->running && !a->run.active(); }));
-    expectStatus("Stopped after 0 of 1 files. The unfinished file was removed.", "foreground");
+    expectStatus("Stopped after 0 of 1 file. The unfinished file was removed.", "foreground");
     EXPECT_TRUE(destFiles().empty()) << "no partial file is left";
     EXPECT_TRUE(opened.empty());
     expectIdleButton();

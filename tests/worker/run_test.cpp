@@ -127,10 +127,10 @@ TEST_F(RunTest, EmptyPlanSaysNothingToCopyAndReportsNoProgress) {
     EXPECT_FALSE(out.result.error);
     EXPECT_EQ(out.result.copied, 0);
     EXPECT_EQ(out.lines, (std::vector<std::string>{
-                             "Found 1 SKU folders under 2026 › tavor_studio › luminaires",
+                             "Found 1 SKU folder under 2026 › tavor_studio › luminaires",
                              "Renders: 0 files in 0 SKU folders",
                              "Photography: 0 files in 0 SKU folders",
-                             "Nothing to copy. No files matched in 1 SKU folders.",
+                             "Nothing to copy. No files matched in 1 SKU folder.",
                          }));
     EXPECT_TRUE(out.reports.empty());
 }
@@ -432,8 +432,8 @@ TEST_F(RoomTest, PlanThatDoesNotFitCopiesNothing) {
     EXPECT_EQ(free, "1 MB");
     EXPECT_EQ(out.result.error.text(), want);
     EXPECT_EQ(out.result.copied, 0);
-    EXPECT_EQ(out.lines, (Strings{"Found 1 SKU folders under 2026 › tavor_studio › luminaires",
-                                  "Renders: 2 files in 1 SKU folders", want}));
+    EXPECT_EQ(out.lines, (Strings{"Found 1 SKU folder under 2026 › tavor_studio › luminaires",
+                                  "Renders: 2 files in 1 SKU folder", want}));
     EXPECT_TRUE(out.reports.empty());
     EXPECT_TRUE(fs::is_empty(disk.root())) << "not even a folder is made";
 }

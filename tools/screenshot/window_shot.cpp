@@ -3,22 +3,30 @@
 // the program, waits until the first filespace check has ended, optionally opens the brand
 // pop-up, and writes the window (with the pop-up drawn over it) as a PNG.
 //
-//   pixhaul-shot <out.png> [--dark | --light] [--brands] [--keep-open]
+//   pixhaul-shot <out.png> [--dark | --light] [--brands | --running | --ended] [--keep-open]
+// --running shows a copy part way (the bar, the count line with speed and time left, the
+// log) and --ended the end of that copy; both play a run of eight large images into the
+// window's own panel, on a clock of their own, since the sample filespace holds no images.
 // --keep-open leaves the window (and the pop-up) up after the picture, for looking at it
 // with other tools (an accessibility inspector), until the process is ended.
 #include <QApplication>
+#include <QCheckBox>
 #include <QMainWindow>
 #include <QPainter>
 #include <QPixmap>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <optional>
 
+#include "ui/activity/rate_estimate.h"
 #include "ui/app/app.h"
 #include "ui/app/app_window.h"
+#include "ui/app/run_monitor.h"
 #include "ui/brands/brand_picker.h"
 #include "ui/theme/theme.h"
 
@@ -30,6 +38,8 @@ struct Options {
     QString out;
     std::optional<pixhaul::ui::Variant> variant;
     bool brands = false;
+    bool running = false;
+    bool ended = false;
     bool keepOpen = false;
 };
 
@@ -42,6 +52,10 @@ bool parse(const QStringList& args, Options& options) {
             options.variant = pixhaul::ui::Variant::Light;
         } else if (arg == QLatin1String("--brands")) {
             options.brands = true;
+        } else if (arg == QLatin1String("--running")) {
+            options.running = true;
+        } else if (arg == QLatin1String("--ended")) {
+            options.ended = true;
         } else if (arg == QLatin1String("--keep-open")) {
             options.keepOpen = true;
         } else if (options.out.isEmpty() && !arg.startsWith(QLatin1Char('-'))) {
@@ -62,13 +76,55 @@ QPixmap picture(QMainWindow* window, pixhaul::ui::brandPicker* picker) {
     return shot;
 }
 
+// Eight 300 MB TIFFs, five done (one was there already), the sixth half copied at about
+// 45 MB/s.
+void playRun(pixhaul::ui::app& a, bool ended) {
+    using namespace std::chrono_literals;
+    constexpr std::int64_t kFile = 300 * 1000 * 1000;
+    constexpr std::int64_t kTotal = 8 * kFile;
+    auto now = pixhaul::ui::RateEstimate::Clock::time_point{};
+    a.activity.clock = [&now] { return now; };
+    a.setRunning(true);
+    a.clearLog();
+    a.activity.showRunning();
+    const char* lines[] = {
+        "Found 8 SKU folders under 2026 \u203a tavor_studio \u203a luminaires",
+        "Renders: 8 files in 8 SKU folders",
+        "Copying 8 files (2.4 GB)",
+        "TQ318_front.tif",
+        "TQ320_front.tif",
+        "TQ322_front.tif",
+        "TQ324_front.tif",
+    };
+    for (const char* line : lines) a.appendLog(line);
+    std::int64_t done = kFile;  // already there
+    for (int i = 0; i < 60; ++i, now += 500ms) {
+        done = std::min(done + 22 * 1000 * 1000, 5 * kFile + kFile / 2);
+        a.activity.showReport({std::min<std::int64_t>(done / kFile, 5), 8, 0, done, kTotal});
+    }
+    pixhaul::ui::refreshPanel(a);
+    if (!ended) return;
+    std::lock_guard lock(a.stateMu);
+    for (const char* line : {"TQ326_front.tif", "TQ328_front.tif", "TQ330_front.tif",
+                             "Copied 7 of 8 files (1 already there, 0 failed)"})
+        a.appendLog(line);
+    pixhaul::ui::refreshPanel(a);
+    a.activity.showReport({8, 8, 0, kTotal, kTotal});
+    a.setStatus("Copied 7 files to " + a.destPhrase() + ".", "foreground");
+    a.activity.showEnded();
+    a.activity.showOpenFolder(true);
+    a.setRunning(false);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     Options options;
     if (!parse(application.arguments(), options)) {
-        std::fprintf(stderr, "usage: pixhaul-shot <out.png> [--dark | --light] [--brands] [--keep-open]\n");
+        std::fprintf(stderr,
+                     "usage: pixhaul-shot <out.png> [--dark | --light] [--brands | --running | "
+                     "--ended] [--keep-open]\n");
         return 2;
     }
     pixhaul::ui::installAppTheme(application);
@@ -80,6 +136,8 @@ int main(int argc, char** argv) {
     const auto deadline = Clock::now() + std::chrono::seconds(15);
     int status = 1;
     bool brandsOpened = false;
+    bool runPlayed = false;
+    bool settled = false;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (Clock::now() > deadline) {
@@ -92,6 +150,20 @@ int main(int argc, char** argv) {
             record->form.brands->open();
             brandsOpened = true;
             return;  // one more round for the pop-up to be laid out and shown
+        }
+        if ((options.running || options.ended) && !runPlayed) {
+            // The played run needs no filespace; the header shows it connected, as during a
+            // real copy. One more round first, for the check's own end to reach the window.
+            record->setDrive(pixhaul::ui::driveConnected, record->mountRoot());
+            if (!settled) {
+                record->form.brands->setSelected("tavor_studio", true);
+                record->form.categories[1]->setChecked(true);
+                settled = true;
+                return;
+            }
+            playRun(*record, options.ended);
+            runPlayed = true;
+            return;  // one more round for the panel to be laid out
         }
         const QPixmap shot = picture(window.get(), options.brands ? record->form.brands : nullptr);
         status = shot.save(options.out) ? 0 : 1;

@@ -1,11 +1,13 @@
 #include "ui/activity/activity_panel.h"
 
 #include <QListView>
+#include <QPushButton>
 #include <algorithm>
 #include <utility>
 
 #include "ui/activity/log_list.h"
 #include "ui/activity/log_model.h"
+#include "ui/activity/panel_access.h"
 #include "ui/activity/progress_text.h"
 #include "ui/layouts/layouts.h"
 #include "ui/theme/theme.h"
@@ -21,16 +23,21 @@ namespace {
 
 // Lines the idle sentence and the log up with the form's field column.
 constexpr float kFieldColumn = 184;
-constexpr float kLogHeight = 96;
+// The log's smallest card: three lines. It grows into whatever height the form leaves.
+constexpr int kLogMinHeight = 68;
 
 }  // namespace
 
-QWidget* ActivityPanel::buildActivity(std::shared_ptr<const RunLog> log) {
+QWidget* ActivityPanel::buildActivity(std::shared_ptr<const RunLog> log,
+                                      std::function<void()> onOpenFolder) {
     const QString muted = QStringLiteral("pixhaul-muted");
     const QString text = QStringLiteral("text");
 
     bar = newThinBar();
+    // Before anything asks a screen reader's view of the bar, which is then kept.
+    exposeProgressBar(bar);
     bar->setObjectName(QStringLiteral("bar"));
+    bar->setAccessibleName(QStringLiteral("Progress"));
     bar->hide();
     runStatus = new RunStatusText;
     runStatus->setAccessibleDescription(QStringLiteral("Run result"));
@@ -43,13 +50,21 @@ QWidget* ActivityPanel::buildActivity(std::shared_ptr<const RunLog> log) {
     failedText->setAccessibleDescription(QStringLiteral("Failed files"));
     failedText->setObjectName(QStringLiteral("failedText"));
     failedText->hide();
+    openFolderBtn = new QPushButton(QStringLiteral("Open folder"));
+    openFolderBtn->setObjectName(QStringLiteral("openFolder"));
+    openFolderBtn->setProperty("importance", QStringLiteral("low"));
+    openFolderBtn->setFlat(true);
+    openFolderBtn->setCursor(Qt::PointingHandCursor);
+    openFolderBtn->setAutoDefault(false);
+    openFolderBtn->hide();
+    if (onOpenFolder) QObject::connect(openFolderBtn, &QPushButton::clicked, std::move(onOpenFolder));
 
     themedText* label = newText(QStringLiteral("Progress"), QStringLiteral("foreground"), text);
     label->setStyle(FontStyle{.bold = true});
     // The status keeps a paragraph's padding; pulled out by it, its text sits where the bar is.
     const float pad = themeSize(nullptr, QStringLiteral("innerPadding"));
     QWidget* field = stack({bar, inset(-pad, -pad, -pad, -pad, runStatus)});
-    QWidget* counts = container(hstack{0}, {count, failedText});
+    QWidget* counts = container(hstack{0}, {count, failedText, inset(0, 0, 0, 12, openFolderBtn)});
     QWidget* progressRow = named(container(formRow{20}, {label, field, counts}), "progressRow");
 
     idleText = named(inset(0, 0, 0, kFieldColumn,
@@ -62,12 +77,17 @@ QWidget* ActivityPanel::buildActivity(std::shared_ptr<const RunLog> log) {
     feed.attach(logList);
     QWidget* card = stack(
         {newRect(QStringLiteral("pixhaul-field"), QString(), 8), inset(10, 14, 10, 14, logList)});
-    logBox = named(inset(0, 0, 0, kFieldColumn, fixed(0, kLogHeight, {card})), "logBox");
+    card->setMinimumHeight(kLogMinHeight);
+    QSizePolicy growing = card->sizePolicy();
+    growing.setVerticalStretch(1);
+    card->setSizePolicy(growing);
+    logBox = named(inset(0, 0, 0, kFieldColumn, card), "logBox");
     logBox->hide();
 
     QWidget* column = container(vstack{12}, {progressRow, idleText, logBox});
-    QWidget* band = stack(
-        {newRect(QStringLiteral("pixhaul-bar"), QString(), 0), inset(16, 32, 20, 32, column)});
+    QWidget* band =
+        stack({newRect(QStringLiteral("pixhaul-bar"), QString(), 0),
+               inset(16, 32, 20, 32, container(readableColumn{}, {column}))});
     return container(vstack{0}, {line(), band});
 }
 
@@ -76,10 +96,32 @@ void ActivityPanel::showRunning() {
     idleText->hide();
     logBox->show();
     runStatus->hide();
+    showOpenFolder(false);
     bar->SetValue(0);
     bar->show();
     failedText->hide();
-    count->SetText(QStringLiteral("Looking for files…"));
+    count->SetText(QString::fromStdString(planningTextOf(0, 0)));
+    rate_.reset();
+    lastReport_.reset();
+}
+
+void ActivityPanel::showPlanning(std::int64_t planned, std::int64_t found) {
+    assertUiThread();
+    if (lastReport_) return;  // copying has begun
+    count->SetText(QString::fromStdString(planningTextOf(planned, found)));
+}
+
+void ActivityPanel::showEnded() {
+    assertUiThread();
+    if (lastReport_)
+        count->SetText(QString::fromStdString(progressTextsOf(*lastReport_).count));
+}
+
+void ActivityPanel::showOpenFolder(bool on) {
+    assertUiThread();
+    // The button's box (with its inset) is what the row lays out.
+    openFolderBtn->setVisible(on);
+    openFolderBtn->parentWidget()->setVisible(on);
 }
 
 void ActivityPanel::showStatus(const QString& message, const QString& colorName) {
@@ -88,16 +130,19 @@ void ActivityPanel::showStatus(const QString& message, const QString& colorName)
     runStatus->update();
     bar->hide();
     runStatus->show();
+    announce(runStatus);
 }
 
 void ActivityPanel::showReport(const worker::Progress& report) {
     assertUiThread();
     if (report.TotalFiles > 0) {
-        const double done =
-            static_cast<double>(report.DoneFiles) / static_cast<double>(report.TotalFiles);
-        bar->SetValue(std::clamp(done, 0.0, 1.0));
+        bar->SetValue(barValueOf(report));
+        tellBarValue(bar);
     }
-    const ProgressTexts texts = progressTextsOf(report);
+    lastReport_ = report;
+    rate_.add(clock(), report.DoneBytes, report.TotalBytes);
+    const ProgressTexts texts = progressTextsOf(report, rate_.text());
+    bar->setAccessibleDescription(QString::fromStdString(texts.count));
     if (!texts.failed.empty()) {
         failedText->SetText(QString::fromStdString(texts.failed));
         failedText->show();

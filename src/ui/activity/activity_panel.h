@@ -1,18 +1,26 @@
 #pragma once
 // ActivityPanel: the band at the bottom of the window. The "Progress" row (the thin bar, or
-// the run's final message in its place; the count line and the failed count beside it), the
-// idle sentence shown before the first run, and the log card with the run log's lines.
-// During a run its progress and log refreshes reach the UI thread through `feed`.
+// the run's final message in its place; the count line, the failed count and the "Open
+// folder" button beside it), the idle sentence shown before the first run, and the log card
+// with the run log's lines, which grows with the window. During a run its progress and log
+// refreshes reach the UI thread through `feed`; the bar follows the bytes, and the count
+// line adds the speed and the time left once they can be estimated.
 //
 // Thread-safety: UI thread only, except `feed`, whose own notes say what any thread may do.
 
 #include <QString>
+#include <chrono>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "ui/activity/panel_feed.h"
+#include "ui/activity/rate_estimate.h"
 #include "worker/catalog.h"
 
 class QListView;
+class QPushButton;
 class QWidget;
 
 namespace pixhaul::ui {
@@ -23,8 +31,10 @@ class thinBar;
 struct RunLog;
 
 struct ActivityPanel {
-    // Builds the panel; the log list reads `log`, which it keeps alive.
-    QWidget* buildActivity(std::shared_ptr<const RunLog> log);
+    // Builds the panel; the log list reads `log`, which it keeps alive. "Open folder" calls
+    // `onOpenFolder`.
+    QWidget* buildActivity(std::shared_ptr<const RunLog> log,
+                           std::function<void()> onOpenFolder = {});
 
     // A run starts: the log card instead of the idle sentence, the bar at 0 instead of the
     // last message, no failed count, "Looking for files…".
@@ -33,6 +43,12 @@ struct ActivityPanel {
     void showStatus(const QString& message, const QString& colorName);
     // A progress report: the bar (when files are planned), the count line, the failed count.
     void showReport(const worker::Progress& report);
+    // Planning's progress, while no report has come: "Looking for files… 3 of 40 SKU folders".
+    void showPlanning(std::int64_t planned, std::int64_t found);
+    // The run has ended: the count line keeps the last report without speed and time left.
+    void showEnded();
+    // "Open folder" beside the final message, or not.
+    void showOpenFolder(bool on);
     // The run ended without any progress report: the count line is emptied.
     void clearCount();
     // The list takes in the lines appended since its last look and scrolls to the newest.
@@ -47,7 +63,16 @@ struct ActivityPanel {
     QWidget* idleText = nullptr;
     QWidget* logBox = nullptr;
     QListView* logList = nullptr;
+    QPushButton* openFolderBtn = nullptr;
     PanelFeed feed;
+    // The time of a report as the estimate of speed and time left sees it; tests set their own.
+    std::function<RateEstimate::Clock::time_point()> clock = [] {
+        return RateEstimate::Clock::now();
+    };
+
+  private:
+    RateEstimate rate_;
+    std::optional<worker::Progress> lastReport_;
 };
 
 }  // namespace pixhaul::ui

@@ -1,8 +1,14 @@
 #include "ui/activity/log_list.h"
 
 #include <QAbstractItemView>
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QListView>
+#include <QMenu>
 #include <QPainter>
 
 #include "ui/activity/log_model.h"
@@ -12,9 +18,50 @@ namespace pixhaul::ui {
 
 LogRowText logRowTextOf(const QModelIndex& index) {
     const bool newest = index.data(LogModel::NewestRole).toBool();
+    QString color = newest ? QStringLiteral("foreground") : QStringLiteral("pixhaul-muted");
+    if (index.data(LogModel::FailureRole).toBool()) color = QStringLiteral("error");
     return {index.data(LogModel::StampRole).toString() + QStringLiteral("   "),
-            QStringLiteral("pixhaul-faint"), index.data(Qt::DisplayRole).toString(),
-            newest ? QStringLiteral("foreground") : QStringLiteral("pixhaul-muted")};
+            QStringLiteral("pixhaul-faint"), index.data(Qt::DisplayRole).toString(), color};
+}
+
+LogView::LogView(QWidget* parent) : QListView(parent) {}
+
+void LogView::copySelection() const {
+    const LogModel* model = logModelOf(this);
+    if (model == nullptr || !selectionModel()->hasSelection()) return;
+    QGuiApplication::clipboard()->setText(model->linesText(selectionModel()->selectedRows()));
+}
+
+void LogView::copyAll() const {
+    if (const LogModel* model = logModelOf(this))
+        QGuiApplication::clipboard()->setText(model->allText());
+}
+
+QMenu* LogView::newContextMenu() {
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("logMenu"));
+    QAction* copy = menu->addAction(QStringLiteral("Copy"), this, &LogView::copySelection);
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setEnabled(selectionModel()->hasSelection());
+    QAction* all = menu->addAction(QStringLiteral("Copy all"), this, &LogView::copyAll);
+    all->setEnabled(model() != nullptr && model()->rowCount() > 0);
+    return menu;
+}
+
+void LogView::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Copy)) {
+        copySelection();
+        event->accept();
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+void LogView::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu* menu = newContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+    event->accept();
 }
 
 void LogRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -28,6 +75,8 @@ void LogRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     painter->save();
     painter->setFont(font);
     painter->setClipRect(cell);
+    if (option.state & QStyle::State_Selected)
+        painter->fillRect(cell, themeColor(view, QStringLiteral("selection")));
     const qreal stampWidth = metrics.horizontalAdvance(row.stamp);
     painter->setPen(themeColor(view, row.stampColor));
     painter->drawText(QRectF(cell.left(), cell.top(), stampWidth, cell.height()),
@@ -45,14 +94,15 @@ QSize LogRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) 
 }
 
 QListView* newLogList(std::shared_ptr<const RunLog> log) {
-    auto* list = new QListView;
+    auto* list = new LogView;
     list->setObjectName(QStringLiteral("logList"));
+    list->setAccessibleName(QStringLiteral("Run log"));
     auto* model = new LogModel(std::move(log), list);
     list->setModel(model);
     list->setItemDelegate(new LogRowDelegate(list));
-    list->setSelectionMode(QAbstractItemView::NoSelection);
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list->setFocusPolicy(Qt::NoFocus);
+    list->setFocusPolicy(Qt::StrongFocus);
     list->setUniformItemSizes(true);
     list->setSpacing(0);
     list->setFrameShape(QFrame::NoFrame);

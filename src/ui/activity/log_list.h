@@ -1,16 +1,20 @@
 #pragma once
-// The run log's list: a QListView over LogModel whose rows are drawn by LogRowDelegate.
+// The run log's list: a LogView over LogModel whose rows are drawn by LogRowDelegate.
 // Each row is 16 high and one line: the time stamp and three spaces in "pixhaul-faint",
 // then the message in "foreground" for the newest line and "pixhaul-muted" for older ones,
-// cut with an ellipsis when it does not fit. Rows cannot be selected, and the list has no
-// frame, no separators and no background of its own (the log card shows through).
+// a failure in "error", cut with an ellipsis when it does not fit; the whole line and the
+// file's folders are in the row's tooltip. Rows can be selected (with Shift and Ctrl for
+// several) and copied with Ctrl+C or the context menu ("Copy", "Copy all"); the list takes
+// the keyboard focus in the Tab order. It has no frame, no separators and no background of
+// its own (the log card shows through).
 //
 // Thread-safety: UI thread only.
 
+#include <QListView>
 #include <QStyledItemDelegate>
 #include <memory>
 
-class QListView;
+class QMenu;
 
 namespace pixhaul::ui {
 
@@ -27,6 +31,23 @@ class LogRowDelegate final : public QStyledItemDelegate {
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};
+
+// The list itself: copying to the clipboard, by key and by context menu.
+class LogView final : public QListView {
+    Q_OBJECT
+  public:
+    explicit LogView(QWidget* parent = nullptr);
+
+    // The selected lines, or all lines, onto the clipboard; selection in the log's order.
+    void copySelection() const;
+    void copyAll() const;
+    // The context menu as it opens at a right click (exposed for tests).
+    QMenu* newContextMenu();
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 };
 
 // The two segments of a row as drawn: the stamp part and the message, each with its colour

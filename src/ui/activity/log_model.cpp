@@ -1,5 +1,8 @@
 #include "ui/activity/log_model.h"
 
+#include <QStringList>
+#include <algorithm>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -13,29 +16,73 @@ LogModel::LogModel(std::shared_ptr<const RunLog> log, QObject* parent)
 
 int LogModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
 
-Qt::ItemFlags LogModel::flags(const QModelIndex&) const { return Qt::ItemIsEnabled; }
+Qt::ItemFlags LogModel::flags(const QModelIndex&) const {
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}
+
+namespace {
+
+// The engine's words for a file that failed.
+bool isFailure(const std::string& msg) { return msg.rfind("Could not copy ", 0) == 0; }
+
+QString lineOf(const logLine& line) {
+    return QString::fromStdString(line.ts) + QStringLiteral("   ") +
+           QString::fromStdString(line.msg);
+}
+
+QString tooltipOf(const logLine& line) {
+    QString tip = lineOf(line);
+    if (!line.from.empty()) tip += QStringLiteral("\nFrom: ") + QString::fromStdString(line.from);
+    if (!line.to.empty()) tip += QStringLiteral("\nTo: ") + QString::fromStdString(line.to);
+    return tip;
+}
+
+}  // namespace
 
 QVariant LogModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole && role != StampRole && role != NewestRole) return {};
-    std::string ts, msg;
+    static const int kRoles[] = {Qt::DisplayRole, Qt::ToolTipRole, StampRole,
+                                 NewestRole,      FailureRole,     LineRole};
+    if (std::find(std::begin(kRoles), std::end(kRoles), role) == std::end(kRoles)) return {};
+    logLine line;
     std::size_t n = 0;
     {
         std::lock_guard lock(log_->logMu);
         n = log_->logLines.size();
         const auto row = static_cast<std::size_t>(index.row());
-        if (index.row() >= 0 && row < n) {
-            ts = log_->logLines[row].ts;
-            msg = log_->logLines[row].msg;
-        }
+        if (index.row() >= 0 && row < n) line = log_->logLines[row];
     }
     switch (role) {
         case StampRole:
-            return QString::fromStdString(ts);
+            return QString::fromStdString(line.ts);
         case NewestRole:
             return static_cast<std::size_t>(index.row()) + 1 == n;
+        case FailureRole:
+            return isFailure(line.msg);
+        case LineRole:
+            return lineOf(line);
+        case Qt::ToolTipRole:
+            return line.msg.empty() ? QVariant() : QVariant(tooltipOf(line));
         default:
-            return QString::fromStdString(msg);
+            return QString::fromStdString(line.msg);
     }
+}
+
+QString LogModel::linesText(const QModelIndexList& rows) const {
+    QList<int> numbers;
+    for (const QModelIndex& i : rows) numbers.append(i.row());
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    QStringList lines;
+    for (int row : numbers) lines.append(index(row).data(LineRole).toString());
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString LogModel::allText() const {
+    QStringList lines;
+    std::lock_guard lock(log_->logMu);
+    const std::size_t shown = std::min(static_cast<std::size_t>(rows_), log_->logLines.size());
+    for (std::size_t i = 0; i < shown; ++i) lines.append(lineOf(log_->logLines[i]));
+    return lines.join(QLatin1Char('\n'));
 }
 
 bool LogModel::sync() {

@@ -6,6 +6,8 @@
 // thread after appending (many lines at once when they arrive quickly), and of a cleared
 // log through reset(). A row past the end of the log (cleared meanwhile) reads as empty.
 //
+// A line about a file that could not be copied reads as a failure (FailureRole).
+//
 // Thread-safety: a QObject of the UI thread; every member is UI-thread only. The lines it
 // reads may be appended from any thread under `logMu`.
 
@@ -19,8 +21,9 @@ struct RunLog;
 class LogModel final : public QAbstractListModel {
     Q_OBJECT
   public:
-    // Extra roles beside Qt::DisplayRole (the message).
-    enum Role { StampRole = Qt::UserRole + 1, NewestRole };
+    // Extra roles beside Qt::DisplayRole (the message) and Qt::ToolTipRole (the whole line,
+    // then the file's folders for a line about one file).
+    enum Role { StampRole = Qt::UserRole + 1, NewestRole, FailureRole, LineRole };
 
     explicit LogModel(std::shared_ptr<const RunLog> log, QObject* parent = nullptr);
 
@@ -33,6 +36,9 @@ class LogModel final : public QAbstractListModel {
     bool sync();
     // Forgets every row (after the log was emptied) and then syncs.
     void reset();
+    // Rows as text, one line each ("09:41:07   back.tif"), for the clipboard.
+    QString linesText(const QModelIndexList& rows) const;
+    QString allText() const;
 
   private:
     std::shared_ptr<const RunLog> log_;

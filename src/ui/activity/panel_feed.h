@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -33,6 +34,16 @@ class PanelFeed {
     }
     void markRefresh() { sinceRefresh_.start(); }
 
+    // Keeps planning's newest counts: SKU folders planned of those found so far.
+    void setPlanning(std::int64_t planned, std::int64_t found) {
+        std::lock_guard lock(mu);
+        planning_ = std::pair{planned, found};
+    }
+    // Planning's counts not yet shown, if any.
+    std::optional<std::pair<std::int64_t, std::int64_t>> takePlanning() {
+        std::lock_guard lock(mu);
+        return std::exchange(planning_, std::nullopt);
+    }
     // Keeps the report as the newest one to show.
     void setProgress(const worker::Progress& report) {
         std::lock_guard lock(mu);
@@ -53,6 +64,7 @@ class PanelFeed {
     QElapsedTimer sinceRefresh_;  // UI thread only
     std::mutex mu;
     std::optional<worker::Progress> progress_;  // guarded by mu
+    std::optional<std::pair<std::int64_t, std::int64_t>> planning_;  // guarded by mu
     std::atomic<bool> queued_{false};
 };
 

@@ -4,10 +4,10 @@
 
 namespace pixhaul::ui {
 
-void RunLog::append(const std::string& text) {
+void RunLog::append(const std::string& text, const std::string& from, const std::string& to) {
     const std::string ts = QTime::currentTime().toString(QStringLiteral("HH:mm:ss")).toStdString();
     std::lock_guard lock(logMu);
-    logLines.push_back({ts, text});
+    logLines.push_back({ts, text, from, to});
 }
 
 void RunLog::clear() {

@@ -2,15 +2,16 @@
 
 #include <QFrame>
 #include <QMainWindow>
-#include <QScrollArea>
 #include <utility>
 
 #include "ui/app/close_intercept.h"
 #include "ui/hover/hover_layer.h"
 #include "ui/layouts/layouts.h"
+#include "ui/run/open_folder.h"
 #include "ui/widgets/background_tasks.h"
 #include "ui/widgets/builders.h"
 #include "ui/widgets/ui_thread.h"
+#include "ui/widgets/wide_scroll.h"
 #include "worker/probes.h"
 
 namespace pixhaul::ui {
@@ -53,16 +54,19 @@ std::shared_ptr<app> newRecord(QMainWindow* win) {
     return a;
 }
 
-// The form scrolls vertically inside the page and never sideways.
-QScrollArea* verticalScroll(QWidget* content) {
-    auto* scroll = new QScrollArea;
+// The form scrolls vertically inside the page, never sideways, and keeps its width when the
+// scroll bar shows; in a wide window its fields stop at a readable width.
+QWidget* verticalScroll(QWidget* form) {
+    // The form's own side margins come on top of the readable column.
+    constexpr float kFormMargins = 64;
+    QWidget* content = named(
+        container(readableColumn{readableColumn::kReadableWidth + kFormMargins}, {form}),
+        "formColumn");
+    auto* scroll = new WideScroll(content);
     scroll->setObjectName(QStringLiteral("formScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Tab goes from the header straight to the first input; focusing an input scrolls to it.
     scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(content);
     // The page's own background shows through the form.
     content->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
@@ -82,7 +86,8 @@ Bands buildBands(const std::shared_ptr<app>& a) {
     app* record = a.get();
     Bands bands{};
     bands.footer = a->footer.buildFooter(a->destBase, [record] { record->runTapped(); });
-    bands.activity = a->activity.buildActivity(std::shared_ptr<const RunLog>(a, &a->log));
+    bands.activity = a->activity.buildActivity(std::shared_ptr<const RunLog>(a, &a->log),
+                                               [record] { openFolder(record->destBase); });
     bands.form = a->form.buildForm(a->win, a->hover,
                                    {
                                        .yearChanged = [record] { record->yearChanged(); },

@@ -32,8 +32,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "ui/activity/activity_panel.h"
+#include "ui/activity/file_folders.h"
 #include "ui/activity/run_log.h"
 #include "ui/drive/availability_cache.h"
 #include "ui/drive/check_result.h"
@@ -81,6 +83,7 @@ struct app : std::enable_shared_from_this<app> {
     FooterView footer;
     ActivityPanel activity;
     RunLog log;
+    PlanIndex planIndex;  // the current run's files, for the folders of its log lines
 
     // Run and close state.
     std::atomic<bool> running{false};
@@ -133,7 +136,7 @@ struct app : std::enable_shared_from_this<app> {
     // window once it has ended, or after 5 seconds.
     void closeRequested();
     void showCloseConfirm(const QString& message);
-    void updateCloseMessage(std::int64_t copied, std::int64_t total);
+    void updateCloseMessage(const worker::Progress& report);
     void hideCloseConfirm();
     void stopAndQuit();
     // Closes the window past the close intercept.
@@ -150,6 +153,9 @@ struct app : std::enable_shared_from_this<app> {
     void showProgress(std::int64_t done, std::int64_t total, std::int64_t failed,
                       std::int64_t doneBytes, std::int64_t totalBytes);
     void appendLog(const std::string& text);
+    // From the engine's task itself, without waiting: planning's progress, and the plan.
+    void showPlanning(std::int64_t planned, std::int64_t found);
+    void notePlan(const std::vector<worker::PlannedCopy>& files);
     void clearLog();
     std::string destPhrase() const;
 };

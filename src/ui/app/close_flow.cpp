@@ -23,8 +23,9 @@ void app::closeRequested() {
     assertUiThread();
     std::unique_lock lock(stateMu);
     if (quitting) return;
-    const auto [copied, total] = run.counts();
-    const CloseChoice choice = closeDecision(running, copied, total);
+    const runControl::CountPair counts = run.counts();
+    const CloseChoice choice = closeDecision(running, counts.copied, counts.total,
+                                             counts.doneBytes, counts.totalBytes);
     if (choice.ask) {
         showCloseConfirm(choice.message);
         return;
@@ -60,9 +61,11 @@ void app::showCloseConfirm(const QString& message) {
     dlg->show();
 }
 
-void app::updateCloseMessage(std::int64_t copied, std::int64_t total) {
+void app::updateCloseMessage(const worker::Progress& report) {
     assertUiThread();
-    if (closeConfirm* confirm = closeDlg.load()) confirm->msg->SetText(closeMessage(copied, total));
+    if (closeConfirm* confirm = closeDlg.load())
+        confirm->msg->SetText(closeMessage(report.DoneFiles, report.TotalFiles, report.DoneBytes,
+                                           report.TotalBytes));
 }
 
 void app::hideCloseConfirm() {

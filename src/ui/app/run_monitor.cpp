@@ -2,14 +2,20 @@
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <cmath>
+#include <filesystem>
+#include <system_error>
 #include <utility>
+#include <vector>
 
+#include "ui/activity/progress_text.h"
 #include "ui/app/app.h"
 #include "ui/run/end_status.h"
 #include "ui/run/follow_run.h"
 #include "ui/run/open_folder.h"
 #include "ui/widgets/background_tasks.h"
 #include "ui/widgets/ui_thread.h"
+#include "worker/paths.h"
 
 namespace pixhaul::ui {
 namespace {
@@ -32,6 +38,14 @@ struct RunEnder {
     }
 };
 
+bool folderExists(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && std::filesystem::is_directory(worker::pathOf(path), ec);
+}
+
+// The bar's share of the taskbar button, in thousandths.
+constexpr std::int64_t kTaskbarSteps = 1000;
+
 // The run's end in the window; UI thread.
 void finish(app& a, const RunOutcome& o, const RunHandle& run) {
     if (!a.activity.feed.screenAlive()) return;
@@ -42,6 +56,8 @@ void finish(app& a, const RunOutcome& o, const RunHandle& run) {
                                           o.progressSeen, o.lastLine, a.destPhrase());
         a.setStatus(m.text, m.color);
         if (!o.progressSeen) a.activity.clearCount();
+        a.activity.showEnded();
+        a.activity.showOpenFolder(folderExists(a.destBase));
         if (o.result.error.is(worker::ErrNotConnected)) {
             a.setDrive(driveNotConnected, a.mountRoot());
             a.applyAvailability();
@@ -66,6 +82,14 @@ void startMonitor(std::shared_ptr<app> a, RunHandle run, worker::Config job) {
                               [record](const worker::Progress& p) {
                                   record->showProgress(p.DoneFiles, p.TotalFiles, p.Failed,
                                                        p.DoneBytes, p.TotalBytes);
+                              },
+                          .planning =
+                              [record](std::int64_t planned, std::int64_t found) {
+                                  record->showPlanning(planned, found);
+                              },
+                          .planned =
+                              [record](const std::vector<worker::PlannedCopy>& files) {
+                                  record->notePlan(files);
                               },
                       });
         auto ender = std::make_shared<RunEnder>(std::move(a), std::move(run));
@@ -92,29 +116,47 @@ void queuePanelRefresh(const std::shared_ptr<app>& a) {
 void refreshPanel(app& a) {
     assertUiThread();
     const std::optional<worker::Progress> report = a.activity.feed.beginRefresh();
+    const auto planning = a.activity.feed.takePlanning();
     a.activity.feed.markRefresh();
     if (!a.activity.feed.screenAlive()) return;
+    if (planning) a.activity.showPlanning(planning->first, planning->second);
     if (report) {
         a.activity.showReport(*report);
-        a.taskbar->showProgress(report->DoneFiles, report->TotalFiles, report->Failed > 0);
-        a.updateCloseMessage(report->DoneFiles, report->TotalFiles);
+        const auto steps = report->TotalFiles > 0
+                               ? std::llround(barValueOf(*report) * kTaskbarSteps)
+                               : 0;
+        a.taskbar->showProgress(steps, report->TotalFiles > 0 ? kTaskbarSteps : 0,
+                                report->Failed > 0);
+        a.updateCloseMessage(*report);
     }
     a.activity.syncLog();
 }
 
+void app::showPlanning(std::int64_t planned, std::int64_t found) {
+    activity.feed.setPlanning(planned, found);
+    queuePanelRefresh(shared_from_this());
+}
+
+void app::notePlan(const std::vector<worker::PlannedCopy>& files) { planIndex.setPlan(files); }
+
 void app::showProgress(std::int64_t done, std::int64_t total, std::int64_t failed,
                        std::int64_t doneBytes, std::int64_t totalBytes) {
-    run.setCounts(done, total);
+    run.setCounts(done, total, doneBytes, totalBytes);
     activity.feed.setProgress({done, total, failed, doneBytes, totalBytes});
     queuePanelRefresh(shared_from_this());
 }
 
 void app::appendLog(const std::string& text) {
-    log.append(text);
+    if (const std::optional<FileFolders> folders = planIndex.take(text)) {
+        log.append(text, folders->from, folders->to);
+    } else {
+        log.append(text);
+    }
     queuePanelRefresh(shared_from_this());
 }
 
 void app::clearLog() {
+    planIndex.clear();
     log.clear();
     activity.resetLog();
 }

@@ -4,6 +4,8 @@
 //   layout(children, cell)        where each child goes inside a cell of that size;
 //   minSize(children)             the smallest size the container needs;
 //   minHeightForWidth(children, w) the smallest height when the container is w wide.
+// Layouts that pass spare height on to growing children also have
+//   growth(children)              how much the container itself grows (0: not at all).
 // Positions are relative to the container's top-left corner; nothing is rounded here.
 // The Qt side (layouts.h) turns widgets into LayoutChild values, calls these functions and
 // applies the rectangles, so tests can check the geometry without any widget.
@@ -43,6 +45,10 @@ struct LayoutChild {
     // Minimum height once the child is this wide; empty when the height does not depend on
     // the width.
     std::function<float(float)> heightForWidth;
+    // Its share of a column's spare height (0: keeps its minimum height).
+    float grow = 0;
+    // A scrolling child's full content height once it is this wide; empty for other children.
+    std::function<float(float)> contentHeightForWidth;
 
     float minHeightAt(float width) const { return heightForWidth ? heightForWidth(width) : min.h; }
 };
@@ -73,9 +79,13 @@ struct StackLayout {
     Placements layout(LayoutChildren children, LayoutSize cell) const;
     LayoutSize minSize(LayoutChildren children) const;
     float minHeightForWidth(LayoutChildren children, float width) const;
+    float growth(LayoutChildren children) const;
 };
 
-// Three children: a top bar, a middle that takes the rest, a bottom bar. Ignores visibility.
+// Three children: a top bar, a scrolling middle, a bottom bar. Ignores visibility.
+// The middle takes the rest, except when the bottom grows (a log to fill): then the middle
+// gets its content's full height where that fits and the bottom takes what is left, so the
+// form stays whole and the log, not the form, gives way when the window is short.
 struct pageLayout {
     static constexpr bool kHeightFollowsWidth = true;
     Placements layout(LayoutChildren children, LayoutSize cell) const;
@@ -84,13 +94,27 @@ struct pageLayout {
 };
 
 // A column from the top, full width, each child at its minimum height; hidden children take
-// no space and no gap.
+// no space and no gap. Children that grow share the spare height, in proportion to grow.
 struct vstack {
     static constexpr bool kHeightFollowsWidth = true;
     float gap = 0;
     Placements layout(LayoutChildren children, LayoutSize cell) const;
     LayoutSize minSize(LayoutChildren children) const;
     float minHeightForWidth(LayoutChildren children, float width) const;
+    float growth(LayoutChildren children) const;  // the largest grow of its visible children
+};
+
+// The children on top of each other at the left, at most maxWidth wide and the cell's full
+// height: lines of fields and text stay readable in a maximised window.
+struct readableColumn {
+    static constexpr bool kHeightFollowsWidth = true;
+    static constexpr float kReadableWidth = 960;
+    float maxWidth = kReadableWidth;
+    float widthIn(float cellWidth) const;
+    Placements layout(LayoutChildren children, LayoutSize cell) const;
+    LayoutSize minSize(LayoutChildren children) const;
+    float minHeightForWidth(LayoutChildren children, float width) const;
+    float growth(LayoutChildren children) const;
 };
 
 // A row from the left, each child at its minimum width and centred vertically; with
@@ -127,6 +151,7 @@ struct insetLayout {
     Placements layout(LayoutChildren children, LayoutSize cell) const;
     LayoutSize minSize(LayoutChildren children) const;
     float minHeightForWidth(LayoutChildren children, float width) const;
+    float growth(LayoutChildren children) const;
 };
 
 // The form's row: a label in the 160-wide label column, a field from x = 184, and an

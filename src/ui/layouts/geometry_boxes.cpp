@@ -7,6 +7,7 @@
 namespace pixhaul::ui {
 
 using detail::centred;
+using detail::largestGrow;
 using detail::largestHeightAt;
 using detail::largestMin;
 using detail::placedAt;
@@ -58,6 +59,8 @@ LayoutSize insetLayout::minSize(LayoutChildren children) const {
 float insetLayout::minHeightForWidth(LayoutChildren children, float width) const {
     return std::max(0.0f, top + largestHeightAt(children, width - left - right) + bottom);
 }
+
+float insetLayout::growth(LayoutChildren children) const { return largestGrow(children); }
 
 Placements gridLayout::layout(LayoutChildren children, LayoutSize cell) const {
     const int n = columnCount(*this);

@@ -26,6 +26,14 @@ inline float largestHeightAt(LayoutChildren children, float width) {
     return h;
 }
 
+// Largest grow of the visible children: a container grows when something in it does.
+inline float largestGrow(LayoutChildren children) {
+    float g = 0;
+    for (const LayoutChild& child : children)
+        if (child.visible) g = std::max(g, child.grow);
+    return g;
+}
+
 // Centres a length inside another: the offset of the inner one.
 inline float centred(float outer, float inner) { return (outer - inner) / 2; }
 

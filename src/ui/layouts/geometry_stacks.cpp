@@ -7,6 +7,9 @@
 namespace pixhaul::ui {
 
 using detail::centred;
+using detail::largestGrow;
+using detail::largestHeightAt;
+using detail::largestMin;
 using detail::placedAt;
 
 namespace {
@@ -77,13 +80,20 @@ float StackLayout::minHeightForWidth(LayoutChildren children, float width) const
     return h;
 }
 
+float StackLayout::growth(LayoutChildren children) const { return largestGrow(children); }
+
 Placements pageLayout::layout(LayoutChildren children, LayoutSize cell) const {
     Placements out(children.size());
     if (children.size() < 3) return out;
     const float t = children[0].minHeightAt(cell.w);
-    const float b = children[2].minHeightAt(cell.w);
+    float b = children[2].minHeightAt(cell.w);
+    float middle = std::max(0.0f, cell.h - t - b);
+    if (children[2].grow > 0 && children[1].contentHeightForWidth) {
+        middle = std::min(middle, std::max(0.0f, children[1].contentHeightForWidth(cell.w)));
+        b = std::max(b, cell.h - t - middle);
+    }
     out[0] = placedAt(0, 0, cell.w, t);
-    out[1] = placedAt(0, t, cell.w, std::max(0.0f, cell.h - t - b));
+    out[1] = placedAt(0, t, cell.w, middle);
     out[2] = placedAt(0, cell.h - b, cell.w, b);
     return out;
 }
@@ -105,15 +115,39 @@ float pageLayout::minHeightForWidth(LayoutChildren children, float width) const 
 
 Placements vstack::layout(LayoutChildren children, LayoutSize cell) const {
     Placements out(children.size());
+    float grows = 0;
+    for (const LayoutChild& child : children)
+        if (child.visible) grows += std::max(0.0f, child.grow);
+    const float spare =
+        grows > 0 ? std::max(0.0f, cell.h - minHeightForWidth(children, cell.w)) : 0.0f;
     float y = 0;
     for (std::size_t i = 0; i < children.size(); ++i) {
         if (!children[i].visible) continue;
-        const float h = children[i].minHeightAt(cell.w);
+        float h = children[i].minHeightAt(cell.w);
+        if (children[i].grow > 0) h += spare * children[i].grow / grows;
         out[i] = placedAt(0, y, cell.w, h);
         y += h + gap;
     }
     return out;
 }
+
+float vstack::growth(LayoutChildren children) const { return largestGrow(children); }
+
+float readableColumn::widthIn(float cellWidth) const {
+    return maxWidth > 0 ? std::min(cellWidth, maxWidth) : cellWidth;
+}
+
+Placements readableColumn::layout(LayoutChildren children, LayoutSize cell) const {
+    return Placements(children.size(), placedAt(0, 0, widthIn(cell.w), cell.h));
+}
+
+LayoutSize readableColumn::minSize(LayoutChildren children) const { return largestMin(children); }
+
+float readableColumn::minHeightForWidth(LayoutChildren children, float width) const {
+    return largestHeightAt(children, widthIn(width));
+}
+
+float readableColumn::growth(LayoutChildren children) const { return largestGrow(children); }
 
 LayoutSize vstack::minSize(LayoutChildren children) const {
     float w = 0;

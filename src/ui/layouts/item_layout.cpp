@@ -1,5 +1,6 @@
 #include "ui/layouts/item_layout.h"
 
+#include <QScrollArea>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -38,6 +39,26 @@ int widgetHeightForWidth(const QWidget* widget, int width) {
 // snapped rectangle has.
 int pixelWidth(float width) { return std::max(0, static_cast<int>(std::floor(width))); }
 
+// The share of spare height a visible widget takes.
+float widgetGrow(const QWidget* widget) {
+    if (widget->isHidden()) return 0;
+    float grow = static_cast<float>(widget->sizePolicy().verticalStretch());
+    if (const auto* layout = dynamic_cast<const ItemLayout*>(widget->layout()))
+        grow = std::max(grow, layout->growth());
+    return grow;
+}
+
+// A scroll area's content height at the content's width; empty for other widgets.
+std::function<float(float)> contentHeightOf(QWidget* widget) {
+    const auto* scroll = qobject_cast<const QScrollArea*>(widget);
+    if (scroll == nullptr || scroll->widget() == nullptr) return {};
+    return [content = scroll->widget()](float width) {
+        const int h = content->hasHeightForWidth() ? content->heightForWidth(pixelWidth(width))
+                                                   : -1;
+        return static_cast<float>(h >= 0 ? h : content->minimumSizeHint().height());
+    };
+}
+
 }  // namespace
 
 QRect snapToPixels(const LayoutRect& rect) {
@@ -62,6 +83,8 @@ LayoutChild layoutChildOf(QLayoutItem* item) {
     if (QWidget* widget = item->widget()) {
         child.min = toLayoutSize(widgetMinimumSize(widget));
         child.visible = !widget->isHidden();
+        child.grow = widgetGrow(widget);
+        child.contentHeightForWidth = contentHeightOf(widget);
         if (widget->hasHeightForWidth()) {
             const float fallback = child.min.h;
             child.heightForWidth = [widget, fallback](float width) {

@@ -46,12 +46,15 @@ class ItemLayout : public QLayout {
 
     // The items as the geometry sees them, in order.
     std::vector<LayoutChild> geometryChildren() const;
+    // How much the container grows into spare height, from its children (0: not at all).
+    float growth() const { return growthOf(geometryChildren()); }
 
   protected:
     virtual Placements place(LayoutChildren children, LayoutSize cell) const = 0;
     virtual LayoutSize minimum(LayoutChildren children) const = 0;
     virtual float minimumHeightForWidth(LayoutChildren children, float width) const = 0;
     virtual bool heightFollowsWidth() const = 0;
+    virtual float growthOf(LayoutChildren) const { return 0; }
 
   private:
     QList<QLayoutItem*> items_;
@@ -65,7 +68,9 @@ QSize roundUp(const LayoutSize& size);
 LayoutSize toLayoutSize(const QSize& size);
 
 // A layout item as a geometry child: its minimum size (also while hidden), its own
-// visibility and, when it has one, its height for a given width.
+// visibility and, when it has one, its height for a given width. A widget grows by its
+// vertical stretch factor or by what its layout passes on; a scroll area also tells its
+// content's full height.
 LayoutChild layoutChildOf(QLayoutItem* item);
 
 }  // namespace pixhaul::ui

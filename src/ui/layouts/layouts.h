@@ -55,6 +55,12 @@ class GeometryLayout final : public ItemLayout {
         return geometry_.minHeightForWidth(children, width);
     }
     bool heightFollowsWidth() const override { return Geometry::kHeightFollowsWidth; }
+    float growthOf(LayoutChildren children) const override {
+        if constexpr (requires { geometry_.growth(children); })
+            return geometry_.growth(children);
+        else
+            return 0;
+    }
 
   private:
     Geometry geometry_;

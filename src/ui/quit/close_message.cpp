@@ -1,15 +1,23 @@
 #include "ui/quit/close_message.h"
 
+#include "worker/bytes.h"
+#include "worker/plural.h"
+
 namespace pixhaul::ui {
 
-QString closeMessage(std::int64_t copied, std::int64_t total) {
+QString closeMessage(std::int64_t copied, std::int64_t total, std::int64_t doneBytes,
+                     std::int64_t totalBytes) {
     if (total == 0) return QStringLiteral("No files copied yet. Stop copying and quit?");
-    return QStringLiteral("%1 of %2 files done. Stop copying and quit?").arg(copied).arg(total);
+    std::string done = std::to_string(copied) + " of " + worker::counted(total, "file", "files") +
+                       " done";
+    if (totalBytes > 0) done += ", " + worker::FormatBytesOf(doneBytes, totalBytes);
+    return QString::fromStdString(done) + QStringLiteral(". Stop copying and quit?");
 }
 
-CloseChoice closeDecision(bool running, std::int64_t copied, std::int64_t total) {
+CloseChoice closeDecision(bool running, std::int64_t copied, std::int64_t total,
+                          std::int64_t doneBytes, std::int64_t totalBytes) {
     if (!running) return {};
-    return {true, closeMessage(copied, total)};
+    return {true, closeMessage(copied, total, doneBytes, totalBytes)};
 }
 
 }  // namespace pixhaul::ui

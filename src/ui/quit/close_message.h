@@ -9,8 +9,10 @@
 namespace pixhaul::ui {
 
 // "No files copied yet. Stop copying and quit?" before any file is planned, otherwise
-// "<copied> of <total> files done. Stop copying and quit?".
-QString closeMessage(std::int64_t copied, std::int64_t total);
+// "<copied> of <total> files done, <bytes>. Stop copying and quit?" ("2 of 8 files done, 1.5
+// of 2.5 GB"; "1 file" for one; the bytes left out while no byte is planned).
+QString closeMessage(std::int64_t copied, std::int64_t total, std::int64_t doneBytes = 0,
+                     std::int64_t totalBytes = 0);
 
 struct CloseChoice {
     bool ask = false;
@@ -19,6 +21,7 @@ struct CloseChoice {
 
 // With no run under way the window closes without asking; during a run it asks, with the
 // message for the counts.
-CloseChoice closeDecision(bool running, std::int64_t copied, std::int64_t total);
+CloseChoice closeDecision(bool running, std::int64_t copied, std::int64_t total,
+                          std::int64_t doneBytes = 0, std::int64_t totalBytes = 0);
 
 }  // namespace pixhaul::ui

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "worker/plural.h"
 #include "worker/run.h"
 
 namespace pixhaul::ui {
@@ -10,10 +11,12 @@ namespace {
 StatusMessage failedStatus(const worker::FailedError& f) {
     const std::string extra =
         f.Skipped > 0 ? ", " + std::to_string(f.Skipped) + " already there" : "";
-    return {"Copied " + std::to_string(f.Copied) + " of " + std::to_string(f.Total) + " files" +
-                extra + ". " + std::to_string(f.Failed) +
-                " could not be copied; see the list below.",
-            "foreground"};
+    // Nothing copied and nothing there already: the run did nothing useful at all.
+    const bool allFailed = f.Failed == f.Total;
+    return {"Copied " + std::to_string(f.Copied) + " of " +
+                worker::counted(f.Total, "file", "files") + extra + ". " +
+                std::to_string(f.Failed) + " could not be copied; see the list below.",
+            allFailed ? "error" : "foreground"};
 }
 
 }  // namespace
@@ -24,6 +27,7 @@ StatusMessage endStatus(std::int64_t copied, const worker::Error& err, std::int6
         if (const worker::FailedError* f = err.asFailed()) return failedStatus(*f);
         if (err.is(worker::ErrStoppedResponding))
             return {worker::stoppedRespondingText(copied), "error"};
+        if (err.is(worker::ErrDestinationUnusable)) return {lastLine, "error"};
         if (err.is(worker::ErrNotConnected))
             return {"Failed: LucidLink is not connected. Reconnect, then press Refresh.", "error"};
         if (err.is(worker::ErrCancelled))
@@ -31,6 +35,8 @@ StatusMessage endStatus(std::int64_t copied, const worker::Error& err, std::int6
         return {"Failed: " + err.text(), "error"};
     }
     if (!progressSeen) return {lastLine, "foreground"};
+    if (copied == 0 && lastTotal == 1)
+        return {"Nothing new to copy. The 1 file is already in " + dest + ".", "foreground"};
     if (copied == 0)
         return {"Nothing new to copy. All " + std::to_string(lastTotal) + " files are already in " +
                     dest + ".",

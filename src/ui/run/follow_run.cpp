@@ -10,9 +10,12 @@ RunOutcome followRun(const worker::Config& job, std::stop_token stop, const RunF
     worker::Channel<std::string> log(256);
     worker::Channel<worker::Progress> progress(0);  // the engine waits until each is taken
     worker::Channel<worker::RunResult> results(1);
+    worker::RunOptions options;
+    options.planning = feed.planning;
+    options.planned = feed.planned;
     std::thread engine([&] {
         results.send(worker::Run(
-            stop, &log, [&](const worker::Progress& p) { progress.send(p); }, job));
+            stop, &log, [&](const worker::Progress& p) { progress.send(p); }, job, options));
     });
 
     RunOutcome out;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <stop_token>
 #include <string>
+#include <vector>
 
 #include "worker/catalog.h"
 #include "worker/run.h"
@@ -28,6 +29,10 @@ struct RunOutcome {
 struct RunFeed {
     std::function<void(const std::string& line)> line;
     std::function<void(const worker::Progress& report)> progress;
+    // Called on the engine's task itself, so they must not wait (either may be empty):
+    // planning's progress, and the plan before its "Copying" line.
+    std::function<void(std::int64_t planned, std::int64_t found)> planning;
+    std::function<void(const std::vector<worker::PlannedCopy>& files)> planned;
 };
 
 RunOutcome followRun(const worker::Config& job, std::stop_token stop, const RunFeed& feed);

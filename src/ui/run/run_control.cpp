@@ -21,6 +21,8 @@ std::shared_ptr<RunTicket> runControl::begin(std::function<void()> cancel) {
     done_ = run;
     copied_ = 0;
     total_ = 0;
+    doneBytes_ = 0;
+    totalBytes_ = 0;
     return run;
 }
 
@@ -32,15 +34,18 @@ void runControl::end(const std::shared_ptr<RunTicket>& run) {
     done_ = nullptr;
 }
 
-void runControl::setCounts(std::int64_t copied, std::int64_t total) {
+void runControl::setCounts(std::int64_t copied, std::int64_t total, std::int64_t doneBytes,
+                           std::int64_t totalBytes) {
     std::lock_guard lock(mu);
     copied_ = copied;
     total_ = total;
+    doneBytes_ = doneBytes;
+    totalBytes_ = totalBytes;
 }
 
 runControl::CountPair runControl::counts() {
     std::lock_guard lock(mu);
-    return {copied_, total_};
+    return {copied_, total_, doneBytes_, totalBytes_};
 }
 
 void runControl::stop() {

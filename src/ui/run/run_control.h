@@ -42,13 +42,16 @@ class runControl {
     struct CountPair {
         std::int64_t copied = 0;
         std::int64_t total = 0;
+        std::int64_t doneBytes = 0;
+        std::int64_t totalBytes = 0;
     };
 
     // Makes `cancel` the current run's cancel operation, with a fresh `done`; counts to 0.
     std::shared_ptr<RunTicket> begin(std::function<void()> cancel);
     // Ends the run's ticket. Clears the current run only when `run` is still current.
     void end(const std::shared_ptr<RunTicket>& run);
-    void setCounts(std::int64_t copied, std::int64_t total);
+    void setCounts(std::int64_t copied, std::int64_t total, std::int64_t doneBytes = 0,
+                   std::int64_t totalBytes = 0);
     CountPair counts();
     // Cancels the current run, if any (the cancel operation runs while holding mu).
     void stop();
@@ -64,6 +67,8 @@ class runControl {
     std::shared_ptr<RunTicket> done_;  // guarded by mu
     std::int64_t copied_ = 0;          // guarded by mu
     std::int64_t total_ = 0;           // guarded by mu
+    std::int64_t doneBytes_ = 0;       // guarded by mu
+    std::int64_t totalBytes_ = 0;      // guarded by mu
 };
 
 // The controls of one run: its cancel operation, the token it cancels and its ticket.

@@ -1,0 +1,336 @@
+// The activity panel's words and looks during and after a run: the bar following bytes, the
+// speed and time left (on a clock of the test's own), planning's progress, counts in the
+// right number, the close confirmation's bytes, the end statuses, the log's copy, context
+// menu, tooltips and failure colour, and what a screen reader gets of the bar, the log and
+// the status.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QAccessibleValueInterface>
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QListView>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/test_window.h"
+#include "ui/activity/file_folders.h"
+#include "ui/activity/log_list.h"
+#include "ui/activity/log_model.h"
+#include "ui/activity/progress_text.h"
+#include "ui/activity/rate_estimate.h"
+#include "ui/app/app.h"
+#include "ui/app/run_monitor.h"
+#include "ui/quit/close_message.h"
+#include "ui/run/end_status.h"
+#include "ui/widgets/run_status_text.h"
+#include "ui/widgets/themed_text.h"
+#include "ui/widgets/thin_bar.h"
+#include "worker/run.h"
+
+namespace pixhaul::ui {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = RateEstimate::Clock;
+
+constexpr std::int64_t kMB = 1000 * 1000;
+
+// ---- words ----
+
+TEST(TimeLeft, CoarseStepsThatNeverClaimTooLittle) {
+    struct Case {
+        double seconds;
+        const char* want;
+    };
+    const Case cases[] = {
+        {0, "about 5 s left"},          {3, "about 5 s left"},
+        {41, "about 45 s left"},        {55.5, "about 1 min left"},
+        {60, "about 1 min left"},       {61, "about 2 min left"},
+        {59 * 60, "about 59 min left"}, {3600, "about 1 h left"},
+        {3601, "about 1 h 10 min left"}, {2 * 3600 + 25 * 60, "about 2 h 30 min left"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        EXPECT_EQ(timeLeftText(c.seconds), c.want);
+    }
+    EXPECT_EQ(speedText(12.5 * kMB), "12.5 MB/s");
+    EXPECT_EQ(speedText(850000), "850 KB/s");
+}
+
+TEST(RateEstimate, ShowsNothingUntilBytesHaveFlowedForAFewSeconds) {
+    RateEstimate rate;
+    const Clock::time_point t0{};
+    rate.add(t0, 0, 100 * kMB);
+    rate.add(t0 + 1s, 0, 100 * kMB);  // files still opening: no flow yet
+    rate.add(t0 + 2s, 1 * kMB, 100 * kMB);
+    rate.add(t0 + 3s, 2 * kMB, 100 * kMB);
+    EXPECT_EQ(rate.text(), "") << "bytes have flowed for 2 s only";
+    rate.add(t0 + 4s, 3 * kMB, 100 * kMB);
+    EXPECT_EQ(rate.text(), "1 MB/s \u00b7 about 2 min left");
+}
+
+TEST(RateEstimate, ASpikeMovesTheRateLittleAndTheWordsAtMostOnceASecond) {
+    RateEstimate rate;
+    Clock::time_point t{};
+    std::int64_t done = 0;
+    const std::int64_t total = 1000 * kMB;
+    for (int i = 0; i < 20; ++i, t += 500ms, done += 5 * kMB) rate.add(t, done, total);
+    EXPECT_EQ(rate.text().substr(0, 8), "10 MB/s ") << rate.text();
+    // Half a second with ten times the bytes (files already there counted at once).
+    done += 50 * kMB;
+    rate.add(t, done, total);
+    const std::string afterSpike = rate.text();
+    ASSERT_FALSE(afterSpike.empty());
+    EXPECT_LT(std::stod(afterSpike), 20) << "one spike must not double the speed: " << afterSpike;
+    t += 500ms;
+    done += 5 * kMB;
+    rate.add(t, done, total);
+    EXPECT_EQ(rate.text(), afterSpike) << "the words change at most once a second";
+    rate.reset();
+    EXPECT_EQ(rate.text(), "");
+}
+
+TEST(ProgressTexts, CountsInTheRightNumberWithSpeedAndFailures) {
+    EXPECT_EQ(progressTextsOf({0, 1, 0, 0, 300}).count, "0 of 1 file \u00b7 0 of 300 bytes");
+    EXPECT_EQ(progressTextsOf({2, 8, 0, 1500 * kMB, 2500 * kMB}, "45 MB/s \u00b7 about 25 s left")
+                  .count,
+              "2 of 8 files \u00b7 1.5 of 2.5 GB \u00b7 45 MB/s \u00b7 about 25 s left");
+    const ProgressTexts failing = progressTextsOf({3, 10, 1, 5, 10}, "1 KB/s \u00b7 about 5 s left");
+    EXPECT_EQ(failing.count, "3 of 10 files \u00b7 5 of 10 bytes \u00b7 1 KB/s \u00b7 about 5 s "
+                             "left \u00b7 ");
+    EXPECT_EQ(failing.failed, "1 failed");
+    EXPECT_EQ(planningTextOf(0, 0), "Looking for files…");
+    EXPECT_EQ(planningTextOf(120, 400), "Looking for files… 120 of 400 SKU folders");
+    EXPECT_EQ(planningTextOf(0, 1), "Looking for files… 0 of 1 SKU folder");
+}
+
+TEST(BarValue, FollowsTheBytesNotTheFiles) {
+    // Eight files, the first seven tiny and done, the big one not begun.
+    EXPECT_NEAR(barValueOf({7, 8, 0, 7000, 300 * kMB + 7000}), 0.0, 0.001);
+    // The big one half done, nothing else.
+    EXPECT_NEAR(barValueOf({0, 8, 0, 150 * kMB, 300 * kMB + 7000}), 0.5, 0.001);
+    // Files already there count as done.
+    EXPECT_DOUBLE_EQ(barValueOf({8, 8, 0, 300 * kMB + 7000, 300 * kMB + 7000}), 1.0);
+    // Only empty files: the files are the measure.
+    EXPECT_DOUBLE_EQ(barValueOf({1, 4, 0, 0, 0}), 0.25);
+    EXPECT_DOUBLE_EQ(barValueOf({0, 0, 0, 0, 0}), 0.0);
+}
+
+TEST(CloseMessage, SaysTheBytesToo) {
+    EXPECT_EQ(closeMessage(2, 8, 1500 * kMB, 2500 * kMB),
+              QStringLiteral("2 of 8 files done, 1.5 of 2.5 GB. Stop copying and quit?"));
+    EXPECT_EQ(closeMessage(0, 1, 0, 300), QStringLiteral("0 of 1 file done, 0 of 300 bytes. Stop "
+                                                         "copying and quit?"));
+    EXPECT_EQ(closeMessage(0, 0, 0, 0), QStringLiteral("No files copied yet. Stop copying and quit?"));
+    EXPECT_EQ(closeDecision(true, 1, 2, 5, 10).message,
+              QStringLiteral("1 of 2 files done, 5 of 10 bytes. Stop copying and quit?"));
+}
+
+TEST(EndStatus, NewCasesAndCounts) {
+    const std::string dest = "pix-hauled on your Desktop";
+    EXPECT_EQ(endStatus(0, worker::Error::failed({0, 0, 3, 3}), 3, true, "", dest),
+              (StatusMessage{"Copied 0 of 3 files. 3 could not be copied; see the list below.",
+                             "error"}))
+        << "every file failed";
+    EXPECT_EQ(endStatus(0, worker::Error::failed({0, 1, 2, 3}), 3, true, "", dest).color,
+              "foreground")
+        << "one was there already";
+    const std::string unusable =
+        "Cannot copy into pix-hauled on your Desktop: a file of that name is in its place.";
+    EXPECT_EQ(endStatus(0, worker::ErrDestinationUnusable, 0, false, unusable, dest),
+              (StatusMessage{unusable, "error"}));
+    EXPECT_EQ(endStatus(0, {}, 1, true, "", dest),
+              (StatusMessage{"Nothing new to copy. The 1 file is already in pix-hauled on your "
+                             "Desktop.",
+                             "foreground"}));
+    EXPECT_EQ(endStatus(0, worker::Error::failed({0, 0, 1, 1}), 1, true, "", dest).text,
+              "Copied 0 of 1 file. 1 could not be copied; see the list below.");
+}
+
+TEST(PlanIndex, NameLinesAndFailuresFindTheirFilesInPlanOrder) {
+    PlanIndex index;
+    const auto file = [](const std::string& folder, const std::string& name) {
+        return worker::PlannedCopy{"/vault/" + folder + "/" + name, "/dest/" + folder + "/" + name,
+                                   1, {}};
+    };
+    index.setPlan({file("renders", "QL302_01.png"), file("app_shot", "QL302_01.png"),
+                   file("renders", "a: b.tif")});
+    const auto first = index.take("QL302_01.png");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->from, "/vault/renders");
+    EXPECT_EQ(first->to, "/dest/renders");
+    const auto second = index.take("Could not copy \"QL302_01.png\": Permission denied");
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->to, "/dest/app_shot") << "the same name from the other folder";
+    const auto colon = index.take("Could not copy a: b.tif: No space left on device");
+    ASSERT_TRUE(colon);
+    EXPECT_EQ(colon->to, "/dest/renders");
+    EXPECT_FALSE(index.take("QL302_01.png")) << "each file is named once";
+    EXPECT_FALSE(index.take("Copying 3 files (3 bytes)"));
+    EXPECT_EQ(unquoted("\u201cfront.tif\u201d"), "front.tif");
+}
+
+// ---- the panel in the window ----
+
+class PanelTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        window = std::make_unique<testing::TestWindow>(testing::TestWindow::ChecksOff{});
+        ASSERT_TRUE(window->show());
+        a = window->a;
+        a->activity.clock = [this] { return now; };
+        a->activity.showRunning();
+        model = logModelOf(a->activity.logList);
+    }
+
+    void report(worker::Progress p) {
+        a->activity.showReport(p);
+        QTest::qWait(0);
+    }
+    void addLines(const std::vector<std::string>& lines) {
+        for (const std::string& l : lines) a->appendLog(l);
+        refreshPanel(*a);
+    }
+    QAccessibleInterface* accessOf(QWidget* w) { return QAccessible::queryAccessibleInterface(w); }
+
+    std::unique_ptr<testing::TestWindow> window;
+    std::shared_ptr<app> a;
+    LogModel* model = nullptr;
+    Clock::time_point now{};
+};
+
+TEST_F(PanelTest, TheBarFollowsBytesOfFilesOfVeryDifferentSizes) {
+    const std::int64_t total = 300 * kMB + 35 * 1000;  // one big file, 35 small ones
+    report({35, 36, 0, 35 * 1000, total});
+    EXPECT_LT(a->activity.bar->value(), 0.001) << "35 small files are almost nothing";
+    report({35, 36, 0, 35 * 1000 + 150 * kMB, total});
+    EXPECT_NEAR(a->activity.bar->value(), 0.5, 0.001) << "half the big file is half the job";
+    report({36, 36, 0, total, total});
+    EXPECT_DOUBLE_EQ(a->activity.bar->value(), 1.0);
+}
+
+TEST_F(PanelTest, SpeedAndTimeLeftJoinTheCountLineThenLeaveItAtTheEnd) {
+    std::int64_t done = 0;
+    for (int i = 0; i <= 8; ++i, now += 500ms, done += 10 * kMB)
+        report({0, 4, 0, done, 400 * kMB});
+    EXPECT_EQ(a->activity.count->text(),
+              QStringLiteral("0 of 4 files \u00b7 80 of 400 MB \u00b7 20 MB/s \u00b7 about 20 s "
+                             "left"));
+    a->activity.showEnded();
+    EXPECT_EQ(a->activity.count->text(), QStringLiteral("0 of 4 files \u00b7 80 of 400 MB"));
+}
+
+TEST_F(PanelTest, PlanningSaysHowFarItIsUntilCopyingBegins) {
+    EXPECT_EQ(a->activity.count->text(), QStringLiteral("Looking for files…"));
+    a->activity.showPlanning(120, 400);
+    EXPECT_EQ(a->activity.count->text(), QStringLiteral("Looking for files… 120 of 400 SKU folders"));
+    report({0, 2, 0, 0, 10});
+    a->activity.showPlanning(400, 400);  // a late refresh changes nothing any more
+    EXPECT_EQ(a->activity.count->text(), QStringLiteral("0 of 2 files \u00b7 0 of 10 bytes"));
+}
+
+TEST_F(PanelTest, TheBarIsAProgressBarWithAValue) {
+    report({1, 4, 0, 45, 100});
+    QAccessibleInterface* bar = accessOf(a->activity.bar);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->role(), QAccessible::ProgressBar);
+    EXPECT_EQ(bar->text(QAccessible::Name), QStringLiteral("Progress"));
+    EXPECT_EQ(bar->text(QAccessible::Value), QStringLiteral("45%"));
+    QAccessibleValueInterface* value = bar->valueInterface();
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->currentValue().toInt(), 45);
+    EXPECT_EQ(value->minimumValue().toInt(), 0);
+    EXPECT_EQ(value->maximumValue().toInt(), 100);
+    EXPECT_EQ(bar->text(QAccessible::Description),
+              QStringLiteral("1 of 4 files \u00b7 45 of 100 bytes"));
+}
+
+std::vector<QAccessible::Event>* seenEvents = nullptr;
+QObject* watched = nullptr;
+void recordEvent(QAccessibleEvent* event) {
+    if (seenEvents != nullptr && event->object() == watched) seenEvents->push_back(event->type());
+}
+
+TEST_F(PanelTest, TheEndStatusIsAnnouncedWhenItAppears) {
+    std::vector<QAccessible::Event> events;
+    seenEvents = &events;
+    QAccessible::setActive(true);  // as with a screen reader listening
+    watched = a->activity.runStatus;
+    QAccessible::installUpdateHandler(recordEvent);
+    a->setStatus("Copied 3 files to pix-hauled on your Desktop.", "foreground");
+    const bool active = QAccessible::isActive();
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::setActive(false);
+    seenEvents = nullptr;
+    EXPECT_EQ(accessOf(a->activity.runStatus)->text(QAccessible::Name),
+              QStringLiteral("Copied 3 files to pix-hauled on your Desktop."));
+    // Events reach a handler only where the platform has a screen reader bridge.
+    if (!active) GTEST_SKIP() << "no accessibility bridge on this platform: events unseen";
+    EXPECT_NE(std::find(events.begin(), events.end(), QAccessible::Alert), events.end());
+    EXPECT_NE(std::find(events.begin(), events.end(), QAccessible::NameChanged), events.end());
+}
+
+TEST_F(PanelTest, TheLogIsANamedListThatTakesFocus) {
+    QAccessibleInterface* log = accessOf(a->activity.logList);
+    ASSERT_NE(log, nullptr);
+    EXPECT_EQ(log->role(), QAccessible::List);
+    EXPECT_EQ(log->text(QAccessible::Name), QStringLiteral("Run log"));
+    EXPECT_TRUE(log->state().focusable);
+    EXPECT_EQ(a->activity.logList->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+}
+
+TEST_F(PanelTest, LinesAreSelectedAndCopiedWithCtrlCAndTheContextMenu) {
+    addLines({"Found 2 SKU folders under x", "back.tif", "side.png"});
+    ASSERT_EQ(model->rowCount(), 3);
+    QListView* list = a->activity.logList;
+    list->setFocus();
+    QGuiApplication::clipboard()->clear();
+    list->selectionModel()->select(model->index(2), QItemSelectionModel::Select);
+    list->selectionModel()->select(model->index(1), QItemSelectionModel::Select);
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    const QString ts = model->index(1).data(LogModel::StampRole).toString();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              ts + QStringLiteral("   back.tif\n") + ts + QStringLiteral("   side.png"))
+        << "in the log's order, with their stamps";
+
+    auto* view = qobject_cast<LogView*>(list);
+    ASSERT_NE(view, nullptr);
+    std::unique_ptr<QMenu> menu(view->newContextMenu());
+    const QList<QAction*> actions = menu->actions();
+    ASSERT_EQ(actions.size(), 2);
+    EXPECT_EQ(actions[0]->text(), QStringLiteral("Copy"));
+    EXPECT_EQ(actions[1]->text(), QStringLiteral("Copy all"));
+    actions[1]->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text().count(QLatin1Char('\n')), 2);
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith(ts + QStringLiteral("   Found")));
+
+    list->clearSelection();
+    std::unique_ptr<QMenu> empty(view->newContextMenu());
+    EXPECT_FALSE(empty->actions()[0]->isEnabled()) << "nothing selected: nothing to copy";
+}
+
+TEST_F(PanelTest, TooltipsTellSameNamedFilesApartAndFailuresStandOut) {
+    a->notePlan({{"/vault/renders/QL302_01.png", "/dest/renders/QL302_01.png", 1, {}},
+                 {"/vault/app_shot/QL302_01.png", "/dest/app_shot/QL302_01.png", 1, {}}});
+    addLines({"QL302_01.png", "Could not copy QL302_01.png: Permission denied", "Copied 1 of 2 files"});
+    const QString first = model->index(0).data(Qt::ToolTipRole).toString();
+    const QString second = model->index(1).data(Qt::ToolTipRole).toString();
+    EXPECT_TRUE(first.endsWith(QStringLiteral("   QL302_01.png\nFrom: /vault/renders\nTo: /dest/renders")))
+        << first.toStdString();
+    EXPECT_TRUE(second.contains(QStringLiteral("Permission denied\nFrom: /vault/app_shot\nTo: "
+                                               "/dest/app_shot")))
+        << second.toStdString();
+    EXPECT_FALSE(model->index(2).data(Qt::ToolTipRole).toString().contains(QStringLiteral("From:")));
+    EXPECT_EQ(logRowTextOf(model->index(1)).messageColor, QStringLiteral("error"));
+    EXPECT_EQ(logRowTextOf(model->index(0)).messageColor, QStringLiteral("pixhaul-muted"));
+}
+
+}  // namespace
+}  // namespace pixhaul::ui

@@ -1,0 +1,131 @@
+// How the window shares its room on real screen sizes: the form stays whole after a run
+// where the window has the height, the log takes what is left and grows with the window,
+// the fields stop at a readable width in a maximised window, and a scroll bar (when the
+// form must scroll) never narrows them.
+#include <gtest/gtest.h>
+
+#include <QMainWindow>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStringList>
+#include <QTest>
+#include <memory>
+
+#include "support/eventually.h"
+#include "support/test_window.h"
+#include "ui/app/app.h"
+#include "ui/layouts/geometry.h"
+#include "ui/widgets/rich_text.h"
+
+namespace pixhaul::ui {
+namespace {
+
+using pixhaul::testing::eventually;
+using pixhaul::testing::TestWindow;
+
+class RoomTest : public ::testing::Test {
+  protected:
+    // The window at `size`, just after a run began: the log is showing.
+    void openRunning(QSize size) {
+        window = std::make_unique<TestWindow>(TestWindow::ChecksOff{});
+        ASSERT_TRUE(window->show(size));
+        window->a->activity.showRunning();
+        settle();
+        scroll = window->root->findChild<QScrollArea*>(QStringLiteral("formScroll"));
+        ASSERT_NE(scroll, nullptr);
+    }
+    static void settle() {
+        for (int i = 0; i < 3; ++i) QTest::qWait(0);
+    }
+    QWidget* part(const char* name) const { return window->part(name); }
+    // The log card's height: the log box has no margin above or below it.
+    int logHeight() const { return part("logBox")->height(); }
+    int formHeight() const { return part("form")->height(); }
+    bool formWhole() const {
+        return scroll->verticalScrollBar()->maximum() == 0 &&
+               scroll->viewport()->height() >= formHeight();
+    }
+
+    std::unique_ptr<TestWindow> window;
+    QScrollArea* scroll = nullptr;
+};
+
+TEST_F(RoomTest, AfterARunTheFormStaysWholeAndTheLogTakesTheRest) {
+    // Windows a 1920 x 1080 monitor holds whole (the default 980 x 830 is 43 px short of the
+    // form and the log's three lines), and a taller one.
+    for (const QSize size : {QSize(980, 880), QSize(1200, 1000)}) {
+        SCOPED_TRACE(size.height());
+        openRunning(size);
+        EXPECT_TRUE(eventually([&] { return formWhole(); }))
+            << "form " << formHeight() << " in a viewport of " << scroll->viewport()->height();
+        const QRect log = part("logBox")->geometry();
+        EXPECT_GE(log.height(), 68);
+        // The log reaches down to the panel's bottom padding: no empty band under it.
+        const QWidget* activity = part("activity");
+        EXPECT_NEAR(part("logBox")->mapTo(activity, QPoint(0, log.height())).y(),
+                    activity->height() - 20, 1);
+    }
+}
+
+TEST_F(RoomTest, TheLogGrowsWithTheWindow) {
+    openRunning({980, 900});
+    const int shortLog = logHeight();
+    window->win->resize(980, 1100);
+    EXPECT_TRUE(eventually([&] { return logHeight() == shortLog + 200; }))
+        << "log " << shortLog << " then " << logHeight();
+    EXPECT_TRUE(formWhole());
+}
+
+TEST_F(RoomTest, OnALaptopTheLogGivesWayFirstAndTheFormKeepsTheRest) {
+    openRunning({980, 728});  // 1366 x 768 less its taskbar and the title bar
+    EXPECT_TRUE(eventually([&] { return logHeight() == 68; }))
+        << "the log at its three lines, not " << logHeight();
+    // Every row the form has that fits is shown: the form's viewport has all the rest.
+    const int page = window->part("page")->height();
+    const int others = part("header")->height() + part("bottom")->height();
+    EXPECT_EQ(scroll->height(), page - others);
+}
+
+TEST_F(RoomTest, WithoutARunTheBottomKeepsItsHeightAndTheFormTheRest) {
+    window = std::make_unique<TestWindow>(TestWindow::ChecksOff{});
+    ASSERT_TRUE(window->show({980, 1000}));
+    settle();
+    QWidget* bottom = part("bottom");
+    EXPECT_TRUE(eventually([&] { return bottom->height() == bottom->minimumSizeHint().height(); }))
+        << "the idle panel takes its own height, " << bottom->height();
+}
+
+TEST_F(RoomTest, AMaximisedWindowKeepsTheFieldsAtAReadableWidth) {
+    openRunning({1920, 1170});
+    constexpr int kFormMargins = 64;
+    EXPECT_TRUE(eventually([&] {
+        return part("form")->width() ==
+               static_cast<int>(readableColumn::kReadableWidth) + kFormMargins;
+    })) << "form " << part("form")->width();
+    // The log and the summary stay in the same column.
+    EXPECT_LE(part("logBox")->width(), readableColumn::kReadableWidth);
+    EXPECT_LE(window->a->footer.summary->width(), readableColumn::kReadableWidth);
+    // A narrower window gives the form all its width, less nothing for any scroll bar.
+    window->win->resize(900, 1170);
+    EXPECT_TRUE(eventually([&] { return part("form")->width() == 900; }));
+}
+
+TEST_F(RoomTest, AWrappingSummaryNeverNarrowsTheFields) {
+    openRunning({980, 600});  // short: the form must scroll
+    EXPECT_TRUE(eventually([&] { return scroll->verticalScrollBar()->maximum() > 0; }));
+    const int width = part("form")->width();
+    EXPECT_EQ(width, 980) << "the scroll bar lies over the form's margin";
+    QStringList parts;
+    for (int i = 0; i < 12; ++i) parts << QStringLiteral("a rather long part of the sentence");
+    const int footer = part("footer")->height();
+    window->a->footer.setSummary(parts);
+    EXPECT_TRUE(eventually([&] { return part("footer")->height() > footer; }))
+        << "the summary wraps";
+    settle();
+    EXPECT_EQ(part("form")->width(), width);
+    // Focusing a field never shifts the form sideways under the scroll bar.
+    EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
+}
+
+}  // namespace
+}  // namespace pixhaul::ui

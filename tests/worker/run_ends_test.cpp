@@ -1,0 +1,179 @@
+// How a run begins and ends around the copying itself: planning's progress and the plan
+// handed over, a destination that cannot take the copies, a SKU family that matches nothing,
+// the folders a stopped run leaves behind, and counts in words.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "obey_permissions.h"
+#include "run_fixture.h"
+#include "worker/paths.h"
+#include "worker/plural.h"
+#include "worker/run.h"
+
+namespace pixhaul::worker {
+namespace {
+
+namespace fs = std::filesystem;
+using runtest::RunOutput;
+using runtest::RunTest;
+using Strings = std::vector<std::string>;
+
+constexpr std::int64_t kMiB = 1 << 20;
+
+// Reports within a file come at most every 100 ms after the start report; waiting that long
+// once lets the first chunk's report through, so the stop lands inside the first file.
+void letTheReportThrottlePass(const Progress& p) {
+    if (p.DoneFiles == 0 && p.DoneBytes == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(110));
+}
+
+class RunEnds : public RunTest {
+  protected:
+    void SetUp() override {
+        render("TQ318", "front.tif", 10);
+        render("TQ318", "back.tif", 5);
+        render("TQ400", "side.png", 7);
+    }
+    // The destination as a user has it: pix-hauled on the Desktop.
+    Config onDesktop() const {
+        Config c = job();
+        c.DestBase = tree.path("home/Desktop/pix-hauled");
+        return c;
+    }
+};
+
+TEST(Counted, OneIsSingularEveryOtherCountPlural) {
+    EXPECT_EQ(counted(0, "file", "files"), "0 files");
+    EXPECT_EQ(counted(1, "file", "files"), "1 file");
+    EXPECT_EQ(counted(2, "SKU folder", "SKU folders"), "2 SKU folders");
+    EXPECT_EQ(counted(-1, "file", "files"), "-1 files");
+}
+
+TEST_F(RunEnds, PlanningTellsHowFarItHasComeAndHandsOverThePlan) {
+    std::vector<std::pair<std::int64_t, std::int64_t>> planning;
+    std::vector<std::string> plannedNames;
+    std::size_t linesBeforePlan = 0;
+    options.planning = [&](std::int64_t planned, std::int64_t found) {
+        planning.emplace_back(planned, found);
+    };
+    options.planned = [&](const std::vector<PlannedCopy>& files) {
+        for (const PlannedCopy& f : files) plannedNames.push_back(textOf(pathOf(f.Dest).filename()));
+        linesBeforePlan = planning.size();
+    };
+    const RunOutput out = run(job());
+    ASSERT_FALSE(out.result.error);
+    EXPECT_EQ(planning, (std::vector<std::pair<std::int64_t, std::int64_t>>{{0, 2}, {1, 2}, {2, 2}}));
+    EXPECT_EQ(plannedNames, (Strings{"back.tif", "front.tif", "side.png"}));
+    EXPECT_EQ(linesBeforePlan, 3u) << "the plan comes once planning is done";
+}
+
+TEST_F(RunEnds, AFileInPixHauledsPlaceEndsTheRunBeforeTheFirstByte) {
+    const Config config = onDesktop();
+    tree.file("home/Desktop/pix-hauled", 3);
+    const RunOutput out = run(config);
+    EXPECT_TRUE(out.result.error.is(ErrDestinationUnusable));
+    EXPECT_EQ(out.result.copied, 0);
+    ASSERT_FALSE(out.lines.empty());
+    EXPECT_EQ(out.lines.back(),
+              "Cannot copy into pix-hauled on your Desktop: a file of that name is in its place.");
+    EXPECT_TRUE(out.reports.empty()) << "no progress: nothing was copied";
+    EXPECT_TRUE(fs::is_regular_file(pathOf(config.DestBase))) << "the file is left alone";
+    EXPECT_EQ(fs::file_size(pathOf(config.DestBase)), 3u);
+}
+
+TEST_F(RunEnds, AReadOnlyPixHauledEndsTheRunBeforeTheFirstByte) {
+    const Config config = onDesktop();
+    tree.dir("home/Desktop/pix-hauled");
+    const fs::path dest = pathOf(config.DestBase);
+    fs::permissions(dest, fs::perms::owner_read | fs::perms::owner_exec);
+    RunOutput out;
+    std::string why;
+    const bool ran = testing::runObeyingPermissions([&] { out = run(config); }, &why);
+    fs::permissions(dest, fs::perms::owner_all);
+    if (!ran) GTEST_SKIP() << why;
+#ifdef _WIN32
+    GTEST_SKIP() << "permission bits do not make a folder read-only on Windows";
+#endif
+    EXPECT_TRUE(out.result.error.is(ErrDestinationUnusable));
+    ASSERT_FALSE(out.lines.empty());
+    EXPECT_EQ(out.lines.back().rfind("Cannot copy into pix-hauled on your Desktop: it cannot be "
+                                     "written (",
+                                     0),
+              0u)
+        << out.lines.back();
+    EXPECT_TRUE(fs::is_empty(dest)) << "nothing is copied, no check is left behind";
+}
+
+TEST_F(RunEnds, AMissingPixHauledIsMadeAndKept) {
+    const Config config = onDesktop();
+    const RunOutput out = run(config);
+    EXPECT_FALSE(out.result.error);
+    EXPECT_EQ(out.result.copied, 3);
+    EXPECT_TRUE(fs::is_directory(pathOf(config.DestBase)));
+    EXPECT_FALSE(fs::exists(pathOf(config.DestBase) / ".pix-haul-write-check"));
+}
+
+TEST_F(RunEnds, ASkuFamilyThatMatchesNothingSaysSo) {
+    Config config = job();
+    config.SkuPrefix = "  zz999 ";
+    const RunOutput out = run(config);
+    EXPECT_FALSE(out.result.error);
+    ASSERT_FALSE(out.lines.empty());
+    EXPECT_EQ(out.lines.back(), "No SKU folders start with \"zz999\".");
+    EXPECT_FALSE(fs::exists(pathOf(config.DestBase))) << "nothing to copy: nothing is made";
+}
+
+TEST_F(RunEnds, CountsOfOneAreSingular) {
+    Config config = job();
+    config.SkuPrefix = "tq400";
+    const RunOutput out = run(config);
+    EXPECT_EQ(out.lines, (Strings{"Found 1 SKU folder under 2026 \u203a tavor_studio \u203a luminaires",
+                                  "Renders: 1 file in 1 SKU folder", "Copying 1 file (7 bytes)",
+                                  "side.png", "Copied 1 of 1 file (0 already there, 0 failed)"}));
+    EXPECT_EQ(stoppedRespondingText(1), "LucidLink stopped responding. 1 file was copied; run "
+                                        "again when it is back.");
+    EXPECT_EQ(stoppedRespondingText(2), "LucidLink stopped responding. 2 files were copied; run "
+                                        "again when it is back.");
+}
+
+// A run stopped in its first file leaves no folder of its own making behind, and the
+// folders that were there before stay.
+TEST_F(RunEnds, AStoppedRunRemovesTheEmptyFoldersItMade) {
+    options.transfers = 1;
+    render("TQ318", "aaa_big.tif", 3 * kMiB);  // first in plan order
+    const Config config = onDesktop();
+    tree.dir("home/Desktop/pix-hauled/keep");
+    onReport = [&](const Progress& p) {
+        letTheReportThrottlePass(p);
+        if (p.DoneFiles == 0 && p.DoneBytes > 0) stop.request_stop();
+    };
+    const RunOutput out = run(config);
+    EXPECT_TRUE(out.result.error.is(ErrCancelled));
+    EXPECT_EQ(out.result.copied, 0);
+    EXPECT_FALSE(fs::exists(pathOf(config.DestBase) / "2026")) << "the folders it made are gone";
+    EXPECT_TRUE(fs::is_directory(pathOf(config.DestBase) / "keep"));
+    EXPECT_TRUE(fs::is_directory(pathOf(config.DestBase))) << "pix-hauled was there before";
+}
+
+TEST_F(RunEnds, AStoppedFirstRunRemovesPixHauledToo) {
+    options.transfers = 1;
+    render("TQ318", "aaa_big.tif", 3 * kMiB);
+    const Config config = onDesktop();
+    onReport = [&](const Progress& p) {
+        letTheReportThrottlePass(p);
+        if (p.DoneFiles == 0 && p.DoneBytes > 0) stop.request_stop();
+    };
+    const RunOutput out = run(config);
+    EXPECT_TRUE(out.result.error.is(ErrCancelled));
+    EXPECT_FALSE(fs::exists(pathOf(config.DestBase)));
+    EXPECT_TRUE(fs::is_directory(pathOf(tree.path("home/Desktop"))));
+}
+
+}  // namespace
+}  // namespace pixhaul::worker
