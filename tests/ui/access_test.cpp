@@ -22,6 +22,7 @@
 #include "ui/hover/hover_layer.h"
 #include "ui/hover/hover_tip.h"
 #include "ui/theme/theme.h"
+#include "ui/widgets/rich_text.h"
 #include "ui/widgets/run_status_text.h"
 #include "ui/widgets/themed_text.h"
 #include "worker/catalog.h"
@@ -155,13 +156,32 @@ TEST_F(AccessTest, DrawnStatusTextsAreNamedByWhatTheyShow) {
     EXPECT_FALSE(descriptionOf(panel.runStatus).isEmpty());
 }
 
+TEST_F(AccessTest, InfoIconsAreButtonsNamedAfterTheirRowsAndTheSummaryIsALabel) {
+    QStringList names;
+    for (hoverTip* tip : a->form.infoTips) names << nameOf(tip);
+    EXPECT_EQ(names, QStringList({"About Categories", "About File type", "About Version",
+                                  "About SKU family", "About Group the family in its own folder",
+                                  "About Folders"}));
+    QAccessibleInterface* summary = QAccessible::queryAccessibleInterface(a->footer.summary);
+    EXPECT_EQ(summary->role(), QAccessible::StaticText);
+    EXPECT_FALSE(summary->text(QAccessible::Name).isEmpty());
+    EXPECT_EQ(summary->text(QAccessible::Name), a->footer.summary->plainText());
+    a->form.brands->setSelected("tavor_studio", true);
+    a->form.brands->refreshLabels();
+    a->updateSummary();
+    EXPECT_EQ(summary->text(QAccessible::Name), a->footer.summary->plainText());
+}
+
 TEST_F(AccessTest, InfoTipsAreReachedByKeyboardAndReadTheirTitleAndText) {
     const QList<hoverTip*> tips = window->root->findChildren<hoverTip*>();
     ASSERT_FALSE(tips.isEmpty());
     for (hoverTip* tip : tips) {
         SCOPED_TRACE(tip->title().toStdString());
         EXPECT_TRUE(tip->focusPolicy() & Qt::TabFocus);
-        EXPECT_EQ(nameOf(tip), tip->title());
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(tip)->role(), QAccessible::Button);
+        const bool isInfo = a->form.infoTips.contains(tip);
+        EXPECT_EQ(nameOf(tip), isInfo ? QStringLiteral("About ") + tip->title() : tip->title())
+            << "an info icon is named after its row";
         EXPECT_EQ(descriptionOf(tip), tip->text());
     }
     // Tab onto a tip opens its card; Space pins it; Escape closes it.

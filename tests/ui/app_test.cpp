@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
@@ -19,6 +20,8 @@
 
 #include "support/eventually.h"
 #include "ui/app/app_window.h"
+#include "ui/brands/brand_picker.h"
+#include "ui/brands/brand_popup.h"
 #include "ui/hover/hover_layer.h"
 #include "ui/theme/theme.h"
 #include "worker/probes.h"
@@ -208,6 +211,51 @@ TEST_F(AppTest, WindowOnALaptopScreenLiesInsideItsWorkAreaAndTheFormScrolls) {
         ASSERT_NE(scroll, nullptr);
         EXPECT_TRUE(eventually([&] { return scroll->verticalScrollBar()->maximum() > 0; }))
             << "the form does not scroll where it is cut";
+        window_.reset();
+    }
+}
+
+TEST_F(AppTest, FocusStartsOnYear) {
+    QMainWindow* win = showWindow();
+    std::shared_ptr<app> a = appOf(win);
+    ASSERT_TRUE(a);
+    ASSERT_TRUE(eventually([&] { return !a->checking.load(); }));
+    EXPECT_TRUE(eventually([&] { return QApplication::focusWidget() == a->form.year; }))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName().toStdString()
+                                        : std::string("no focus"));
+}
+
+TEST_F(AppTest, BrandPopUpStaysInsideTheWorkAreaOnSmallAndScaledScreens) {
+    for (const char* name : {"laptop", "scaled-laptop", "laptop-150"}) {
+        SCOPED_TRACE(name);
+        QScreen* screen = screenNamed(QString::fromLatin1(name));
+        ASSERT_NE(screen, nullptr) << "the test screens are missing";
+        const QRect work = screen->availableGeometry();
+        window_.reset(newMainWindow(screen));
+        window_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+        std::shared_ptr<app> a = appOf(window_.get());
+        ASSERT_TRUE(a);
+        brandPicker* picker = a->form.brands;
+        picker->open();
+        ASSERT_TRUE(eventually([&] { return picker->popup->isVisible(); }));
+        const QRect popup = picker->popup->geometry();
+        EXPECT_TRUE(work.contains(popup))
+            << popup.x() << "," << popup.y() << " " << popup.width() << "x" << popup.height()
+            << " in " << work.width() << "x" << work.height();
+        for (QPushButton* button : picker->popup->findChildren<QPushButton*>()) {
+            SCOPED_TRACE(button->text().toStdString());
+            const QRect global(button->mapToGlobal(QPoint(0, 0)), button->size());
+            EXPECT_TRUE(work.contains(global));
+            EXPECT_TRUE(popup.contains(global));
+        }
+        // Cut to the screen, the list scrolls instead of losing its last brands.
+        if (popup.height() < picker->popup->naturalHeight(popup.width())) {
+            auto* scroll = picker->popup->findChild<QScrollArea*>();
+            ASSERT_NE(scroll, nullptr);
+            EXPECT_TRUE(eventually([&] { return scroll->verticalScrollBar()->maximum() > 0; }));
+        }
+        picker->popup->hide();
         window_.reset();
     }
 }

@@ -114,6 +114,12 @@ struct app : std::enable_shared_from_this<app> {
     // keyboard focus comes back to where it was once they are enabled again.
     void setFormEnabled(bool on);
     FocusKeeper focusKeeper;  // UI thread
+    // The first time the form is enabled the focus goes to Year, unless the user has put it
+    // somewhere already. UI thread.
+    bool startFocusGiven = false;
+    void giveStartFocus();
+    // The window's Tab order: the header, the form, the footer, the activity panel.
+    void orderFocus();
     // The run's progress on the taskbar button; replaceable by tests before a run. UI thread.
     std::unique_ptr<TaskbarProgress> taskbar;
 

@@ -15,6 +15,7 @@
 #include "ui/layouts/layouts.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/builders.h"
+#include "ui/widgets/select_access.h"
 #include "ui/widgets/wheel_pass.h"
 #include "ui/widgets/themed_text.h"
 #include "worker/catalog.h"
@@ -53,6 +54,7 @@ constexpr float kLabelGap = 6;
 // A select box showing `placeholder` until something is chosen. Adding the first option
 // would select it at once; the form's defaults are chosen later, the normal way.
 QComboBox* newSelect(const QString& accessibleName, const QStringList& options) {
+    installSelectAccessibility();  // screen readers hear the row's label and the choice
     auto* select = new QComboBox;
     select->setAccessibleName(accessibleName);
     select->setPlaceholderText(kPlaceholder);
@@ -92,8 +94,10 @@ QWidget* FormView::labelCell(const QString& label, QWidget* tip) {
     return container(hstack{kLabelGap}, parts);
 }
 
-hoverTip* FormView::info(const QString& title, const QString& text) const {
-    return newInfoIcon(hover_, title, text);
+hoverTip* FormView::info(const QString& title, const QString& text, const QString& row) {
+    hoverTip* tip = newInfoIcon(hover_, title, text, nullptr, row);
+    infoTips.append(tip);
+    return tip;
 }
 
 void FormView::createWidgets(QWidget* window) {
@@ -137,10 +141,12 @@ QWidget* FormView::whatToFetch(QWidget* fileTypeCell) {
                          row(labelCell(QStringLiteral("Brand")), field(brands->field)),
                          row(labelCell(QStringLiteral("Product type")), field(product)),
                          row(labelCell(QStringLiteral("Categories"),
-                                       info(QStringLiteral("Categories"), kCategoriesTip)),
+                                       info(QStringLiteral("Categories"), kCategoriesTip,
+                                            QStringLiteral("Categories"))),
                              grid),
                          row(labelCell(QStringLiteral("File type"),
-                                       info(QStringLiteral("File type"), kFileTypeTip)),
+                                       info(QStringLiteral("File type"), kFileTypeTip,
+                                            QStringLiteral("File type"))),
                              field(fileTypeCell)),
                      });
 }
@@ -150,7 +156,8 @@ QWidget* FormView::skuColumn() {
     setThemeOverride(entry, entryTheme());
     QWidget* familyLine =
         container(hstack{2},
-                  {family, info(QStringLiteral("Group the family in its own folder"), kFamilyTip)});
+                  {family, info(QStringLiteral("Group the family in its own folder"), kFamilyTip,
+                                QStringLiteral("Group the family in its own folder"))});
     return container(vstack{6},
                      {fixed(0, kLineHeight, {entry}), fixed(0, kOptionHeight, {familyLine})});
 }
@@ -160,13 +167,14 @@ QWidget* FormView::options(QWidget* versionsGroup) {
         vstack{kSectionGap},
         {
             heading(QStringLiteral("Options")),
-            row(labelCell(QStringLiteral("Version"), info(QStringLiteral("Version"), kVersionTip)),
+            row(labelCell(QStringLiteral("Version"), info(QStringLiteral("Version"), kVersionTip, QStringLiteral("Version"))),
                 fixed(0, kLineHeight, {container(hstack{0}, {versionsGroup})})),
             row(labelCell(QStringLiteral("SKU family"),
-                          info(QStringLiteral("SKU family"), kSkuTip)),
+                          info(QStringLiteral("SKU family"), kSkuTip, QStringLiteral("SKU family"))),
                 skuColumn()),
             row(labelCell(QStringLiteral("Folders"),
-                          info(QStringLiteral("One folder per category"), kFoldersTip)),
+                          info(QStringLiteral("One folder per category"), kFoldersTip,
+                               QStringLiteral("Folders"))),
                 fixed(0, kLineHeight, {container(hstack{0}, {flatten})})),
         });
 }

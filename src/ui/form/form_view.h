@@ -55,8 +55,8 @@ struct FormView {
 
     // A row label: added to formLabels and followed by `tip` when given.
     QWidget* labelCell(const QString& label, QWidget* tip = nullptr);
-    // An info icon on the hover layer.
-    hoverTip* info(const QString& title, const QString& text) const;
+    // An info icon on the hover layer, "About <row>" to screen readers; kept in infoTips.
+    hoverTip* info(const QString& title, const QString& text, const QString& row);
 
     // The form's choices as catalogue keys: ticked categories; the product type key (empty
     // when none matches); the format key ("all" when none matches or nothing is chosen).
@@ -94,6 +94,12 @@ struct FormView {
     QLineEdit* sku = nullptr;
     QCheckBox* family = nullptr;
     QCheckBox* flatten = nullptr;
+    // The info icons in the order they are made: Categories, File type, Version, SKU family,
+    // the family option, Folders.
+    QList<hoverTip*> infoTips;
+    // The form's controls in Tab order: the screen's order, each info icon right after its
+    // row's control.
+    QList<QWidget*> focusChain() const;
 
   private:
     void createWidgets(QWidget* window);
