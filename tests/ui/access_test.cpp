@@ -1,6 +1,7 @@
 // What a screen reader finds, asked through Qt's own accessibility interface: the brand
 // pop-up's check boxes reached from the application's root while the pop-up is open, the
-// drawn status texts named by what they show, and the info tips reachable by keyboard with their title and text.
+// drawn status texts named by what they show, and the info tips reachable by keyboard with their
+// title and text.
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -68,12 +69,11 @@ class AccessTest : public ::testing::Test {
             [this](app& r) { r.probe = testing::everythingProbes(tree.path()); });
         a = window->a;
         ASSERT_TRUE(window->show());
-        ASSERT_TRUE(eventually([this] { return a->driveState() == driveConnected && !a->checking; }));
+        ASSERT_TRUE(
+            eventually([this] { return a->driveState() == driveConnected && !a->checking; }));
     }
 
-    void TearDown() override {
-        window.reset();
-    }
+    void TearDown() override { window.reset(); }
 
     static QString nameOf(QWidget* widget) {
         return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
@@ -187,8 +187,8 @@ TEST_F(AccessTest, InfoTipsAreReachedByKeyboardAndReadTheirTitleAndText) {
     // Tab onto a tip opens its card; Space pins it; Escape closes it.
     hoverTip* tip = tips.last();
     QWidget* before = tip->previousInFocusChain();
-    while (before != nullptr && !(before->focusPolicy() & Qt::TabFocus && before->isEnabled() &&
-                                  before->isVisible()))
+    while (before != nullptr &&
+           !(before->focusPolicy() & Qt::TabFocus && before->isEnabled() && before->isVisible()))
         before = before->previousInFocusChain();
     ASSERT_NE(before, nullptr);
     before->setFocus(Qt::OtherFocusReason);

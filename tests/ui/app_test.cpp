@@ -6,8 +6,8 @@
 
 #include <QApplication>
 #include <QMainWindow>
-#include <QPushButton>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -204,7 +204,8 @@ TEST_F(AppTest, WindowOnALaptopScreenLiesInsideItsWorkAreaAndTheFormScrolls) {
         EXPECT_TRUE(eventually([&] {
             return work.contains(win->frameGeometry()) &&
                    work.contains(win->geometry().marginsAdded(kLikelyFrame));
-        })) << "frame " << win->frameGeometry().x() << "," << win->frameGeometry().y() << " "
+        })) << "frame "
+            << win->frameGeometry().x() << "," << win->frameGeometry().y() << " "
             << win->frameGeometry().width() << "x" << win->frameGeometry().height();
         EXPECT_LE(win->height(), 830);
         auto* scroll = win->findChild<QScrollArea*>(QStringLiteral("formScroll"));
@@ -216,13 +217,14 @@ TEST_F(AppTest, WindowOnALaptopScreenLiesInsideItsWorkAreaAndTheFormScrolls) {
 }
 
 TEST_F(AppTest, FocusStartsOnYear) {
-    QMainWindow* win = showWindow();
+    QMainWindow* win = openWindow();
     std::shared_ptr<app> a = appOf(win);
     ASSERT_TRUE(a);
     ASSERT_TRUE(eventually([&] { return !a->checking.load(); }));
     EXPECT_TRUE(eventually([&] { return QApplication::focusWidget() == a->form.year; }))
-        << (QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName().toStdString()
-                                        : std::string("no focus"));
+        << (QApplication::focusWidget()
+                ? QApplication::focusWidget()->accessibleName().toStdString()
+                : std::string("no focus"));
 }
 
 TEST_F(AppTest, BrandPopUpStaysInsideTheWorkAreaOnSmallAndScaledScreens) {

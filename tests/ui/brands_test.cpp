@@ -5,10 +5,10 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
-#include <QCursor>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>

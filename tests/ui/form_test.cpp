@@ -4,9 +4,8 @@
 // check ends "not connected" at once and nothing outside the test is touched.
 #include <gtest/gtest.h>
 
-#include <QAccessible>
-
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -398,9 +397,8 @@ TEST_F(FormTest, TabFollowsReadingOrder) {
     ASSERT_EQ(tips.size(), 6);
     QList<QWidget*> expected{a->form.year, a->form.brands->field, a->form.product};
     for (QCheckBox* box : a->form.categories) expected << box;
-    expected << tips[0] << a->form.format << tips[1] << a->form.versions->checkedButton()
-             << tips[2] << a->form.sku << tips[3] << a->form.family << tips[4] << a->form.flatten
-             << tips[5];
+    expected << tips[0] << a->form.format << tips[1] << a->form.versions->checkedButton() << tips[2]
+             << a->form.sku << tips[3] << a->form.family << tips[4] << a->form.flatten << tips[5];
     a->header.refreshBtn->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(eventually([&] { return QApplication::focusWidget() == a->header.refreshBtn; }));
     QList<QWidget*> seen;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
-
 #include <QApplication>
 #include <QEnterEvent>
 #include <QLineEdit>
@@ -324,7 +323,8 @@ TEST_F(HoverTips, PinnedCardTakesTheClickThatWouldReachTheControlsUnderIt) {
     EXPECT_EQ(clicks, 0) << "a click on the card went through it";
     EXPECT_TRUE(cardShown()) << "a click on the card keeps it";
 
-    const QPoint belowCard = button->mapFrom(&window, QPoint(card.center().x(), card.bottom() + 30));
+    const QPoint belowCard =
+        button->mapFrom(&window, QPoint(card.center().x(), card.bottom() + 30));
     QTest::mouseClick(button, Qt::LeftButton, {}, belowCard);
     EXPECT_EQ(clicks, 0) << "the click that closed the card worked the button";
     EXPECT_FALSE(cardShown());

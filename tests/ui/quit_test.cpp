@@ -247,13 +247,15 @@ TEST_F(QuitTest, ReturnPressesTheFocusedButtonAndOnlyStopAndQuitStops) {
     // itself: the copy goes on.
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
         for (const bool onDialog : {false, true}) {
-            SCOPED_TRACE(std::string(onDialog ? "dialog " : "keep ") + (key == Qt::Key_Enter ? "Enter" : "Return"));
+            SCOPED_TRACE(std::string(onDialog ? "dialog " : "keep ") +
+                         (key == Qt::Key_Enter ? "Enter" : "Return"));
             closeConfirm* c = open();
             ASSERT_NE(c, nullptr);
             ASSERT_TRUE(QTest::qWaitForWindowExposed(c->dlg));
             QWidget* target = onDialog ? static_cast<QWidget*>(c->dlg) : c->dlg->keepButton();
             target->setFocus(Qt::OtherFocusReason);
-            QTest::keyClick(target, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+            QTest::keyClick(target, key,
+                            key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
             EXPECT_TRUE(eventually([this] { return openConfirm() == nullptr; }));
             EXPECT_FALSE(a->quitting);
             EXPECT_TRUE(win->isVisible());

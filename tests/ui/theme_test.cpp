@@ -126,8 +126,7 @@ double luminance(const QColor& c) {
     auto channel = [](double v) {
         return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
     };
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
-           0.0722 * channel(c.blueF());
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
 }
 
 double contrast(const QColor& a, const QColor& b) {
@@ -161,8 +160,9 @@ TEST_F(ThemeTest, TextsPlaceholdersAndFieldBordersMeetWcagAaInBothLooks) {
         {"pixhaul-muted", everywhere, 4.5},
         {"pixhaul-faint", everywhere, 4.5},
         {"placeholder", {"inputBackground", "background", "hover:inputBackground"}, 4.5},
-        {"pixhaul-danger", {"background", "pixhaul-bar", "pixhaul-danger-soft",
-                            "hover:pixhaul-danger-soft"}, 4.5},
+        {"pixhaul-danger",
+         {"background", "pixhaul-bar", "pixhaul-danger-soft", "hover:pixhaul-danger-soft"},
+         4.5},
         {"primary", page, 4.5},
         {"foregroundOnPrimary", {"primary", "hover:primary"}, 4.5},
         {"inputBorder", {"background", "inputBackground"}, 3.0},
@@ -187,7 +187,8 @@ TEST_F(ThemeTest, TextsPlaceholdersAndFieldBordersMeetWcagAaInBothLooks) {
         EXPECT_GT(contrast(theme.color(QStringLiteral("placeholder"), v),
                            theme.color(QStringLiteral("inputBackground"), v)),
                   contrast(theme.color(QStringLiteral("disabled"), v),
-                           theme.color(QStringLiteral("inputBackground"), v)) + 1.5);
+                           theme.color(QStringLiteral("inputBackground"), v)) +
+                      1.5);
     }
 }
 
@@ -450,9 +451,9 @@ TEST_F(ThemeTest, StyleSheetGlyphsAreEmbeddedAndDrawnInTheirThemeColour) {
         while (urls.hasNext()) {
             const QString url = urls.next().captured(1);
             ++seen;
-            EXPECT_TRUE(std::any_of(glyphs.begin(), glyphs.end(),
-                                    [&](const ThemeGlyph& g) { return g.resource == url; }))
-                << url.toStdString();
+            EXPECT_TRUE(std::any_of(glyphs.begin(), glyphs.end(), [&](const ThemeGlyph& g) {
+                return g.resource == url;
+            })) << url.toStdString();
         }
         EXPECT_GT(seen, 0);
     }

@@ -4,8 +4,8 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QListView>
-#include <QPushButton>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QScrollArea>
 #include <utility>
 

@@ -35,6 +35,7 @@
 
 #include "ui/activity/activity_panel.h"
 #include "ui/activity/run_log.h"
+#include "ui/app/taskbar_progress.h"
 #include "ui/drive/availability_cache.h"
 #include "ui/drive/check_result.h"
 #include "ui/drive/drive_status.h"
@@ -43,7 +44,6 @@
 #include "ui/form/form_view.h"
 #include "ui/header/header_view.h"
 #include "ui/run/run_control.h"
-#include "ui/app/taskbar_progress.h"
 #include "ui/summary/summary_text.h"
 #include "ui/widgets/focus_keeper.h"
 

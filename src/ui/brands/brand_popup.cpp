@@ -3,13 +3,13 @@
 #include <QCursor>
 #include <QHideEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygon>
 #include <QRegion>
 #include <QResizeEvent>
 #include <QScrollArea>
-#include <QKeySequence>
 #include <algorithm>
 
 #include "ui/layouts/layouts.h"

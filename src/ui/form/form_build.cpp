@@ -16,8 +16,8 @@
 #include "ui/theme/theme.h"
 #include "ui/widgets/builders.h"
 #include "ui/widgets/select_access.h"
-#include "ui/widgets/wheel_pass.h"
 #include "ui/widgets/themed_text.h"
+#include "ui/widgets/wheel_pass.h"
 #include "worker/catalog.h"
 
 namespace pixhaul::ui {
@@ -154,10 +154,9 @@ QWidget* FormView::whatToFetch(QWidget* fileTypeCell) {
 QWidget* FormView::skuColumn() {
     QWidget* entry = stack({sku});
     setThemeOverride(entry, entryTheme());
-    QWidget* familyLine =
-        container(hstack{2},
-                  {family, info(QStringLiteral("Group the family in its own folder"), kFamilyTip,
-                                QStringLiteral("Group the family in its own folder"))});
+    QWidget* familyLine = container(
+        hstack{2}, {family, info(QStringLiteral("Group the family in its own folder"), kFamilyTip,
+                                 QStringLiteral("Group the family in its own folder"))});
     return container(vstack{6},
                      {fixed(0, kLineHeight, {entry}), fixed(0, kOptionHeight, {familyLine})});
 }
@@ -167,14 +166,14 @@ QWidget* FormView::options(QWidget* versionsGroup) {
         vstack{kSectionGap},
         {
             heading(QStringLiteral("Options")),
-            row(labelCell(QStringLiteral("Version"), info(QStringLiteral("Version"), kVersionTip, QStringLiteral("Version"))),
+            row(labelCell(QStringLiteral("Version"),
+                          info(QStringLiteral("Version"), kVersionTip, QStringLiteral("Version"))),
                 fixed(0, kLineHeight, {container(hstack{0}, {versionsGroup})})),
-            row(labelCell(QStringLiteral("SKU family"),
-                          info(QStringLiteral("SKU family"), kSkuTip, QStringLiteral("SKU family"))),
+            row(labelCell(QStringLiteral("SKU family"), info(QStringLiteral("SKU family"), kSkuTip,
+                                                             QStringLiteral("SKU family"))),
                 skuColumn()),
-            row(labelCell(QStringLiteral("Folders"),
-                          info(QStringLiteral("One folder per category"), kFoldersTip,
-                               QStringLiteral("Folders"))),
+            row(labelCell(QStringLiteral("Folders"), info(QStringLiteral("One folder per category"),
+                                                          kFoldersTip, QStringLiteral("Folders"))),
                 fixed(0, kLineHeight, {container(hstack{0}, {flatten})})),
         });
 }

@@ -77,8 +77,8 @@ QList<QWidget*> FormView::focusChain() const {
     for (QCheckBox* category : categories) order << category;
     order << infoTips.value(0) << format << infoTips.value(1);
     for (QAbstractButton* option : versions->buttons()) order << option;
-    order << infoTips.value(2) << sku << infoTips.value(3) << family << infoTips.value(4)
-          << flatten << infoTips.value(5);
+    order << infoTips.value(2) << sku << infoTips.value(3) << family << infoTips.value(4) << flatten
+          << infoTips.value(5);
     order.removeAll(nullptr);
     return order;
 }

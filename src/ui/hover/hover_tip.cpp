@@ -159,8 +159,8 @@ void hoverTip::paintEvent(QPaintEvent* event) {
     painter.setPen(QPen(themeColor(this, QStringLiteral("primary")), kFocusRingWidth));
     painter.setBrush(Qt::NoBrush);
     const qreal inset = kFocusRingWidth / 2;
-    painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset),
-                            kFocusRingRadius, kFocusRingRadius);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), kFocusRingRadius,
+                            kFocusRingRadius);
 }
 
 void hoverTip::enterEvent(QEnterEvent* event) {
@@ -192,8 +192,8 @@ hoverTip* newHoverTip(hoverLayer* layer, const QString& title, const QString& te
     return new hoverTip(layer, title, text, content, parent);
 }
 
-hoverTip* newInfoIcon(hoverLayer* layer, const QString& title, const QString& text,
-                      QWidget* parent, const QString& row) {
+hoverTip* newInfoIcon(hoverLayer* layer, const QString& title, const QString& text, QWidget* parent,
+                      const QString& row) {
     auto* centre = new QWidget;
     auto* cell = new QGridLayout(centre);
     cell->setContentsMargins(0, 0, 0, 0);

@@ -42,7 +42,8 @@ class StayInFront final : public QObject {
             case QEvent::WindowActivate:
             case QEvent::MouseButtonPress:
             case QEvent::FocusIn:
-                if (dlg_->isVisible()) QTimer::singleShot(0, dlg_, [dlg = dlg_] { bringBack(dlg); });
+                if (dlg_->isVisible())
+                    QTimer::singleShot(0, dlg_, [dlg = dlg_] { bringBack(dlg); });
                 break;
             default:
                 break;

@@ -48,15 +48,19 @@ struct GlyphRow {
 };
 
 constexpr GlyphRow kGlyphs[] = {
-    {"check", "foregroundOnPrimary"}, {"check-disabled", "background"},
-    {"dot", "primary"},               {"dot-disabled", "disabled"},
-    {"arrow", "foreground"},          {"arrow-disabled", "disabled"},
+    {"check", "foregroundOnPrimary"},
+    {"check-disabled", "background"},
+    {"dot", "primary"},
+    {"dot-disabled", "disabled"},
+    {"arrow", "foreground"},
+    {"arrow-disabled", "disabled"},
 };
 
 QString glyphPath(const char* file, Variant variant) {
     static std::once_flag once;
     std::call_once(once, [] { initGlyphResources(); });
-    const QString folder = variant == Variant::Dark ? QStringLiteral("dark") : QStringLiteral("light");
+    const QString folder =
+        variant == Variant::Dark ? QStringLiteral("dark") : QStringLiteral("light");
     return QStringLiteral(":/glyphs/%1/%2.svg").arg(folder, QLatin1String(file));
 }
 
@@ -91,13 +95,12 @@ QString buttonRules(const QString& selector, const QColor& fill, const QColor& t
 // Every button carries a transparent ring the width of the focus ring, so showing the ring
 // on focus moves neither the text nor the rounded outline.
 QString buttonSheet(const Palette& c) {
-    QString sheet = QStringLiteral(
-                        "QPushButton { border: %4 solid transparent; border-radius: %1; "
-                        "padding: 0px %2; min-height: %3; }\n")
-                        .arg(px(c.size("inputRadius")),
-                             px(std::max(0.0f, c.size("innerPadding") - kFocusRing)),
-                             px(c.size("text") + 2 * c.size("innerPadding") - 2 * kFocusRing),
-                             px(kFocusRing));
+    QString sheet =
+        QStringLiteral(
+            "QPushButton { border: %4 solid transparent; border-radius: %1; "
+            "padding: 0px %2; min-height: %3; }\n")
+            .arg(px(c.size("inputRadius")), px(std::max(0.0f, c.size("innerPadding") - kFocusRing)),
+                 px(c.size("text") + 2 * c.size("innerPadding") - 2 * kFocusRing), px(kFocusRing));
     sheet += buttonRules(QStringLiteral("QPushButton"), c("button"), c("foreground"), c, false);
     sheet += buttonRules(QStringLiteral("QPushButton[importance=\"low\"]"), QColor(0, 0, 0, 0),
                          c("foreground"), c, true);
@@ -112,19 +115,18 @@ QString buttonSheet(const Palette& c) {
 QString inputSheet(const Palette& c) {
     const float border = c.size("inputBorder");
     const float padding = c.size("innerPadding");
-    const QString frame =
-        QStringLiteral(
-            "background-color: %1; color: %2; border: %3 solid %4; "
-            "border-radius: %5; padding: 0px %6; "
-            "selection-background-color: %7; selection-color: %2;")
-            .arg(css(c("inputBackground")), css(c("foreground")), px(border), css(c("inputBorder")),
-                 px(c.size("inputRadius")), px(std::max(0.0f, padding - border)),
-                 css(c("selection")));
+    const QString frame = QStringLiteral(
+                              "background-color: %1; color: %2; border: %3 solid %4; "
+                              "border-radius: %5; padding: 0px %6; "
+                              "selection-background-color: %7; selection-color: %2;")
+                              .arg(css(c("inputBackground")), css(c("foreground")), px(border),
+                                   css(c("inputBorder")), px(c.size("inputRadius")),
+                                   px(std::max(0.0f, padding - border)), css(c("selection")));
     // Focused, the border becomes the focus ring; the padding gives back what the wider border
     // takes, so the text stays where it was.
-    const QString focused = QStringLiteral("border: %1 solid %2; padding: 0px %3;")
-                                .arg(px(kFocusRing), css(c("primary")),
-                                     px(std::max(0.0f, padding - kFocusRing)));
+    const QString focused =
+        QStringLiteral("border: %1 solid %2; padding: 0px %3;")
+            .arg(px(kFocusRing), css(c("primary")), px(std::max(0.0f, padding - kFocusRing)));
     const float itemPadding = std::max(0.0f, padding - border);
     return QStringLiteral(
                "QLineEdit, QComboBox { %1 }\n"
@@ -136,9 +138,9 @@ QString inputSheet(const Palette& c) {
                "width: %5; border: none; }\n"
                "QComboBox::down-arrow { image: %6; width: %7; height: %7; }\n"
                "QComboBox::down-arrow:disabled { image: %8; }\n")
-        .arg(frame, focused, css(over(c("inputBackground"), c("hover"))), css(c("disabled")),
-             px(c.size("inlineIcon") + padding), glyphUrl("arrow", c.variant),
-             px(c.size("inlineIcon") * 0.8f), glyphUrl("arrow-disabled", c.variant)) +
+               .arg(frame, focused, css(over(c("inputBackground"), c("hover"))), css(c("disabled")),
+                    px(c.size("inlineIcon") + padding), glyphUrl("arrow", c.variant),
+                    px(c.size("inlineIcon") * 0.8f), glyphUrl("arrow-disabled", c.variant)) +
            // The open list: the menu surface with the window's hairline, rows as tall as the
            // pop-up's check boxes, their text starting where the field's text starts.
            QStringLiteral(
@@ -178,8 +180,7 @@ QString toggleSheet(const Palette& c) {
                "%3; }\n")
         .arg(css(c("foreground")), px(c.size("innerPadding")), css(c("disabled")), box,
              px(boxSide / 2 + kToggleBorder), css(c("hover")), css(c("primary")),
-             glyphUrl("check", c.variant),
-             glyphUrl("dot", c.variant))
+             glyphUrl("check", c.variant), glyphUrl("dot", c.variant))
         .arg(px(kToggleBorder), px(kFocusRing), px(c.size("selectionRadius")), css(c("primary")))
         .append(
             QStringLiteral(

@@ -19,7 +19,8 @@ QAccessibleInterface* selectFactory(const QString& className, QObject* object) {
 
 }  // namespace
 
-SelectAccessible::SelectAccessible(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+SelectAccessible::SelectAccessible(QComboBox* box)
+    : QAccessibleWidget(box, QAccessible::ComboBox) {}
 
 QComboBox* SelectAccessible::box() const { return static_cast<QComboBox*>(widget()); }
 
