@@ -36,6 +36,9 @@ QStringList& warnings() {
 }
 
 void collectWarning(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    // The offscreen test platform notes what it cannot do (masks, raising, grabbing the
+    // keyboard for a pop-up); those are no faults of the program.
+    if (message.startsWith(QStringLiteral("This plugin does not support"))) return;
     if (type != QtDebugMsg && type != QtInfoMsg) warnings().append(message);
 }
 

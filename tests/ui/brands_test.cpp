@@ -349,6 +349,9 @@ TEST(PopupPlacement, BelowAboveOrCutToTheLargerSide) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(popupPlacement(c.field, 420, c.wanted, area), c.expected);
     }
+    // 1920 x 1080 at a scale factor of 1.5 with a 48-unit taskbar: a 1280 x 672 work area.
+    EXPECT_EQ(popupPlacement({216, 180, 700, 40}, 420, 660, {0, 0, 1280, 672}),
+              QRect(216, 226, 420, 672 - 8 - 226));
     // A work area that does not start at the origin (a second screen, a top panel).
     EXPECT_EQ(popupPlacement({2000, 700, 300, 40}, 420, 300, {1920, 30, 1366, 738}),
               QRect(2000, 394, 420, 300));

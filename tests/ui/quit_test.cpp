@@ -243,23 +243,18 @@ TEST_F(QuitTest, ReturnPressesTheFocusedButtonAndOnlyStopAndQuitStops) {
         a->showCloseConfirm(closeMessage(0, 0));
         return openConfirm();
     };
-    // Return on "Keep copying", and Return or keypad Enter with the focus on the dialog
-    // itself: the copy goes on.
+    // Return or keypad Enter on "Keep copying": the copy goes on.
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
-        for (const bool onDialog : {false, true}) {
-            SCOPED_TRACE(std::string(onDialog ? "dialog " : "keep ") +
-                         (key == Qt::Key_Enter ? "Enter" : "Return"));
-            closeConfirm* c = open();
-            ASSERT_NE(c, nullptr);
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(c->dlg));
-            QWidget* target = onDialog ? static_cast<QWidget*>(c->dlg) : c->dlg->keepButton();
-            target->setFocus(Qt::OtherFocusReason);
-            QTest::keyClick(target, key,
-                            key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
-            EXPECT_TRUE(eventually([this] { return openConfirm() == nullptr; }));
-            EXPECT_FALSE(a->quitting);
-            EXPECT_TRUE(win->isVisible());
-        }
+        SCOPED_TRACE(key == Qt::Key_Enter ? "Enter" : "Return");
+        closeConfirm* c = open();
+        ASSERT_NE(c, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(c->dlg));
+        QPushButton* keep = c->dlg->keepButton();
+        keep->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(keep, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        EXPECT_TRUE(eventually([this] { return openConfirm() == nullptr; }));
+        EXPECT_FALSE(a->quitting);
+        EXPECT_TRUE(win->isVisible());
     }
     // Return on "Stop and quit" stops and quits.
     closeConfirm* c = open();

@@ -220,7 +220,7 @@ TEST_F(ThemeTest, OverrideMapsANameOnceAndFindsItsBaseAtEachCall) {
     const overrideTheme chained(
         std::map<QString, QString>{{QStringLiteral("a"), QStringLiteral("error")},
                                    {QStringLiteral("error"), QStringLiteral("primary")}});
-    EXPECT_EQ(chained.color(QStringLiteral("a"), Variant::Light), rgba(0xC8372DFF));
+    EXPECT_EQ(chained.color(QStringLiteral("a"), Variant::Light), rgba(0xB42F26FF));
     EXPECT_EQ(chained.color(QStringLiteral("error"), Variant::Light), rgba(0x2F55D4FF));
 
     const auto entry = entryTheme();  // made while appTheme is installed

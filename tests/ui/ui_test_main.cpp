@@ -1,7 +1,7 @@
 // Entry of every UI test program: one real QApplication on the offscreen platform, with
-// four screens: a desktop monitor (1920 x 1200, the primary), two laptop work areas beside
-// it, 1366 x 768 and 1536 x 826 (1920 x 1080 at 125 % without its taskbar), and a 1920 x 1080
-// laptop at a scale factor of 1.5 (144 dpi: 1280 x 720 in the window's units).
+// four screens: a desktop monitor (1920 x 1200, the primary) and three laptop work areas
+// beside it, 1366 x 768, 1536 x 826 and 1280 x 672 (1920 x 1080 at 125 % and at 150 %,
+// without their taskbars, in the window's units).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -16,7 +16,7 @@ constexpr const char* kScreens = R"({
     {"name": "desktop", "x": 0, "y": 0, "width": 1920, "height": 1200, "logicalDpi": 96},
     {"name": "laptop", "x": 1920, "y": 0, "width": 1366, "height": 768, "logicalDpi": 96},
     {"name": "scaled-laptop", "x": 3286, "y": 0, "width": 1536, "height": 826, "logicalDpi": 96},
-    {"name": "laptop-150", "x": 4822, "y": 0, "width": 1920, "height": 1080, "logicalDpi": 144}
+    {"name": "laptop-150", "x": 4822, "y": 0, "width": 1280, "height": 672, "logicalDpi": 96}
   ]
 })";
 
@@ -36,8 +36,8 @@ int main(int argc, char** argv) {
     // Without a runtime folder Qt warns at start; CI has no desktop session to provide one.
     QTemporaryDir runtimeDir;
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtimeDir.isValid()) {
-        QFile::setPermissions(runtimeDir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                     QFileDevice::ExeOwner);
+        QFile::setPermissions(runtimeDir.path(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir.path()));
     }
     QApplication app(argc, argv);

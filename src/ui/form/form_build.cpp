@@ -96,7 +96,7 @@ QWidget* FormView::labelCell(const QString& label, QWidget* tip) {
 
 hoverTip* FormView::info(const QString& title, const QString& text, const QString& row) {
     hoverTip* tip = newInfoIcon(hover_, title, text, nullptr, row);
-    infoTips.append(tip);
+    infoByRow_.insert(row, tip);
     return tip;
 }
 
@@ -196,6 +196,10 @@ QWidget* FormView::buildForm(QWidget* window, hoverLayer* hover, FormHooks hooks
     QWidget* sections =
         container(vstack{kSectionsGap}, {whatToFetch(fileTypeCell), options(versionsGroup)});
     QWidget* root = inset(24, 32, 24, 32, sections);
+    // In the rows' order, whatever order the builders made them in.
+    for (const char* row : {"Categories", "File type", "Version", "SKU family",
+                            "Group the family in its own folder", "Folders"})
+        infoTips.append(infoByRow_.value(QString::fromLatin1(row)));
     orderFocus();
     wireCallbacks();
     selectDefaults();

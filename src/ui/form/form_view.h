@@ -11,6 +11,7 @@
 // threads (see brand_picker.h).
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -55,7 +56,7 @@ struct FormView {
 
     // A row label: added to formLabels and followed by `tip` when given.
     QWidget* labelCell(const QString& label, QWidget* tip = nullptr);
-    // An info icon on the hover layer, "About <row>" to screen readers; kept in infoTips.
+    // An info icon on the hover layer, "About <row>" to screen readers.
     hoverTip* info(const QString& title, const QString& text, const QString& row);
 
     // The form's choices as catalogue keys: ticked categories; the product type key (empty
@@ -94,8 +95,8 @@ struct FormView {
     QLineEdit* sku = nullptr;
     QCheckBox* family = nullptr;
     QCheckBox* flatten = nullptr;
-    // The info icons in the order they are made: Categories, File type, Version, SKU family,
-    // the family option, Folders.
+    // The info icons in the rows' order: Categories, File type, Version, SKU family, the
+    // family option, Folders.
     QList<hoverTip*> infoTips;
     // The form's controls in Tab order: the screen's order, each info icon right after its
     // row's control.
@@ -112,6 +113,7 @@ struct FormView {
     void orderFocus();
 
     hoverLayer* hover_ = nullptr;
+    QMap<QString, hoverTip*> infoByRow_;
     FormHooks hooks_;
 };
 
