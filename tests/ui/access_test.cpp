@@ -1,6 +1,7 @@
 // What a screen reader finds, asked through Qt's own accessibility interface: the brand
 // pop-up's check boxes reached from the application's root while the pop-up is open, the
-// drawn status texts named by what they show, and the info tips reachable by keyboard with their title and text.
+// drawn status texts named by what they show, and the info tips reachable by keyboard with their
+// title and text.
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -22,6 +23,7 @@
 #include "ui/hover/hover_layer.h"
 #include "ui/hover/hover_tip.h"
 #include "ui/theme/theme.h"
+#include "ui/widgets/rich_text.h"
 #include "ui/widgets/run_status_text.h"
 #include "ui/widgets/themed_text.h"
 #include "worker/catalog.h"
@@ -67,12 +69,11 @@ class AccessTest : public ::testing::Test {
             [this](app& r) { r.probe = testing::everythingProbes(tree.path()); });
         a = window->a;
         ASSERT_TRUE(window->show());
-        ASSERT_TRUE(eventually([this] { return a->driveState() == driveConnected && !a->checking; }));
+        ASSERT_TRUE(
+            eventually([this] { return a->driveState() == driveConnected && !a->checking; }));
     }
 
-    void TearDown() override {
-        window.reset();
-    }
+    void TearDown() override { window.reset(); }
 
     static QString nameOf(QWidget* widget) {
         return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
@@ -155,20 +156,42 @@ TEST_F(AccessTest, DrawnStatusTextsAreNamedByWhatTheyShow) {
     EXPECT_FALSE(descriptionOf(panel.runStatus).isEmpty());
 }
 
+TEST_F(AccessTest, InfoIconsAreButtonsNamedAfterTheirRowsAndTheSummaryIsALabel) {
+    QStringList names;
+    for (hoverTip* tip : a->form.infoTips) names << nameOf(tip);
+    EXPECT_EQ(names, QStringList({"About Categories", "About File type", "About Version",
+                                  "About SKU family", "About Group the family in its own folder",
+                                  "About Folders"}));
+    QAccessibleInterface* summary = QAccessible::queryAccessibleInterface(a->footer.summary);
+    EXPECT_EQ(summary->role(), QAccessible::StaticText);
+    EXPECT_FALSE(summary->text(QAccessible::Name).isEmpty());
+    EXPECT_EQ(summary->text(QAccessible::Name), a->footer.summary->plainText());
+    a->form.brands->setSelected("tavor_studio", true);
+    a->form.brands->refreshLabels();
+    a->updateSummary();
+    EXPECT_EQ(summary->text(QAccessible::Name), a->footer.summary->plainText());
+}
+
 TEST_F(AccessTest, InfoTipsAreReachedByKeyboardAndReadTheirTitleAndText) {
     const QList<hoverTip*> tips = window->root->findChildren<hoverTip*>();
     ASSERT_FALSE(tips.isEmpty());
     for (hoverTip* tip : tips) {
         SCOPED_TRACE(tip->title().toStdString());
         EXPECT_TRUE(tip->focusPolicy() & Qt::TabFocus);
-        EXPECT_EQ(nameOf(tip), tip->title());
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(tip)->role(), QAccessible::Button);
+        const bool isInfo = a->form.infoTips.contains(tip);
+        if (isInfo) {
+            EXPECT_TRUE(nameOf(tip).startsWith(QStringLiteral("About "))) << "named after its row";
+        } else {
+            EXPECT_EQ(nameOf(tip), tip->title());
+        }
         EXPECT_EQ(descriptionOf(tip), tip->text());
     }
     // Tab onto a tip opens its card; Space pins it; Escape closes it.
     hoverTip* tip = tips.last();
     QWidget* before = tip->previousInFocusChain();
-    while (before != nullptr && !(before->focusPolicy() & Qt::TabFocus && before->isEnabled() &&
-                                  before->isVisible()))
+    while (before != nullptr &&
+           !(before->focusPolicy() & Qt::TabFocus && before->isEnabled() && before->isVisible()))
         before = before->previousInFocusChain();
     ASSERT_NE(before, nullptr);
     before->setFocus(Qt::OtherFocusReason);

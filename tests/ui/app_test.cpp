@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -19,6 +20,8 @@
 
 #include "support/eventually.h"
 #include "ui/app/app_window.h"
+#include "ui/brands/brand_picker.h"
+#include "ui/brands/brand_popup.h"
 #include "ui/hover/hover_layer.h"
 #include "ui/theme/theme.h"
 #include "worker/probes.h"
@@ -33,6 +36,9 @@ QStringList& warnings() {
 }
 
 void collectWarning(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    // The offscreen test platform notes what it cannot do (masks, raising, grabbing the
+    // keyboard for a pop-up); those are no faults of the program.
+    if (message.startsWith(QStringLiteral("This plugin does not support"))) return;
     if (type != QtDebugMsg && type != QtInfoMsg) warnings().append(message);
 }
 
@@ -203,13 +209,60 @@ TEST_F(AppTest, WindowOnALaptopScreenLiesInsideItsWorkAreaAndTheFormScrolls) {
         EXPECT_TRUE(eventually([&] {
             return work.contains(win->frameGeometry()) &&
                    work.contains(win->geometry().marginsAdded(kLikelyFrame));
-        })) << "frame " << win->frameGeometry().x() << "," << win->frameGeometry().y() << " "
+        })) << "frame "
+            << win->frameGeometry().x() << "," << win->frameGeometry().y() << " "
             << win->frameGeometry().width() << "x" << win->frameGeometry().height();
         EXPECT_LE(win->height(), 830);
         auto* scroll = win->findChild<QScrollArea*>(QStringLiteral("formScroll"));
         ASSERT_NE(scroll, nullptr);
         EXPECT_TRUE(eventually([&] { return scroll->verticalScrollBar()->maximum() > 0; }))
             << "the form does not scroll where it is cut";
+        window_.reset();
+    }
+}
+
+TEST_F(AppTest, FocusStartsOnYear) {
+    QMainWindow* win = openWindow();
+    std::shared_ptr<app> a = appOf(win);
+    ASSERT_TRUE(a);
+    ASSERT_TRUE(eventually([&] { return !a->checking.load(); }));
+    EXPECT_TRUE(eventually([&] { return QApplication::focusWidget() == a->form.year; }))
+        << (QApplication::focusWidget()
+                ? QApplication::focusWidget()->accessibleName().toStdString()
+                : std::string("no focus"));
+}
+
+TEST_F(AppTest, BrandPopUpStaysInsideTheWorkAreaOnSmallAndScaledScreens) {
+    for (const char* name : {"laptop", "scaled-laptop", "laptop-150"}) {
+        SCOPED_TRACE(name);
+        QScreen* screen = screenNamed(QString::fromLatin1(name));
+        ASSERT_NE(screen, nullptr) << "the test screens are missing";
+        const QRect work = screen->availableGeometry();
+        window_.reset(newMainWindow(screen));
+        window_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+        std::shared_ptr<app> a = appOf(window_.get());
+        ASSERT_TRUE(a);
+        brandPicker* picker = a->form.brands;
+        picker->open();
+        ASSERT_TRUE(eventually([&] { return picker->popup->isVisible(); }));
+        const QRect popup = picker->popup->geometry();
+        EXPECT_TRUE(work.contains(popup))
+            << popup.x() << "," << popup.y() << " " << popup.width() << "x" << popup.height()
+            << " in " << work.width() << "x" << work.height();
+        for (QPushButton* button : picker->popup->findChildren<QPushButton*>()) {
+            SCOPED_TRACE(button->text().toStdString());
+            const QRect global(button->mapToGlobal(QPoint(0, 0)), button->size());
+            EXPECT_TRUE(work.contains(global));
+            EXPECT_TRUE(popup.contains(global));
+        }
+        // Cut to the screen, the list scrolls instead of losing its last brands.
+        if (popup.height() < picker->popup->naturalHeight(popup.width())) {
+            auto* scroll = picker->popup->findChild<QScrollArea*>();
+            ASSERT_NE(scroll, nullptr);
+            EXPECT_TRUE(eventually([&] { return scroll->verticalScrollBar()->maximum() > 0; }));
+        }
+        picker->popup->hide();
         window_.reset();
     }
 }

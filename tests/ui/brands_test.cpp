@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -25,6 +27,7 @@
 #include "ui/brands/brand_popup.h"
 #include "ui/brands/brand_select.h"
 #include "ui/brands/brand_text.h"
+#include "ui/brands/popup_place.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/ghost.h"
 #include "ui/widgets/themed_rect.h"
@@ -318,11 +321,97 @@ TEST_F(BrandPickerTest, OpensBelowTheFieldAt420Wide) {
     EXPECT_EQ(picker->popup->width(), 420);
     EXPECT_EQ(picker->popup->pos(),
               picker->field->mapToGlobal(QPoint(0, picker->field->height() + 6)));
-    EXPECT_EQ(picker->popup->height(), picker->popup->content()->minimumSizeHint().height());
+    EXPECT_EQ(picker->popup->height(), picker->popup->naturalHeight(420));
     EXPECT_GT(picker->popup->height(), 15 * 32);  // every row fits
 
     button(QStringLiteral("Done"))->click();
     EXPECT_FALSE(picker->popup->isVisible());
+}
+
+TEST(PopupPlacement, BelowAboveOrCutToTheLargerSide) {
+    const QRect area(0, 0, 1366, 768);
+    struct Case {
+        const char* name;
+        QRect field;
+        int wanted;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"fits below", {100, 100, 300, 40}, 500, {100, 146, 420, 500}},
+        {"exactly fits below", {100, 100, 300, 40}, 768 - 8 - 146, {100, 146, 420, 614}},
+        {"above when below is short", {100, 600, 300, 40}, 500, {100, 94, 420, 500}},
+        {"cut below, the larger side", {100, 200, 300, 40}, 700, {100, 246, 420, 514}},
+        {"cut above, the larger side", {100, 500, 300, 40}, 700, {100, 8, 420, 486}},
+        {"pushed left inside the area", {1200, 100, 150, 40}, 300, {1366 - 8 - 420, 146, 420, 300}},
+        {"kept off the left edge", {-50, 100, 150, 40}, 300, {8, 146, 420, 300}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(popupPlacement(c.field, 420, c.wanted, area), c.expected);
+    }
+    // 1920 x 1080 at a scale factor of 1.5 with a 48-unit taskbar: a 1280 x 672 work area.
+    EXPECT_EQ(popupPlacement({216, 180, 700, 40}, 420, 660, {0, 0, 1280, 672}),
+              QRect(216, 226, 420, 672 - 8 - 226));
+    // A work area that does not start at the origin (a second screen, a top panel).
+    EXPECT_EQ(popupPlacement({2000, 700, 300, 40}, 420, 300, {1920, 30, 1366, 738}),
+              QRect(2000, 394, 420, 300));
+}
+
+TEST_F(BrandPickerTest, ReturnOnABoxClosesLikeDoneAndOnAButtonPressesIt) {
+    picker->open();
+    ASSERT_TRUE(picker->popup->isVisible());
+    QCheckBox* box = picker->checks.at("lumora");
+    box->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(box, Qt::Key_Space);
+    EXPECT_TRUE(picker->isSelected("lumora"));
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_FALSE(picker->popup->isVisible());
+    EXPECT_TRUE(picker->isSelected("lumora"));  // closing keeps the choice
+
+    picker->open();
+    QPushButton* clear = button(QStringLiteral("Clear"));
+    clear->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(clear, Qt::Key_Return);
+    EXPECT_TRUE(eventually([&] { return !picker->isSelected("lumora"); }));
+    EXPECT_TRUE(picker->popup->isVisible());  // Clear leaves the pop-up open
+    QPushButton* done = button(QStringLiteral("Done"));
+    done->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(done, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_TRUE(eventually([&] { return !picker->popup->isVisible(); }));
+}
+
+TEST_F(BrandPickerTest, FieldLosesItsHoverShadeWhenThePopupCloses) {
+    picker->field->setAttribute(Qt::WA_UnderMouse, true);  // the click that opened it
+    QCursor::setPos(window->mapToGlobal(QPoint(5, window->height() - 5)));
+    picker->open();
+    picker->popup->hide();
+    EXPECT_FALSE(picker->field->testAttribute(Qt::WA_UnderMouse));
+}
+
+TEST_F(BrandPickerTest, ScreenReadersHearTheWholeChoiceAsTheFieldsValue) {
+    QAccessibleInterface* field = QAccessible::queryAccessibleInterface(picker->field);
+    EXPECT_EQ(field->role(), QAccessible::ComboBox);
+    EXPECT_EQ(field->text(QAccessible::Name), "Brand");
+    EXPECT_EQ(field->text(QAccessible::Value), "");
+    tap("tavor_studio");
+    EXPECT_EQ(field->text(QAccessible::Value), "Tavor Studio");
+    for (const auto& [folder, check] : picker->checks)
+        if (!check->isChecked()) tap(folder);
+    // Every brand: the field cuts its text at 64 characters, the value is never cut.
+    EXPECT_TRUE(picker->field->currentText().endsWith(QChar(0x2026)));
+    const QString value = field->text(QAccessible::Value);
+    EXPECT_GT(value.size(), 64);
+    EXPECT_FALSE(value.contains(QChar(0x2026)));
+    EXPECT_TRUE(value.contains(QStringLiteral(" and "))) << value.toStdString();
+    ASSERT_NE(field->textInterface(), nullptr);
+    EXPECT_EQ(field->textInterface()->text(0, field->textInterface()->characterCount()), value);
+}
+
+TEST(BrandTextTest, SentenceJoinsWithCommasAndAnd) {
+    EXPECT_EQ(brandSentence({}), "");
+    EXPECT_EQ(brandSentence({"A"}), "A");
+    EXPECT_EQ(brandSentence({"A", "B"}), "A and B");
+    EXPECT_EQ(brandSentence({"A", "B", "C"}), "A, B and C");
 }
 
 TEST_F(BrandPickerTest, KeysThatOpenThePopup) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -391,10 +392,13 @@ TEST_F(FormTest, RowsLineUpInTheLabelAndFieldColumns) {
 
 TEST_F(FormTest, TabFollowsReadingOrder) {
     showWindow();
+    // Each info icon comes right after its row's control.
+    const QList<hoverTip*>& tips = a->form.infoTips;
+    ASSERT_EQ(tips.size(), 6);
     QList<QWidget*> expected{a->form.year, a->form.brands->field, a->form.product};
     for (QCheckBox* box : a->form.categories) expected << box;
-    expected << a->form.format << a->form.versions->checkedButton() << a->form.sku << a->form.family
-             << a->form.flatten;
+    expected << tips[0] << a->form.format << tips[1] << a->form.versions->checkedButton() << tips[2]
+             << a->form.sku << tips[3] << a->form.family << tips[4] << a->form.flatten << tips[5];
     a->header.refreshBtn->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(eventually([&] { return QApplication::focusWidget() == a->header.refreshBtn; }));
     QList<QWidget*> seen;
@@ -425,6 +429,32 @@ TEST_F(FormTest, BrandFieldOpensFromTheKeyboardAndClosesOnEscapeOrClickOutside) 
     QTest::mouseClick(win->windowHandle(), Qt::LeftButton, {},
                       outside->mapTo(win, outside->rect().center()));
     EXPECT_TRUE(eventually([&] { return !a->form.brands->popup->isVisible(); }));
+}
+
+TEST_F(FormTest, SelectsAnnounceTheirLabelAndTheirValue) {
+    struct Case {
+        QComboBox* select;
+        const char* label;
+    };
+    const Case cases[] = {{a->form.year, "Year"},
+                          {a->form.product, "Product type"},
+                          {a->form.format, "File type"},
+                          {a->form.brands->field, "Brand"}};
+    a->form.brands->setSelected("tavor_studio", true);
+    a->form.brands->refreshLabels();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(c.select);
+        EXPECT_EQ(iface->role(), QAccessible::ComboBox);
+        EXPECT_EQ(iface->text(QAccessible::Name), c.label);
+        EXPECT_EQ(iface->text(QAccessible::Value), c.select->currentText());
+        EXPECT_FALSE(iface->text(QAccessible::Value).isEmpty());
+        ASSERT_NE(iface->textInterface(), nullptr);
+        EXPECT_EQ(iface->textInterface()->text(0, -1), c.select->currentText());
+    }
+    a->form.format->setCurrentText(QStringLiteral("TIFF"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(a->form.format)->text(QAccessible::Value),
+              "TIFF");
 }
 
 TEST_F(FormTest, InputsCarryTheirRowLabelsAsAccessibleNames) {

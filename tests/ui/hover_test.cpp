@@ -2,6 +2,7 @@
 // driven through real pointer events on the offscreen platform.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QEnterEvent>
 #include <QImage>
@@ -11,6 +12,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "support/eventually.h"
 #include "ui/hover/card_position.h"
 #include "ui/hover/hover_layer.h"
 #include "ui/hover/hover_tip.h"
@@ -19,6 +21,8 @@
 
 namespace pixhaul::ui {
 namespace {
+
+using pixhaul::testing::eventually;
 
 struct CardPositionCase {
     const char* name;
@@ -216,6 +220,54 @@ TEST_F(HoverTips, CardIs300WideAndAsTallAsItsWrappedText) {
     EXPECT_EQ(longCard.topLeft(), QPoint(88, 326));
 }
 
+TEST_F(HoverTips, TipsReachedWithTabEachGetTheirOwnSize) {
+    // Long, short, long, as the form's tips follow one another in the Tab order: each card
+    // is exactly as tall as its own text, whatever the card showed before.
+    const QString texts[] = {
+        QStringLiteral("Newest version copies the highest version of each image. Published only "
+                       "copies the files the team has marked as published, and uses the newest "
+                       "version where nothing is published yet. PPID images always copy every "
+                       "export."),
+        QStringLiteral("Type the start of a SKU, like tq318, to copy only that family."),
+        QStringLiteral("Normally every SKU gets its own folder. Turn this on to put all files of "
+                       "one category together instead, for example every photo in a single "
+                       "Photography folder. Files with the same name get a number added."),
+        QStringLiteral("Short."),
+    };
+    QList<hoverTip*> tips;
+    for (int i = 0; i < 4; ++i) tips << infoAt({100, 60 + 40 * i}, QStringLiteral("Tip"), texts[i]);
+    for (int i = 1; i < 4; ++i) QWidget::setTabOrder(tips[i - 1], tips[i]);
+    window.activateWindow();
+    tips.front()->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        if (i > 0) QTest::keyClick(tips[i - 1], Qt::Key_Tab);
+        ASSERT_TRUE(eventually([&] { return hover->owner() == tips[i] && cardShown(); }));
+        TipBody* body = hover->body();
+        const int bodyBottom = body->mapTo(hover->card(), QPoint(0, body->height())).y();
+        EXPECT_GE(body->height(), body->heightForWidth(body->width())) << "the text is cut";
+        EXPECT_EQ(hover->card()->height() - bodyBottom, 12) << "an empty area under the text";
+        EXPECT_EQ(body->heightForWidth(300 - 28), body->height());
+    }
+}
+
+TEST_F(HoverTips, InfoIconsAreButtonsNamedAfterTheirRow) {
+    hoverTip* tip = newInfoIcon(hover, "One folder per category", "Text.", page, "Folders");
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(tip);
+    EXPECT_EQ(iface->role(), QAccessible::Button);
+    EXPECT_EQ(iface->text(QAccessible::Name), "About Folders");
+    EXPECT_EQ(iface->text(QAccessible::Description), "Text.");
+    tip->setTitle("Another title");
+    EXPECT_EQ(iface->text(QAccessible::Name), "About Folders");
+    ASSERT_NE(iface->actionInterface(), nullptr);
+    iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(hover->owner(), tip);
+    EXPECT_TRUE(hover->pinned());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(newInfoIcon(hover, "Version", "T", page))
+                  ->text(QAccessible::Name),
+              "About Version");
+}
+
 TEST_F(HoverTips, CardStaysInsideTheWindowNearItsEdges) {
     hoverTip* right = infoAt({955, 100});
     enter(right);
@@ -272,7 +324,8 @@ TEST_F(HoverTips, PinnedCardTakesTheClickThatWouldReachTheControlsUnderIt) {
     EXPECT_EQ(clicks, 0) << "a click on the card went through it";
     EXPECT_TRUE(cardShown()) << "a click on the card keeps it";
 
-    const QPoint belowCard = button->mapFrom(&window, QPoint(card.center().x(), card.bottom() + 30));
+    const QPoint belowCard =
+        button->mapFrom(&window, QPoint(card.center().x(), card.bottom() + 30));
     QTest::mouseClick(button, Qt::LeftButton, {}, belowCard);
     EXPECT_EQ(clicks, 0) << "the click that closed the card worked the button";
     EXPECT_FALSE(cardShown());

@@ -192,7 +192,7 @@ TEST_F(QuitTest, ConfirmationLaysOutItsMessageAndButtons) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(c->dlg));
     EXPECT_EQ(c->dlg->windowTitle(), "Copying is in progress");
     EXPECT_EQ(c->dlg->parentWidget(), win);
-    EXPECT_EQ(c->dlg->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(c->dlg->windowModality(), Qt::ApplicationModal);
     EXPECT_EQ(c->msg->text(), "No files copied yet. Stop copying and quit?");
     EXPECT_EQ(c->msg->color(), "pixhaul-muted");
     EXPECT_EQ(c->msg->sizeName(), "text");
@@ -232,6 +232,74 @@ TEST_F(QuitTest, ConfirmationLaysOutItsMessageAndButtons) {
     EXPECT_EQ(visibleDialogs(), 0);
     EXPECT_TRUE(win->isVisible());
     EXPECT_FALSE(a->quitting);
+}
+
+TEST_F(QuitTest, ReturnPressesTheFocusedButtonAndOnlyStopAndQuitStops) {
+    TempTree tree;
+    writeTree(tree, {{"a_one.png", 100}});
+    openWindow(tree.path());
+    auto open = [this] {
+        std::lock_guard lock(a->stateMu);
+        a->showCloseConfirm(closeMessage(0, 0));
+        return openConfirm();
+    };
+    // Return or keypad Enter on "Keep copying": the copy goes on.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        SCOPED_TRACE(key == Qt::Key_Enter ? "Enter" : "Return");
+        closeConfirm* c = open();
+        ASSERT_NE(c, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(c->dlg));
+        QPushButton* keep = c->dlg->keepButton();
+        keep->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(keep, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        EXPECT_TRUE(eventually([this] { return openConfirm() == nullptr; }));
+        EXPECT_FALSE(a->quitting);
+        EXPECT_TRUE(win->isVisible());
+    }
+    // Return on "Stop and quit" stops and quits.
+    closeConfirm* c = open();
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(c->dlg));
+    c->dlg->stopButton()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(c->dlg->stopButton()->hasFocus());
+    QTest::keyClick(c->dlg->stopButton(), Qt::Key_Return);
+    EXPECT_TRUE(eventually([this] { return a->quitting.load(); }));
+    EXPECT_TRUE(eventually([this] { return !win->isVisible(); }));
+}
+
+TEST_F(QuitTest, ReturnOnStartCopyingStartsTheCopy) {
+    TempTree tree;
+    writeTree(tree, {{"a_one.png", 100}});
+    openWindow(tree.path());
+    a->footer.runBtn->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(eventually([this] { return a->footer.runBtn->hasFocus(); }));
+    QTest::keyClick(a->footer.runBtn, Qt::Key_Return);
+    EXPECT_TRUE(eventually([this] { return a->running.load() || fileLeft("a_one.png"); }));
+}
+
+TEST_F(QuitTest, ConfirmationKeepsTheKeyboardWhenTheWindowIsActivated) {
+    TempTree tree;
+    writeTree(tree, {{"a_one.png", 100}});
+    openWindow(tree.path());
+    {
+        std::lock_guard lock(a->stateMu);
+        a->showCloseConfirm(closeMessage(0, 0));
+    }
+    closeConfirm* c = openConfirm();
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(c->dlg));
+    EXPECT_TRUE(QApplication::activeModalWidget() == c->dlg);
+    // The user clicks the window behind it: the dialog comes back, active, with the focus.
+    win->activateWindow();
+    QEvent activated(QEvent::WindowActivate);
+    QApplication::sendEvent(win, &activated);
+    EXPECT_TRUE(eventually([&] { return QApplication::activeWindow() == c->dlg; }));
+    EXPECT_TRUE(eventually([&] {
+        QWidget* focus = QApplication::focusWidget();
+        return focus != nullptr && focus->window() == c->dlg;
+    }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(eventually([this] { return openConfirm() == nullptr; }));
 }
 
 TEST_F(QuitTest, HidingAnOldConfirmationNeverClearsANewerOne) {

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -76,7 +77,7 @@ TEST_F(ThemeTest, AppColoursComeFromTheTablesForEachVariant) {
     const Case cases[] = {
         {"background", 0xFFFFFFFF, 0x171A20FF},  {"focus", 0x2F55D42E, 0x6F8FF540},
         {"hover", 0x171A200F, 0xFFFFFF10},       {"shadow", 0x171A2026, 0x00000073},
-        {"hyperlink", 0x2F55D4FF, 0x6F8FF5FF},   {"pixhaul-muted", 0x6A7280FF, 0x8E97A6FF},
+        {"hyperlink", 0x2F55D4FF, 0x6F8FF5FF},   {"pixhaul-muted", 0x545C6AFF, 0xA3ACBAFF},
         {"pixhaul-bar", 0xF6F7F9FF, 0x1C2027FF}, {"pixhaul-danger-soft", 0xFBE9E7FF, 0x3A2224FF},
     };
     const appTheme theme;
@@ -108,8 +109,7 @@ TEST_F(ThemeTest, NamesSharingAColourAgreeInBothVariants) {
     const appTheme theme;
     const QStringList groups[] = {
         {QStringLiteral("pixhaul-danger"), QStringLiteral("error")},
-        {QStringLiteral("pixhaul-faint"), QStringLiteral("placeholder"), QStringLiteral("disabled"),
-         QStringLiteral("inputBorder")},
+        {QStringLiteral("pixhaul-line"), QStringLiteral("separator")},
     };
     for (Variant v : kVariants) {
         for (const QStringList& group : groups) {
@@ -118,6 +118,77 @@ TEST_F(ThemeTest, NamesSharingAColourAgreeInBothVariants) {
                 EXPECT_EQ(theme.color(name, v), theme.color(group.first(), v));
             }
         }
+    }
+}
+
+// WCAG 2.1 relative luminance and contrast ratio of two opaque colours.
+double luminance(const QColor& c) {
+    auto channel = [](double v) {
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A translucent state colour (hover) laid over an opaque surface.
+QColor over(const QColor& base, const QColor& overlay) {
+    const double a = overlay.alphaF();
+    return QColor::fromRgbF(float(overlay.redF() * a + base.redF() * (1 - a)),
+                            float(overlay.greenF() * a + base.greenF() * (1 - a)),
+                            float(overlay.blueF() * a + base.blueF() * (1 - a)));
+}
+
+TEST_F(ThemeTest, TextsPlaceholdersAndFieldBordersMeetWcagAaInBothLooks) {
+    // Each colour against every surface it is drawn on: texts and placeholders 4.5:1, field
+    // borders 3:1 (WCAG 2.1 AA).
+    struct Case {
+        const char* fg;
+        std::vector<const char*> surfaces;
+        double least;
+    };
+    const std::vector<const char*> page{"background", "headerBackground", "pixhaul-bar",
+                                        "overlayBackground"};
+    const std::vector<const char*> filled{"pixhaul-field", "inputBackground", "selection"};
+    std::vector<const char*> everywhere = page;
+    everywhere.insert(everywhere.end(), filled.begin(), filled.end());
+    const Case cases[] = {
+        {"foreground", everywhere, 4.5},
+        {"pixhaul-muted", everywhere, 4.5},
+        {"pixhaul-faint", everywhere, 4.5},
+        {"placeholder", {"inputBackground", "background", "hover:inputBackground"}, 4.5},
+        {"pixhaul-danger",
+         {"background", "pixhaul-bar", "pixhaul-danger-soft", "hover:pixhaul-danger-soft"},
+         4.5},
+        {"primary", page, 4.5},
+        {"foregroundOnPrimary", {"primary", "hover:primary"}, 4.5},
+        {"inputBorder", {"background", "inputBackground"}, 3.0},
+    };
+    const appTheme theme;
+    for (Variant v : kVariants) {
+        for (const Case& c : cases) {
+            const QColor fg = theme.color(QString::fromLatin1(c.fg), v);
+            for (const char* surfaceName : c.surfaces) {
+                const QString name = QString::fromLatin1(surfaceName);
+                QColor surface = theme.color(name.section(QLatin1Char(':'), -1), v);
+                if (name.startsWith(QStringLiteral("hover:")))
+                    surface = over(surface, theme.color(QStringLiteral("hover"), v));
+                SCOPED_TRACE(std::string(variantName(v)) + " " + c.fg + " on " + surfaceName);
+                EXPECT_GE(contrast(fg, surface), c.least);
+            }
+        }
+    }
+    // "Select brands" and the other placeholders must not look like a disabled field.
+    for (Variant v : kVariants) {
+        SCOPED_TRACE(variantName(v));
+        EXPECT_GT(contrast(theme.color(QStringLiteral("placeholder"), v),
+                           theme.color(QStringLiteral("inputBackground"), v)),
+                  contrast(theme.color(QStringLiteral("disabled"), v),
+                           theme.color(QStringLiteral("inputBackground"), v)) +
+                      1.5);
     }
 }
 
@@ -130,12 +201,12 @@ TEST_F(ThemeTest, PresetOverridesRemapColoursOntoTheInstalledTheme) {
     };
     const Case cases[] = {
         {"dangerSoft", dangerSoftTheme(), "error", 0xFBE9E7FF, 0x3A2224FF},
-        {"dangerSoft", dangerSoftTheme(), "foregroundOnError", 0xC8372DFF, 0xF0675CFF},
+        {"dangerSoft", dangerSoftTheme(), "foregroundOnError", 0xB42F26FF, 0xF47A70FF},
         {"dangerSoft", dangerSoftTheme(), "primary", 0x2F55D4FF, 0x6F8FF5FF},
         {"entry", entryTheme(), "inputBackground", 0xFFFFFFFF, 0x171A20FF},
-        {"entry", entryTheme(), "inputBorder", 0xDDE1E8FF, 0x2D333DFF},
+        {"entry", entryTheme(), "inputBorder", 0x858D9AFF, 0x737C8BFF},
         {"field", fieldTheme(), "inputBackground", 0xF1F3F6FF, 0x232831FF},
-        {"field", fieldTheme(), "inputBorder", 0xDDE1E8FF, 0x2D333DFF},
+        {"field", fieldTheme(), "inputBorder", 0x858D9AFF, 0x737C8BFF},
         {"bold", boldTheme(), "foreground", 0x171A20FF, 0xE7EAF0FF},
     };
     for (const Case& c : cases) {
@@ -149,7 +220,7 @@ TEST_F(ThemeTest, OverrideMapsANameOnceAndFindsItsBaseAtEachCall) {
     const overrideTheme chained(
         std::map<QString, QString>{{QStringLiteral("a"), QStringLiteral("error")},
                                    {QStringLiteral("error"), QStringLiteral("primary")}});
-    EXPECT_EQ(chained.color(QStringLiteral("a"), Variant::Light), rgba(0xC8372DFF));
+    EXPECT_EQ(chained.color(QStringLiteral("a"), Variant::Light), rgba(0xB42F26FF));
     EXPECT_EQ(chained.color(QStringLiteral("error"), Variant::Light), rgba(0x2F55D4FF));
 
     const auto entry = entryTheme();  // made while appTheme is installed
@@ -384,9 +455,9 @@ TEST_F(ThemeTest, StyleSheetGlyphsAreEmbeddedAndDrawnInTheirThemeColour) {
         while (urls.hasNext()) {
             const QString url = urls.next().captured(1);
             ++seen;
-            EXPECT_TRUE(std::any_of(glyphs.begin(), glyphs.end(),
-                                    [&](const ThemeGlyph& g) { return g.resource == url; }))
-                << url.toStdString();
+            EXPECT_TRUE(std::any_of(glyphs.begin(), glyphs.end(), [&](const ThemeGlyph& g) {
+                return g.resource == url;
+            })) << url.toStdString();
         }
         EXPECT_GT(seen, 0);
     }

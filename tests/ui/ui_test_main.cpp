@@ -1,6 +1,7 @@
 // Entry of every UI test program: one real QApplication on the offscreen platform, with
-// three screens: a desktop monitor (1920 x 1200, the primary) and two laptop work areas
-// beside it, 1366 x 768 and 1536 x 826 (1920 x 1080 at 125 % without its taskbar).
+// four screens: a desktop monitor (1920 x 1200, the primary) and three laptop work areas
+// beside it, 1366 x 768, 1536 x 826 and 1280 x 672 (1920 x 1080 at 125 % and at 150 %,
+// without their taskbars, in the window's units).
 // A program whose tests are about the system itself (the Windows ones) names another
 // platform in QT_QPA_PLATFORM, and gets it.
 #include <gtest/gtest.h>
@@ -16,7 +17,8 @@ constexpr const char* kScreens = R"({
   "screens": [
     {"name": "desktop", "x": 0, "y": 0, "width": 1920, "height": 1200, "logicalDpi": 96},
     {"name": "laptop", "x": 1920, "y": 0, "width": 1366, "height": 768, "logicalDpi": 96},
-    {"name": "scaled-laptop", "x": 3286, "y": 0, "width": 1536, "height": 826, "logicalDpi": 96}
+    {"name": "scaled-laptop", "x": 3286, "y": 0, "width": 1536, "height": 826, "logicalDpi": 96},
+    {"name": "laptop-150", "x": 4822, "y": 0, "width": 1280, "height": 672, "logicalDpi": 96}
   ]
 })";
 

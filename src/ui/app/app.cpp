@@ -1,15 +1,22 @@
 #include "ui/app/app.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QFrame>
+#include <QListView>
 #include <QMainWindow>
+#include <QPushButton>
+#include <QScrollArea>
 #include <utility>
 
 #include "ui/app/close_intercept.h"
 #include "ui/hover/hover_layer.h"
+#include "ui/hover/hover_tip.h"
 #include "ui/layouts/layouts.h"
 #include "ui/run/open_folder.h"
 #include "ui/widgets/background_tasks.h"
 #include "ui/widgets/builders.h"
+#include "ui/widgets/return_press.h"
 #include "ui/widgets/ui_thread.h"
 #include "ui/widgets/wide_scroll.h"
 #include "worker/probes.h"
@@ -101,6 +108,7 @@ Bands buildBands(const std::shared_ptr<app>& a) {
 }  // namespace
 
 NewAppResult newApp(QMainWindow* win) {
+    installReturnPress();  // Return presses the focused button everywhere in the window
     std::shared_ptr<app> a = newRecord(win);
     win->setContentsMargins(0, 0, 0, 0);
     a->destBase = worker::DefaultDestBase().path;  // empty when the home folder is unknown
@@ -117,6 +125,8 @@ NewAppResult newApp(QMainWindow* win) {
     a->hover->setRoot(root);
     new AppKeeper(root, a);
 
+    a->orderFocus();
+    a->form.year->setFocus(Qt::OtherFocusReason);  // where the window opens, once enabled
     a->setDrive(driveChecking, worker::mountPoint());
     return {std::move(a), root};
 }
@@ -156,9 +166,29 @@ void app::setFormEnabled(bool on) {
     header.setRefreshEnabled(on);
     if (on) {
         focusKeeper.restore();
+        giveStartFocus();
     } else {
         focusKeeper.settled(win);
     }
+}
+
+// Year, the first choice, gets the focus when the form first opens. While the first check
+// ran the form was greyed out and Qt gave the window's focus to the first control it could
+// take (the status pill), which the user did not choose.
+void app::giveStartFocus() {
+    if (startFocusGiven) return;
+    startFocusGiven = true;
+    QWidget* focus = QApplication::focusWidget();
+    const bool untouched = focus == nullptr || focus->window() != win || focus == header.statusTip;
+    if (untouched && form.year->isEnabled()) form.year->setFocus(Qt::OtherFocusReason);
+}
+
+void app::orderFocus() {
+    QList<QWidget*> order{header.statusTip, header.refreshBtn};
+    order << form.focusChain();
+    order << footer.runBtn << activity.logList;
+    order.removeAll(nullptr);
+    for (qsizetype i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 void app::closeWindow() { CloseIntercept::closeNow(win); }

@@ -37,6 +37,7 @@
 #include "ui/activity/activity_panel.h"
 #include "ui/activity/file_folders.h"
 #include "ui/activity/run_log.h"
+#include "ui/app/taskbar_progress.h"
 #include "ui/drive/availability_cache.h"
 #include "ui/drive/check_result.h"
 #include "ui/drive/drive_status.h"
@@ -45,7 +46,6 @@
 #include "ui/form/form_view.h"
 #include "ui/header/header_view.h"
 #include "ui/run/run_control.h"
-#include "ui/app/taskbar_progress.h"
 #include "ui/summary/summary_text.h"
 #include "ui/widgets/focus_keeper.h"
 
@@ -117,6 +117,12 @@ struct app : std::enable_shared_from_this<app> {
     // keyboard focus comes back to where it was once they are enabled again.
     void setFormEnabled(bool on);
     FocusKeeper focusKeeper;  // UI thread
+    // The first time the form is enabled the focus goes to Year, unless the user has put it
+    // somewhere already. UI thread.
+    bool startFocusGiven = false;
+    void giveStartFocus();
+    // The window's Tab order: the header, the form, the footer, the activity panel.
+    void orderFocus();
     // The run's progress on the taskbar button; replaceable by tests before a run. UI thread.
     std::unique_ptr<TaskbarProgress> taskbar;
 

@@ -6,6 +6,7 @@
 
 #include "ui/brands/brand_popup.h"
 #include "ui/brands/brand_select.h"
+#include "ui/widgets/select_access.h"
 
 namespace pixhaul::ui {
 namespace {
@@ -15,12 +16,9 @@ QWidget* shownPopup(const brandSelect* field) {
     return popup != nullptr && popup->isVisible() ? popup : nullptr;
 }
 
-class BrandFieldAccessible final : public QAccessibleWidget {
+class BrandFieldAccessible final : public SelectAccessible {
   public:
-    explicit BrandFieldAccessible(brandSelect* field)
-        : QAccessibleWidget(field, QAccessible::ComboBox) {
-        addControllingSignal(QStringLiteral("currentTextChanged(QString)"));
-    }
+    explicit BrandFieldAccessible(brandSelect* field) : SelectAccessible(field) {}
 
     brandSelect* field() const { return static_cast<brandSelect*>(widget()); }
 
@@ -41,27 +39,8 @@ class BrandFieldAccessible final : public QAccessibleWidget {
         return QAccessibleWidget::indexOfChild(child);
     }
 
-    QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Value) return field()->currentText();
-        return QAccessibleWidget::text(t);
-    }
-
-    QAccessible::State state() const override {
-        QAccessible::State s = QAccessibleWidget::state();
-        s.expandable = true;
-        s.expanded = shownPopup(field()) != nullptr;
-        s.collapsed = !s.expanded;
-        s.hasPopup = true;
-        return s;
-    }
-
-    QStringList actionNames() const override {
-        return {pressAction(), showMenuAction()};
-    }
-
-    void doAction(const QString& action) override {
-        if (action == pressAction() || action == showMenuAction()) field()->showPopup();
-    }
+  protected:
+    bool isOpen() const override { return shownPopup(field()) != nullptr; }
 };
 
 class BrandPopupAccessible final : public QAccessibleWidget {

@@ -4,8 +4,9 @@
 // could never reach the brands' check boxes. Here the field presents the pop-up, while it
 // is shown, as its last child, and the pop-up names the field as its parent: the check
 // boxes are reached from the application's root through the window, the form and the
-// field, with their names and checked states. The field is a combo box whose value is its
-// text and whose press action opens the pop-up.
+// field, with their names and checked states. The field is a select box (select_access.h)
+// named "Brand" whose value is the chosen brands' sentence and whose press action opens the
+// pop-up.
 //
 // Thread-safety: UI thread only (accessibility interfaces are built and asked there).
 

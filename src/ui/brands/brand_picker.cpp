@@ -4,12 +4,16 @@
 
 #include <QCheckBox>
 #include <QPoint>
+#include <QRect>
+#include <QScreen>
 #include <QStringList>
 #include <utility>
 
 #include "ui/brands/brand_popup.h"
 #include "ui/brands/brand_select.h"
 #include "ui/brands/brand_text.h"
+#include "ui/brands/popup_place.h"
+#include "ui/widgets/select_access.h"
 #include "ui/widgets/themed_text.h"
 #include "ui/widgets/ui_thread.h"
 
@@ -18,7 +22,6 @@ namespace pixhaul::ui {
 namespace {
 
 constexpr int kPopupWidth = 420;
-constexpr int kPopupGap = 6;
 
 // Sets `syncing` for a scope and restores its previous value on every way out, so a nested
 // scope never clears the flag of the scope around it.
@@ -51,8 +54,15 @@ brandPicker::~brandPicker() {
 }
 
 void brandPicker::open() {
-    popup->resize(kPopupWidth, popup->contentHeight(kPopupWidth));
-    popup->move(field->mapToGlobal(QPoint(0, field->height() + kPopupGap)));
+    // Inside the field's screen's work area: below the field, else above it, else cut to the
+    // larger side with its list scrolling.
+    const QRect fieldRect(field->mapToGlobal(QPoint(0, 0)), field->size());
+    const QScreen* screen = field->screen();
+    const QRect area = screen != nullptr ? screen->availableGeometry()
+                                         : QRect(fieldRect.left(), 0, kPopupWidth, 1 << 20);
+    const QRect place =
+        popupPlacement(fieldRect, kPopupWidth, popup->naturalHeight(kPopupWidth), area);
+    popup->setGeometry(place);
     popup->show();
     popup->raise();
     // Keyboard users land on the first box they can tick; Tab goes on from there.
@@ -150,6 +160,7 @@ void brandPicker::refreshField() {
     QStringList names;
     for (const std::string& label : labels()) names << QString::fromStdString(label);
     field->setText(truncate(names.join(QStringLiteral(", "))));
+    setSpokenValue(field, brandSentence(names));
 }
 
 std::vector<std::string> brandPicker::folders() const {

@@ -53,7 +53,8 @@ class brandPicker final : public QObject {
     brandPicker& operator=(const brandPicker&) = delete;
     ~brandPicker() override;
 
-    // Shows the pop-up 420 wide below the field (6 under its bottom edge, at its left edge).
+    // Shows the pop-up 420 wide at the field's left edge, 6 below it, or 6 above it when it does
+    // not fit below; cut to the screen's work area with its list scrolling when it fits neither.
     void open();
     // Deselects every brand, then refreshes and runs onChange (even when nothing was chosen).
     void clear();

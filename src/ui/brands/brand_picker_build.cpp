@@ -1,12 +1,14 @@
 // Building the brand picker: the field, the grouped check boxes and the pop-up card.
 #include <QCheckBox>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <utility>
 
 #include "ui/brands/brand_picker.h"
 #include "ui/layouts/layouts.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/ghost.h"
+#include "ui/widgets/return_press.h"
 #include "ui/widgets/themed_rect.h"
 #include "ui/widgets/themed_text.h"
 
@@ -16,6 +18,7 @@ namespace {
 
 constexpr float kRowHeight = 32;
 constexpr float kChildIndent = 28;
+constexpr int kBodyGap = 6;
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
@@ -38,7 +41,9 @@ brandPicker::brandPicker(QObject* owner, std::function<void()> onChange)
     : QObject(owner),
       field(newBrandSelect(QStringLiteral("Select brands"), {})),
       onChange(std::move(onChange)),
-      fieldGuard_(field) {}
+      fieldGuard_(field) {
+    installReturnPress();  // Return presses Clear and Done as Space does
+}
 
 QWidget* brandPicker::newChild(const std::string& folder, const std::string& label, float indent) {
     QCheckBox* check = newCheck(qs(label));
@@ -97,7 +102,15 @@ QWidget* brandPicker::buildPopupContent() {
     QWidget* buttons = container(edgesLayout{0, 44}, {fixed(0, kRowHeight, {ghost(clearBtn)}),
                                                       fixed(96, kRowHeight, {doneBtn})});
 
-    QWidget* body = container(vstack{6}, {groupList, separatorLine(), buttons});
+    // The list takes whatever height the pop-up has left once the buttons are in, and
+    // scrolls when that is less than it needs.
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(kBodyGap);
+    column->addWidget(scrollingList(groupList), 1);
+    column->addWidget(separatorLine());
+    column->addWidget(buttons);
     themedRect* card =
         newRect(QStringLiteral("overlayBackground"), QStringLiteral("pixhaul-line"), 10);
     return stack({card, inset(8, 8, 8, 8, body)});

@@ -9,6 +9,12 @@ std::string groupedLabel(const std::string& groupLabel, const std::string& brand
     return groupLabel + " " + brandLabel;
 }
 
+QString brandSentence(const QStringList& labels) {
+    if (labels.size() < 2) return labels.isEmpty() ? QString() : labels.front();
+    return labels.first(labels.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") +
+           labels.back();
+}
+
 QString truncate(const QString& text, int max) {
     // Walk code points, remembering where the (max - 1)-th one ends.
     qsizetype cutAt = 0;

@@ -15,8 +15,9 @@
 #include "ui/layouts/layouts.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/builders.h"
-#include "ui/widgets/wheel_pass.h"
+#include "ui/widgets/select_access.h"
 #include "ui/widgets/themed_text.h"
+#include "ui/widgets/wheel_pass.h"
 #include "worker/catalog.h"
 
 namespace pixhaul::ui {
@@ -53,6 +54,7 @@ constexpr float kLabelGap = 6;
 // A select box showing `placeholder` until something is chosen. Adding the first option
 // would select it at once; the form's defaults are chosen later, the normal way.
 QComboBox* newSelect(const QString& accessibleName, const QStringList& options) {
+    installSelectAccessibility();  // screen readers hear the row's label and the choice
     auto* select = new QComboBox;
     select->setAccessibleName(accessibleName);
     select->setPlaceholderText(kPlaceholder);
@@ -92,8 +94,10 @@ QWidget* FormView::labelCell(const QString& label, QWidget* tip) {
     return container(hstack{kLabelGap}, parts);
 }
 
-hoverTip* FormView::info(const QString& title, const QString& text) const {
-    return newInfoIcon(hover_, title, text);
+hoverTip* FormView::info(const QString& title, const QString& text, const QString& row) {
+    hoverTip* tip = newInfoIcon(hover_, title, text, nullptr, row);
+    infoByRow_.insert(row, tip);
+    return tip;
 }
 
 void FormView::createWidgets(QWidget* window) {
@@ -137,10 +141,12 @@ QWidget* FormView::whatToFetch(QWidget* fileTypeCell) {
                          row(labelCell(QStringLiteral("Brand")), field(brands->field)),
                          row(labelCell(QStringLiteral("Product type")), field(product)),
                          row(labelCell(QStringLiteral("Categories"),
-                                       info(QStringLiteral("Categories"), kCategoriesTip)),
+                                       info(QStringLiteral("Categories"), kCategoriesTip,
+                                            QStringLiteral("Categories"))),
                              grid),
                          row(labelCell(QStringLiteral("File type"),
-                                       info(QStringLiteral("File type"), kFileTypeTip)),
+                                       info(QStringLiteral("File type"), kFileTypeTip,
+                                            QStringLiteral("File type"))),
                              field(fileTypeCell)),
                      });
 }
@@ -148,9 +154,9 @@ QWidget* FormView::whatToFetch(QWidget* fileTypeCell) {
 QWidget* FormView::skuColumn() {
     QWidget* entry = stack({sku});
     setThemeOverride(entry, entryTheme());
-    QWidget* familyLine =
-        container(hstack{2},
-                  {family, info(QStringLiteral("Group the family in its own folder"), kFamilyTip)});
+    QWidget* familyLine = container(
+        hstack{2}, {family, info(QStringLiteral("Group the family in its own folder"), kFamilyTip,
+                                 QStringLiteral("Group the family in its own folder"))});
     return container(vstack{6},
                      {fixed(0, kLineHeight, {entry}), fixed(0, kOptionHeight, {familyLine})});
 }
@@ -160,13 +166,14 @@ QWidget* FormView::options(QWidget* versionsGroup) {
         vstack{kSectionGap},
         {
             heading(QStringLiteral("Options")),
-            row(labelCell(QStringLiteral("Version"), info(QStringLiteral("Version"), kVersionTip)),
+            row(labelCell(QStringLiteral("Version"),
+                          info(QStringLiteral("Version"), kVersionTip, QStringLiteral("Version"))),
                 fixed(0, kLineHeight, {container(hstack{0}, {versionsGroup})})),
-            row(labelCell(QStringLiteral("SKU family"),
-                          info(QStringLiteral("SKU family"), kSkuTip)),
+            row(labelCell(QStringLiteral("SKU family"), info(QStringLiteral("SKU family"), kSkuTip,
+                                                             QStringLiteral("SKU family"))),
                 skuColumn()),
-            row(labelCell(QStringLiteral("Folders"),
-                          info(QStringLiteral("One folder per category"), kFoldersTip)),
+            row(labelCell(QStringLiteral("Folders"), info(QStringLiteral("One folder per category"),
+                                                          kFoldersTip, QStringLiteral("Folders"))),
                 fixed(0, kLineHeight, {container(hstack{0}, {flatten})})),
         });
 }
@@ -189,6 +196,10 @@ QWidget* FormView::buildForm(QWidget* window, hoverLayer* hover, FormHooks hooks
     QWidget* sections =
         container(vstack{kSectionsGap}, {whatToFetch(fileTypeCell), options(versionsGroup)});
     QWidget* root = inset(24, 32, 24, 32, sections);
+    // In the rows' order, whatever order the builders made them in.
+    for (const char* row : {"Categories", "File type", "Version", "SKU family",
+                            "Group the family in its own folder", "Folders"})
+        infoTips.append(infoByRow_.value(QString::fromLatin1(row)));
     orderFocus();
     wireCallbacks();
     selectDefaults();

@@ -12,6 +12,7 @@
 
 #include "ui/brands/brand_picker.h"
 #include "ui/form/form_view.h"
+#include "ui/hover/hover_tip.h"
 #include "ui/widgets/builders.h"
 #include "ui/widgets/themed_text.h"
 #include "worker/catalog.h"
@@ -71,12 +72,19 @@ void FormView::selectDefaults() {
 }
 
 // Tab goes through the form's inputs in reading order.
-void FormView::orderFocus() {
+QList<QWidget*> FormView::focusChain() const {
     QList<QWidget*> order{year, brands->field, product};
     for (QCheckBox* category : categories) order << category;
-    order << format;
+    order << infoTips.value(0) << format << infoTips.value(1);
     for (QAbstractButton* option : versions->buttons()) order << option;
-    order << sku << family << flatten;
+    order << infoTips.value(2) << sku << infoTips.value(3) << family << infoTips.value(4) << flatten
+          << infoTips.value(5);
+    order.removeAll(nullptr);
+    return order;
+}
+
+void FormView::orderFocus() {
+    const QList<QWidget*> order = focusChain();
     for (qsizetype i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 }
 

@@ -11,6 +11,7 @@
 // threads (see brand_picker.h).
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -55,8 +56,8 @@ struct FormView {
 
     // A row label: added to formLabels and followed by `tip` when given.
     QWidget* labelCell(const QString& label, QWidget* tip = nullptr);
-    // An info icon on the hover layer.
-    hoverTip* info(const QString& title, const QString& text) const;
+    // An info icon on the hover layer, "About <row>" to screen readers.
+    hoverTip* info(const QString& title, const QString& text, const QString& row);
 
     // The form's choices as catalogue keys: ticked categories; the product type key (empty
     // when none matches); the format key ("all" when none matches or nothing is chosen).
@@ -94,6 +95,12 @@ struct FormView {
     QLineEdit* sku = nullptr;
     QCheckBox* family = nullptr;
     QCheckBox* flatten = nullptr;
+    // The info icons in the rows' order: Categories, File type, Version, SKU family, the
+    // family option, Folders.
+    QList<hoverTip*> infoTips;
+    // The form's controls in Tab order: the screen's order, each info icon right after its
+    // row's control.
+    QList<QWidget*> focusChain() const;
 
   private:
     void createWidgets(QWidget* window);
@@ -106,6 +113,7 @@ struct FormView {
     void orderFocus();
 
     hoverLayer* hover_ = nullptr;
+    QMap<QString, hoverTip*> infoByRow_;
     FormHooks hooks_;
 };
 

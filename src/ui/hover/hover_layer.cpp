@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
@@ -130,13 +131,20 @@ bool hoverLayer::pressWhilePinned(QObject* watched, QEvent* event) {
 
 hoverTip* hoverLayer::owner() const { return owner_.data(); }
 
-// The card is always kCardWidth wide and exactly as tall as its wrapped text needs.
+// The card is always kCardWidth wide and exactly as tall as its wrapped text needs. The
+// height is measured from the title and the body themselves: the card's layouts may still
+// hold the previous tip's measures (a new text only reaches them on the next layout pass),
+// which cut a longer text short or left a shorter one an empty area below it.
 void hoverLayer::sizeCard() {
     const int width = static_cast<int>(kCardWidth);
-    card_->resize(width, 1);
-    int height = card_->heightForWidth(width);
-    if (height < 0) height = card_->minimumSizeHint().height();
+    const int textWidth = width - cardPadLeft - cardPadRight;
+    const int height = cardPadTop + title_->sizeHint().height() + kTitleBodyGap +
+                       body_->heightForWidth(textWidth) + cardPadBottom;
     card_->resize(width, height);
+    if (QLayout* layout = card_->layout()) {
+        layout->invalidate();
+        layout->activate();
+    }
 }
 
 void hoverLayer::placeCard(const hoverTip* tip) {

@@ -1,5 +1,7 @@
 #include "ui/hover/hover_tip.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -18,6 +20,31 @@ constexpr int kInfoIconSide = 16;
 constexpr qreal kFocusRingWidth = 2;
 constexpr qreal kFocusRingRadius = 6;
 
+// A tip is a button to screen readers: pressing it pins (or unpins) its card.
+class TipAccessible final : public QAccessibleWidget {
+  public:
+    explicit TipAccessible(hoverTip* tip) : QAccessibleWidget(tip, QAccessible::Button) {}
+
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& action) override {
+        if (action == pressAction()) static_cast<hoverTip*>(widget())->tapped();
+    }
+};
+
+QAccessibleInterface* tipFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String(hoverTip::staticMetaObject.className()))
+        return new TipAccessible(static_cast<hoverTip*>(object));
+    return nullptr;
+}
+
+void installTipAccessibility() {
+    static const bool installed = [] {
+        QAccessible::installFactory(tipFactory);
+        return true;
+    }();
+    (void)installed;
+}
+
 }  // namespace
 
 hoverTip::hoverTip(hoverLayer* layer, const QString& title, const QString& text, QWidget* content,
@@ -26,8 +53,9 @@ hoverTip::hoverTip(hoverLayer* layer, const QString& title, const QString& text,
     auto* fill = new QGridLayout(this);
     fill->setContentsMargins(0, 0, 0, 0);
     fill->addWidget(content_, 0, 0);
+    installTipAccessibility();  // before anything asks for this tip's interface
     setFocusPolicy(Qt::TabFocus);
-    setAccessibleName(title_);
+    refreshName();
     setAccessibleDescription(text_);
 }
 
@@ -47,9 +75,16 @@ hoverLayer* hoverTip::layer() const { return layer_.data(); }
 void hoverTip::setTitle(const QString& title) {
     if (title == title_) return;
     title_ = title;
-    setAccessibleName(title_);
+    refreshName();
     reshowIfOwner();
 }
+
+void hoverTip::setSpokenName(const QString& name) {
+    spokenName_ = name;
+    refreshName();
+}
+
+void hoverTip::refreshName() { setAccessibleName(spokenName_.isEmpty() ? title_ : spokenName_); }
 
 void hoverTip::setText(const QString& text) {
     if (text == text_) return;
@@ -127,8 +162,8 @@ void hoverTip::paintEvent(QPaintEvent* event) {
     painter.setPen(QPen(themeColor(this, QStringLiteral("primary")), kFocusRingWidth));
     painter.setBrush(Qt::NoBrush);
     const qreal inset = kFocusRingWidth / 2;
-    painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset),
-                            kFocusRingRadius, kFocusRingRadius);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), kFocusRingRadius,
+                            kFocusRingRadius);
 }
 
 void hoverTip::enterEvent(QEnterEvent* event) {
@@ -160,15 +195,17 @@ hoverTip* newHoverTip(hoverLayer* layer, const QString& title, const QString& te
     return new hoverTip(layer, title, text, content, parent);
 }
 
-hoverTip* newInfoIcon(hoverLayer* layer, const QString& title, const QString& text,
-                      QWidget* parent) {
+hoverTip* newInfoIcon(hoverLayer* layer, const QString& title, const QString& text, QWidget* parent,
+                      const QString& row) {
     auto* centre = new QWidget;
     auto* cell = new QGridLayout(centre);
     cell->setContentsMargins(0, 0, 0, 0);
     cell->addWidget(
         tintedIcon(QStringLiteral("info"), QStringLiteral("pixhaul-muted"), kInfoIconSide), 0, 0,
         Qt::AlignCenter);
-    return newHoverTip(layer, title, text, centre, parent);
+    hoverTip* tip = newHoverTip(layer, title, text, centre, parent);
+    tip->setSpokenName(QStringLiteral("About ") + (row.isEmpty() ? title : row));
+    return tip;
 }
 
 }  // namespace pixhaul::ui

@@ -6,7 +6,8 @@
 // The tip is at least 20 x 20 so small icons stay easy to point at.
 // Keyboard: Tab reaches the tip (a focus ring shows it) and opens its card; Space or Return
 // pins or unpins it, Escape closes it, leaving the tip closes an unpinned card. Screen
-// readers read the title as the tip's name and the text as its description.
+// readers meet a button whose press opens the card, named by the title (or by the spoken
+// name given to it, such as "About Version") and described by the text.
 // Thread-safety: UI thread only.
 #pragma once
 
@@ -28,6 +29,9 @@ class hoverTip : public QWidget {
     // Change the card's title or text; an open card for this tip shows the change at once.
     void setTitle(const QString& title);
     void setText(const QString& text);
+
+    // The name screen readers give the tip instead of its title; empty: the title.
+    void setSpokenName(const QString& name);
 
     const QString& title() const { return title_; }
     const QString& text() const { return text_; }
@@ -55,8 +59,11 @@ class hoverTip : public QWidget {
   private:
     void reshowIfOwner();
 
+    void refreshName();
+
     QString title_;
     QString text_;
+    QString spokenName_;
     QWidget* content_;
     QPointer<hoverLayer> layer_;
     // The focus ring shows focus the user can follow; not the focus a window hands its first
@@ -68,8 +75,9 @@ class hoverTip : public QWidget {
 hoverTip* newHoverTip(hoverLayer* layer, const QString& title, const QString& text,
                       QWidget* content, QWidget* parent = nullptr);
 
-// A tip showing the theme's "info" icon, tinted "pixhaul-muted", 16 x 16, centred.
+// A tip showing the theme's "info" icon, tinted "pixhaul-muted", 16 x 16, centred. Screen
+// readers call it "About <row>", after the row it explains (`row`, or the title when empty).
 hoverTip* newInfoIcon(hoverLayer* layer, const QString& title, const QString& text,
-                      QWidget* parent = nullptr);
+                      QWidget* parent = nullptr, const QString& row = QString());
 
 }  // namespace pixhaul::ui

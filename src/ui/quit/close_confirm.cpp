@@ -3,6 +3,7 @@
 #include <QBoxLayout>
 #include <QHideEvent>
 #include <QPushButton>
+#include <QTimer>
 
 #include "ui/layouts/layouts.h"
 #include "ui/theme/theme.h"
@@ -26,6 +27,39 @@ constexpr float kOverhang = 8;
 QWidget* messageBlock(themedText* msg) {
     return fixed(kMessageWidth + kOverhang, 0, {inset(4, 0, 16, 0, msg)});
 }
+
+// While the confirmation is open it keeps the keyboard: a click on the window it blocks (or
+// anything else that activates that window) brings the dialog back to the front, active.
+class StayInFront final : public QObject {
+  public:
+    StayInFront(QWidget* window, QDialog* dlg) : QObject(dlg), dlg_(dlg) {
+        window->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::WindowActivate:
+            case QEvent::MouseButtonPress:
+            case QEvent::FocusIn:
+                if (dlg_->isVisible())
+                    QTimer::singleShot(0, dlg_, [dlg = dlg_] { bringBack(dlg); });
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+
+  private:
+    static void bringBack(QDialog* dlg) {
+        if (!dlg->isVisible()) return;
+        dlg->raise();
+        dlg->activateWindow();
+    }
+
+    QDialog* dlg_;
+};
 
 QPushButton* newButton(const char* name, const QString& text, Importance importance) {
     auto* button = new QPushButton(text);
@@ -59,16 +93,20 @@ CloseDialog* newCloseDialog(QWidget* window, const QString& message, std::functi
     auto* dlg = new CloseDialog(window);
     dlg->setObjectName(QStringLiteral("closeConfirm"));
     dlg->setWindowTitle(QStringLiteral("Copying is in progress"));
-    dlg->setWindowModality(Qt::WindowModal);
+    // Modal for the whole program, not only its window: no control behind it takes the
+    // keyboard while it asks.
+    dlg->setWindowModality(Qt::ApplicationModal);
+    if (window != nullptr) new StayInFront(window, dlg);
 
     themedText* msg = newText(message, QStringLiteral("pixhaul-muted"), QStringLiteral("text"));
     msg->setObjectName(QStringLiteral("closeMessage"));
     dlg->confirm_.msg = msg;
 
     dlg->keep_ = newButton("keepCopying", QStringLiteral("Keep copying"), Importance::Low);
-    dlg->keep_->setDefault(true);  // Enter keeps the copy going, never stops it
+    // Return presses the focused button (return_press.h); with the focus on neither, it
+    // keeps the copy going: only "Stop and quit" itself ever stops.
+    dlg->keep_->setDefault(true);
     dlg->stop_ = newButton("stopAndQuit", QStringLiteral("Stop and quit"), Importance::Danger);
-    dlg->stop_->setAutoDefault(false);
     QWidget* keepBox = fixed(kButtonWidth, kButtonHeight, {ghost(dlg->keep_)});
     QWidget* stopBox = fixed(kButtonWidth, kButtonHeight, {dlg->stop_});
     setThemeOverride(stopBox, dangerSoftTheme());

@@ -1,5 +1,5 @@
 #pragma once
-// The close confirmation asked while a copy runs: a window-modal dialog titled "Copying is
+// The close confirmation asked while a copy runs: an application-modal dialog titled "Copying is
 // in progress" with the current message and two buttons, "Keep copying" and "Stop and
 // quit". `closeConfirm` is what the record's `closeDlg` points to while one is open.
 //

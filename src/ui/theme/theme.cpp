@@ -153,15 +153,16 @@ float overrideTheme::size(const QString& name) const {
 }
 
 std::shared_ptr<const overrideTheme> fieldTheme() {
+    // The border keeps the theme's own input border: a hairline colour would fall below the
+    // contrast a field's outline needs to be seen.
     return std::make_shared<overrideTheme>(
-        std::map<QString, QString>{{QStringLiteral("inputBorder"), QStringLiteral("pixhaul-line")}},
+        std::map<QString, QString>{},
         std::map<QString, float>{{QStringLiteral("innerPadding"), 14.0f}});
 }
 
 std::shared_ptr<const overrideTheme> entryTheme() {
     return std::make_shared<overrideTheme>(
         std::map<QString, QString>{
-            {QStringLiteral("inputBorder"), QStringLiteral("pixhaul-line")},
             {QStringLiteral("inputBackground"), QStringLiteral("background")}},
         std::map<QString, float>{{QStringLiteral("innerPadding"), 10.0f}});
 }

@@ -22,6 +22,9 @@ QString css(const QColor& color) { return color.name(QColor::HexArgb); }
 
 QString px(float value) { return QString::number(std::lround(value)) + QStringLiteral("px"); }
 
+// The keyboard focus ring: this wide, in the accent colour, on every control that takes focus.
+constexpr float kFocusRing = 2;
+
 // Source-over composition of a translucent overlay (hover, pressed, focus) on a fill.
 QColor over(const QColor& base, const QColor& overlay) {
     const double oa = overlay.alphaF();
@@ -45,15 +48,19 @@ struct GlyphRow {
 };
 
 constexpr GlyphRow kGlyphs[] = {
-    {"check", "foregroundOnPrimary"}, {"check-disabled", "background"},
-    {"dot", "primary"},               {"dot-disabled", "disabled"},
-    {"arrow", "foreground"},          {"arrow-disabled", "disabled"},
+    {"check", "foregroundOnPrimary"},
+    {"check-disabled", "background"},
+    {"dot", "primary"},
+    {"dot-disabled", "disabled"},
+    {"arrow", "foreground"},
+    {"arrow-disabled", "disabled"},
 };
 
 QString glyphPath(const char* file, Variant variant) {
     static std::once_flag once;
     std::call_once(once, [] { initGlyphResources(); });
-    const QString folder = variant == Variant::Dark ? QStringLiteral("dark") : QStringLiteral("light");
+    const QString folder =
+        variant == Variant::Dark ? QStringLiteral("dark") : QStringLiteral("light");
     return QStringLiteral(":/glyphs/%1/%2" PIXHAUL_PICTURE_SUFFIX).arg(folder, QLatin1String(file));
 }
 
@@ -70,28 +77,30 @@ struct Palette {
     float size(const char* name) const { return theme.size(QString::fromLatin1(name)); }
 };
 
-// One importance level of QPushButton: its fill and text, with hover, pressed, focus and
-// disabled states layered the way the rest of the window draws them.
+// One importance level of QPushButton: its fill and text, with hover, pressed and disabled
+// states layered the way the rest of the window draws them. Focus is the ring of
+// buttonSheet, never a change of fill, so a focused button keeps its colours and its shape.
 QString buttonRules(const QString& selector, const QColor& fill, const QColor& text,
                     const Palette& c, bool transparentWhenDisabled) {
     const QColor disabledFill = transparentWhenDisabled ? QColor(0, 0, 0, 0) : c("disabledButton");
     return QStringLiteral(
                "%1 { background-color: %2; color: %3; }\n"
-               "%1:focus { background-color: %4; }\n"
-               "%1:hover { background-color: %5; }\n"
-               "%1:pressed { background-color: %6; }\n"
-               "%1:disabled { background-color: %7; color: %8; }\n")
-        .arg(selector, css(fill), css(text), css(over(fill, c("focus"))),
-             css(over(fill, c("hover"))), css(over(fill, c("pressed"))), css(disabledFill),
-             css(c("disabled")));
+               "%1:hover { background-color: %4; }\n"
+               "%1:pressed { background-color: %5; }\n"
+               "%1:disabled { background-color: %6; color: %7; }\n")
+        .arg(selector, css(fill), css(text), css(over(fill, c("hover"))),
+             css(over(fill, c("pressed"))), css(disabledFill), css(c("disabled")));
 }
 
+// Every button carries a transparent ring the width of the focus ring, so showing the ring
+// on focus moves neither the text nor the rounded outline.
 QString buttonSheet(const Palette& c) {
-    QString sheet = QStringLiteral(
-                        "QPushButton { border: none; border-radius: %1; padding: 0px %2; "
-                        "min-height: %3; }\n")
-                        .arg(px(c.size("inputRadius")), px(c.size("innerPadding")),
-                             px(c.size("text") + 2 * c.size("innerPadding")));
+    QString sheet =
+        QStringLiteral(
+            "QPushButton { border: %4 solid transparent; border-radius: %1; "
+            "padding: 0px %2; min-height: %3; }\n")
+            .arg(px(c.size("inputRadius")), px(std::max(0.0f, c.size("innerPadding") - kFocusRing)),
+                 px(c.size("text") + 2 * c.size("innerPadding") - 2 * kFocusRing), px(kFocusRing));
     sheet += buttonRules(QStringLiteral("QPushButton"), c("button"), c("foreground"), c, false);
     sheet += buttonRules(QStringLiteral("QPushButton[importance=\"low\"]"), QColor(0, 0, 0, 0),
                          c("foreground"), c, true);
@@ -99,38 +108,52 @@ QString buttonSheet(const Palette& c) {
                          c("foregroundOnPrimary"), c, false);
     sheet += buttonRules(QStringLiteral("QPushButton[importance=\"danger\"]"), c("error"),
                          c("foregroundOnError"), c, false);
+    sheet += QStringLiteral("QPushButton:focus { border-color: %1; }\n").arg(css(c("primary")));
     return sheet;
 }
 
 QString inputSheet(const Palette& c) {
     const float border = c.size("inputBorder");
-    const QString frame =
-        QStringLiteral(
-            "background-color: %1; color: %2; border: %3 solid %4; "
-            "border-radius: %5; padding: 0px %6; "
-            "selection-background-color: %7; selection-color: %2;")
-            .arg(css(c("inputBackground")), css(c("foreground")), px(border), css(c("inputBorder")),
-                 px(c.size("inputRadius")), px(std::max(0.0f, c.size("innerPadding") - border)),
-                 css(c("selection")));
+    const float padding = c.size("innerPadding");
+    const QString frame = QStringLiteral(
+                              "background-color: %1; color: %2; border: %3 solid %4; "
+                              "border-radius: %5; padding: 0px %6; "
+                              "selection-background-color: %7; selection-color: %2;")
+                              .arg(css(c("inputBackground")), css(c("foreground")), px(border),
+                                   css(c("inputBorder")), px(c.size("inputRadius")),
+                                   px(std::max(0.0f, padding - border)), css(c("selection")));
+    // Focused, the border becomes the focus ring; the padding gives back what the wider border
+    // takes, so the text stays where it was.
+    const QString focused =
+        QStringLiteral("border: %1 solid %2; padding: 0px %3;")
+            .arg(px(kFocusRing), css(c("primary")), px(std::max(0.0f, padding - kFocusRing)));
+    const float itemPadding = std::max(0.0f, padding - border);
     return QStringLiteral(
                "QLineEdit, QComboBox { %1 }\n"
-               "QLineEdit:focus, QComboBox:focus, QComboBox:on { border-color: %2; }\n"
+               "QLineEdit:focus, QComboBox:focus { %2 }\n"
                "QComboBox:hover { background-color: %3; }\n"
                "QLineEdit:disabled, QComboBox:disabled { color: %4; }\n"
                "QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center "
                "right; "
                "width: %5; border: none; }\n"
                "QComboBox::down-arrow { image: %6; width: %7; height: %7; }\n"
-               "QComboBox::down-arrow:disabled { image: %8; }\n"
-               "QComboBox QAbstractItemView { background-color: %9; color: %10; border: 1px solid "
-               "%11; "
-               "selection-background-color: %12; selection-color: %10; outline: none; }\n")
-        .arg(frame, css(c("primary")), css(over(c("inputBackground"), c("hover"))),
-             css(c("disabled")), px(c.size("inlineIcon") + c.size("innerPadding")),
-             glyphUrl("arrow", c.variant), px(c.size("inlineIcon") * 0.8f),
-             glyphUrl("arrow-disabled", c.variant))
-        .arg(css(c("menuBackground")), css(c("foreground")), css(c("separator")),
-             css(over(c("menuBackground"), c("hover"))));
+               "QComboBox::down-arrow:disabled { image: %8; }\n")
+               .arg(frame, focused, css(over(c("inputBackground"), c("hover"))), css(c("disabled")),
+                    px(c.size("inlineIcon") + padding), glyphUrl("arrow", c.variant),
+                    px(c.size("inlineIcon") * 0.8f), glyphUrl("arrow-disabled", c.variant)) +
+           // The open list: the menu surface with the window's hairline, rows as tall as the
+           // pop-up's check boxes, their text starting where the field's text starts.
+           QStringLiteral(
+               "QComboBox QAbstractItemView { background-color: %1; color: %2; "
+               "border: 1px solid %3; padding: 4px 0px; outline: none; "
+               "selection-background-color: %4; selection-color: %2; }\n"
+               "QComboBox QAbstractItemView::item { min-height: %5; padding: 0px %6; "
+               "border: none; }\n"
+               "QComboBox QAbstractItemView::item:selected, "
+               "QComboBox QAbstractItemView::item:hover { background-color: %4; color: %2; }\n")
+               .arg(css(c("menuBackground")), css(c("foreground")), css(c("pixhaul-line")),
+                    css(over(c("menuBackground"), c("hover"))), px(32),
+                    px(std::max(0.0f, itemPadding - 1)));
 }
 
 // The indicator's border; a radio's corner radius is half the whole indicator, so it is round.
@@ -140,7 +163,9 @@ QString toggleSheet(const Palette& c) {
     const float boxSide = std::round(c.size("inlineIcon") * 0.8f);
     const QString box = px(boxSide);
     return QStringLiteral(
-               "QCheckBox, QRadioButton { color: %1; spacing: %2; background: transparent; }\n"
+               "QCheckBox, QRadioButton { color: %1; spacing: %2; background: transparent; "
+               "border: %11 solid transparent; border-radius: %12; padding: 0px 4px 0px 2px; }\n"
+               "QCheckBox:focus, QRadioButton:focus { border-color: %13; }\n"
                "QCheckBox:disabled, QRadioButton:disabled { color: %3; }\n"
                "QCheckBox::indicator, QRadioButton::indicator { width: %4; height: %4; "
                "border: %10 solid %1; background-color: transparent; }\n"
@@ -155,9 +180,8 @@ QString toggleSheet(const Palette& c) {
                "%3; }\n")
         .arg(css(c("foreground")), px(c.size("innerPadding")), css(c("disabled")), box,
              px(boxSide / 2 + kToggleBorder), css(c("hover")), css(c("primary")),
-             glyphUrl("check", c.variant),
-             glyphUrl("dot", c.variant))
-        .arg(px(kToggleBorder))
+             glyphUrl("check", c.variant), glyphUrl("dot", c.variant))
+        .arg(px(kToggleBorder), px(kFocusRing), px(c.size("selectionRadius")), css(c("primary")))
         .append(
             QStringLiteral(
                 "QCheckBox::indicator:checked:disabled { background-color: %1; border-color: %1; "
@@ -189,10 +213,12 @@ QString surfaceSheet(const Palette& c) {
     return QStringLiteral(
                "QWidget { color: %1; }\n"
                "QMainWindow, QDialog { background-color: %2; }\n"
-               "QListView { background: transparent; border: none; color: %1; outline: none; "
+               "QListView { background: transparent; border: 2px solid transparent; "
+               "border-radius: 4px; color: %1; outline: none; "
                "selection-background-color: %3; selection-color: %1; }\n"
+               "QListView:focus { border-color: %4; }\n"
                "QLabel { background: transparent; }\n")
-        .arg(css(c("foreground")), css(c("background")), css(c("selection")));
+        .arg(css(c("foreground")), css(c("background")), css(c("selection")), css(c("primary")));
 }
 
 }  // namespace

@@ -17,19 +17,22 @@ struct ColorRow {
     quint32 dark;
 };
 
-// The program's 34 colour names: the 27 standard ones, then its own seven.
+// The program's 34 colour names: the 27 standard ones, then its own seven. Every text colour
+// (foreground, muted, faint, placeholder, danger, primary) keeps at least 4.5:1 against the
+// surfaces it is drawn on, and the input border 3:1, in both looks; "disabled" alone is paler,
+// so a placeholder never looks like a disabled field (theme_test checks the ratios).
 constexpr ColorRow kAppColors[] = {
     {"background", 0xFFFFFFFF, 0x171A20FF},
     {"headerBackground", 0xF6F7F9FF, 0x1C2027FF},
     {"menuBackground", 0xFFFFFFFF, 0x171A20FF},
     {"overlayBackground", 0xFFFFFFFF, 0x171A20FF},
     {"inputBackground", 0xF1F3F6FF, 0x232831FF},
-    {"inputBorder", 0xA3AAB6FF, 0x5B6371FF},
+    {"inputBorder", 0x858D9AFF, 0x737C8BFF},
     {"button", 0xF1F3F6FF, 0x232831FF},
     {"disabledButton", 0xF6F7F9FF, 0x1C2027FF},
     {"foreground", 0x171A20FF, 0xE7EAF0FF},
     {"disabled", 0xA3AAB6FF, 0x5B6371FF},
-    {"placeholder", 0xA3AAB6FF, 0x5B6371FF},
+    {"placeholder", 0x5F6775FF, 0x9AA3B1FF},
     {"primary", 0x2F55D4FF, 0x6F8FF5FF},
     {"foregroundOnPrimary", 0xFFFFFFFF, 0x0F1115FF},
     {"focus", 0x2F55D42E, 0x6F8FF540},
@@ -41,17 +44,17 @@ constexpr ColorRow kAppColors[] = {
     {"shadow", 0x171A2026, 0x00000073},
     {"success", 0x1F9D55FF, 0x3CC37AFF},
     {"foregroundOnSuccess", 0xFFFFFFFF, 0x0F1115FF},
-    {"error", 0xC8372DFF, 0xF0675CFF},
+    {"error", 0xB42F26FF, 0xF47A70FF},
     {"foregroundOnError", 0xFFFFFFFF, 0x0F1115FF},
     {"warning", 0xC58414FF, 0xE0A43EFF},
     {"foregroundOnWarning", 0xFFFFFFFF, 0x0F1115FF},
     {"hyperlink", 0x2F55D4FF, 0x6F8FF5FF},
-    {"pixhaul-muted", 0x6A7280FF, 0x8E97A6FF},
-    {"pixhaul-faint", 0xA3AAB6FF, 0x5B6371FF},
+    {"pixhaul-muted", 0x545C6AFF, 0xA3ACBAFF},
+    {"pixhaul-faint", 0x616977FF, 0x9099A7FF},
     {"pixhaul-bar", 0xF6F7F9FF, 0x1C2027FF},
     {"pixhaul-field", 0xF1F3F6FF, 0x232831FF},
     {"pixhaul-line", 0xDDE1E8FF, 0x2D333DFF},
-    {"pixhaul-danger", 0xC8372DFF, 0xF0675CFF},
+    {"pixhaul-danger", 0xB42F26FF, 0xF47A70FF},
     {"pixhaul-danger-soft", 0xFBE9E7FF, 0x3A2224FF},
 };
 

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "ui/theme/theme.h"
+#include "ui/widgets/drawn_text_access.h"
 #include "ui/widgets/ui_thread.h"
 
 namespace pixhaul::ui {
@@ -35,6 +36,7 @@ RichText::RichText(QWidget* parent) : QWidget(parent) {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    followDrawnText(this, QString());  // a label to screen readers, named by its sentence
     refresh();
 }
 
@@ -42,7 +44,7 @@ void RichText::setSegments(std::vector<RichSegment> segments) {
     assertUiThread();
     if (segments == segments_) return;
     segments_ = std::move(segments);
-    setAccessibleName(plainText());
+    followDrawnText(this, plainText());
     updateGeometry();
     update();
 }
