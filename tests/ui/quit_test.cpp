@@ -472,8 +472,9 @@ TEST_F(StalledQuitTest, StopAndQuitDuringAHungReadLeavesNoPartAndCloses) {
     EXPECT_EQ(opened, 0);
 }
 
-// A file whose source never opens holds the run until the stall bound: the window closes at
-// the 5-second mark anyway, and the copies that had started leave no ".part" behind.
+// A file whose source never opens does not hold the run: "Stop and quit" gives it up at
+// once, the run ends while the open still hangs, the window closes, and the copies that had
+// started leave no ".part" behind.
 TEST_F(StalledQuitTest, StopAndQuitClosesWithinFiveSecondsWhileAFileHangsOpening) {
     // Enough files before the hung one to keep every transfer busy in a slow read, so that
     // the hung one is opened only once the first of them is let through.
@@ -499,21 +500,12 @@ TEST_F(StalledQuitTest, StopAndQuitClosesWithinFiveSecondsWhileAFileHangsOpening
     requestClose();
     ASSERT_TRUE(eventually([this] { return openConfirm() != nullptr; }));
     QTest::mouseClick(openConfirm()->dlg->stopButton(), Qt::LeftButton);
-    const auto stoppedAt = std::chrono::steady_clock::now();
 
-    // Close requests during "Stopping…" do nothing: no dialog, the window stays.
-    for (int i = 0; i < 3; ++i) requestClose();
-    EXPECT_EQ(openConfirm(), nullptr);
-    EXPECT_EQ(visibleDialogs(), 0);
-    EXPECT_TRUE(win->isVisible());
-    EXPECT_EQ(a->footer.runBtn->text(), "Stopping…");
-
-    // The open never returns, so the run cannot end: the window closes at the 5-second
-    // mark anyway (the deadline leaves room for a slow machine).
+    // The run ends without waiting for the open, and the window closes with it.
     EXPECT_TRUE(eventually([this] { return !win->isVisible(); }, 8s));
-    EXPECT_GE(std::chrono::steady_clock::now() - stoppedAt, 4900ms);
-    EXPECT_TRUE(a->run.active());  // the engine is still stuck opening the file
-    EXPECT_EQ(a->footer.runBtn->text(), "Stopping…");
+    EXPECT_FALSE(a->run.active()) << "the run waited out the quit's time limit";
+    EXPECT_TRUE(stall->waitUntilBlocked(rel("z_hung.png"), testing::StallFs::Op::Stat, 0s))
+        << "the open is still hung";
     EXPECT_FALSE(partFilesLeft());
 }
 

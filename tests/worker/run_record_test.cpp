@@ -178,6 +178,9 @@ TEST_F(RecordRun, AUsersOwnFileOfTheSameSizeIsLeftAlone) {
 // A record that cannot be saved because the folder cannot be written: one note, and the run
 // goes on to its end.
 TEST_F(RecordRun, AnUnwritableFolderGivesANoteAndTheRunGoesOn) {
+#ifdef _WIN32
+    GTEST_SKIP() << "permission bits do not make a Windows folder unwritable";
+#endif
     image("SKU_B");
     image("SKU_C");
     ASSERT_EQ(run(flat()).lines.back(), "Copied 2 of 2 files (0 already there, 0 failed)");
