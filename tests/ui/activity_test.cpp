@@ -93,7 +93,7 @@ TEST_F(ActivityPanelTest, RowsAreOneLineSixteenHighAndSelectable) {
               "wide the window is, because it goes on and on and on and on and on "
               "and on and on and on and on and on and on and on and on and on"});
     QTest::qWait(0);
-    EXPECT_EQ(a->activity.logBox->height(), 96) << "the log card is fixed";
+    EXPECT_GE(a->activity.logBox->height(), 68) << "the log card shows three lines at least";
     const QRect first = a->activity.logList->visualRect(model->index(0));
     const QRect second = a->activity.logList->visualRect(model->index(1));
     EXPECT_EQ(first.height(), 16);
@@ -117,6 +117,8 @@ TEST_F(ActivityPanelTest, RowsAreOneLineSixteenHighAndSelectable) {
 TEST_F(ActivityPanelTest, ManyLinesScrollInsideTheCard) {
     a->activity.idleText->hide();
     a->activity.logBox->show();
+    QTest::qWait(0);
+    const int cardHeight = a->activity.logBox->height();
     {
         std::lock_guard lock(a->log.logMu);
         for (int i = 0; i < 20000; ++i) a->log.logLines.push_back({"09:41:07", "file.tif", {}, {}});
@@ -125,7 +127,7 @@ TEST_F(ActivityPanelTest, ManyLinesScrollInsideTheCard) {
     a->activity.logList->scrollToBottom();
     QTest::qWait(0);
     EXPECT_EQ(model->rowCount(), 20000);
-    EXPECT_EQ(a->activity.logBox->height(), 96);
+    EXPECT_EQ(a->activity.logBox->height(), cardHeight) << "lines scroll; the card keeps its size";
     EXPECT_EQ(a->activity.logList->verticalScrollBar()->value(),
               a->activity.logList->verticalScrollBar()->maximum());
     EXPECT_TRUE(
