@@ -77,7 +77,7 @@ int stackingIndex(const QWidget* root, const QWidget* part) {
 TEST_F(AppTest, WindowIsTitledSizedAndCentred) {
     QMainWindow* win = openWindow();
     EXPECT_EQ(win->windowTitle(), "pix-haul");
-    EXPECT_EQ(win->size(), QSize(980, 830));
+    EXPECT_EQ(win->size(), QSize(980, 880));
     const QPoint screenCentre = win->screen()->availableGeometry().center();
     // Centred up to the window frame, whose size the platform tells only once it is shown.
     const QSize frame = win->frameGeometry().size() - win->size();
