@@ -132,8 +132,11 @@ QWidget* FormView::newVersions() {
 }
 
 QWidget* FormView::whatToFetch(QWidget* fileTypeCell) {
-    QWidget* grid = container(gridLayout{3, kOptionHeight, 16, 4},
-                              QList<QWidget*>(categories.begin(), categories.end()));
+    // Each box in a row of its own, so it is as wide as its text and its focus ring hugs it
+    // instead of spanning the whole grid cell.
+    QList<QWidget*> cells;
+    for (QCheckBox* check : categories) cells << container(hstack{0}, {check});
+    QWidget* grid = container(gridLayout{3, kOptionHeight, 16, 4}, cells);
     return container(vstack{kSectionGap},
                      {
                          heading(QStringLiteral("What to fetch")),
