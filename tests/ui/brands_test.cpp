@@ -239,39 +239,36 @@ TEST_F(BrandPickerTest, LabelsAndFieldTextFollowTableOrderWithGroupNames) {
     EXPECT_EQ(picker->field->count(), 1);
 }
 
-TEST_F(BrandPickerTest, FieldTextIsCutAfter64CodePoints) {
-    for (const char* folder : {"tavor_studio", "tavor_select", "tavor_outdoor", "tavor_project"})
-        tap(folder);
-    tap("lumora");
-    const QString exact =
-        QStringLiteral("Tavor Studio, Tavor Select, Tavor Outdoor, Tavor Project, Lumora");
-    ASSERT_EQ(exact.size(), 64);
-    EXPECT_EQ(picker->field->currentText(), exact);
+// The field holds every chosen brand and cuts what it shows only where its text area ends,
+// whatever the number of characters.
+TEST_F(BrandPickerTest, FieldTextIsCutOnlyWhereTheFieldIsFull) {
+    for (const auto& [folder, check] : picker->checks)
+        if (check->isEnabled() && !check->isChecked()) tap(folder);
+    QStringList labels;
+    for (const std::string& label : picker->labels()) labels << QString::fromStdString(label);
+    const QString whole = labels.join(QStringLiteral(", "));
+    ASSERT_GT(whole.size(), 64);
+    EXPECT_EQ(picker->field->currentText(), whole);
 
-    tap("lumora");
-    tap("quellis");  // one character longer
-    const QString cut =
-        QStringLiteral("Tavor Studio, Tavor Select, Tavor Outdoor, Tavor Project, Quell") +
-        QChar(0x2026);
-    ASSERT_EQ(cut.size(), 64);
-    EXPECT_EQ(picker->field->currentText(), cut);
-
-    tap("quellis");
-    for (const char* folder : {"tavor_studio", "tavor_select", "tavor_outdoor", "tavor_project"})
-        tap(folder);
-    EXPECT_EQ(picker->field->currentIndex(), -1);
-    EXPECT_EQ(picker->field->count(), 0);
-}
-
-TEST(BrandTextTest, TruncateCountsCodePointsNotUtf16Units) {
-    const QString face = QString::fromUcs4(U"\U0001F600", 1);  // two UTF-16 units
-    QString text;
-    for (int i = 0; i < 64; ++i) text += face;
-    EXPECT_EQ(truncate(text), text);
-    const QString longer = text + face;
-    QString want;
-    for (int i = 0; i < 63; ++i) want += face;
-    EXPECT_EQ(truncate(longer), want + QChar(0x2026));
+    brandSelect* field = picker->field;
+    const int chrome = field->width() - field->textRect().width();  // frame, padding, arrow
+    const int needed = field->fontMetrics().horizontalAdvance(whole);
+    struct Case {
+        const char* name;
+        int spare;  // room beside the text, in pixels
+        bool cut;
+    };
+    for (const Case& c : {Case{"wide", 280, false}, Case{"just wide enough", 4, false},
+                          Case{"too narrow", -40, true}}) {
+        SCOPED_TRACE(c.name);
+        field->setFixedWidth(needed + chrome + c.spare);
+        ASSERT_EQ(field->textRect().width(), needed + c.spare);
+        const QString shown = field->shownText();
+        EXPECT_EQ(shown.endsWith(QChar(0x2026)), c.cut) << shown.toStdString();
+        if (!c.cut) {
+            EXPECT_EQ(shown, whole);
+        }
+    }
 }
 
 TEST(BrandTextTest, GroupedLabel) {
@@ -397,8 +394,7 @@ TEST_F(BrandPickerTest, ScreenReadersHearTheWholeChoiceAsTheFieldsValue) {
     EXPECT_EQ(field->text(QAccessible::Value), "Tavor Studio");
     for (const auto& [folder, check] : picker->checks)
         if (!check->isChecked()) tap(folder);
-    // Every brand: the field cuts its text at 64 characters, the value is never cut.
-    EXPECT_TRUE(picker->field->currentText().endsWith(QChar(0x2026)));
+    // Every brand: the value is the whole choice as a sentence, never cut.
     const QString value = field->text(QAccessible::Value);
     EXPECT_GT(value.size(), 64);
     EXPECT_FALSE(value.contains(QChar(0x2026)));

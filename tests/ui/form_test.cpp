@@ -367,9 +367,19 @@ TEST_F(FormTest, RowsLineUpInTheLabelAndFieldColumns) {
         EXPECT_EQ(at.height(), f.height);
         EXPECT_EQ(at.right() + 1, fieldRight);  // stretched across the field column
     }
-    // Three columns of check boxes, 32 high, 16 apart, rows 4 apart.
+    // Three columns of check box cells, 32 high, 16 apart, rows 4 apart; each box sits at its
+    // cell's left edge, centred on its height and no wider than its text, so its focus ring
+    // hugs it.
     QList<QRect> boxes;
-    for (QCheckBox* box : a->form.categories) boxes << rectIn(box, form);
+    for (QCheckBox* box : a->form.categories) {
+        const QRect cell = rectIn(box->parentWidget(), form);
+        const QRect own = rectIn(box, form);
+        EXPECT_EQ(own.x(), cell.x());
+        EXPECT_NEAR(own.center().y(), cell.center().y(), 1);
+        EXPECT_EQ(own.width(), box->sizeHint().width());
+        EXPECT_LE(own.width(), cell.width());
+        boxes << cell;
+    }
     EXPECT_EQ(boxes[0].x(), 32 + 184);
     EXPECT_EQ(boxes[0].y(), boxes[1].y());
     EXPECT_EQ(boxes[1].y(), boxes[2].y());

@@ -267,10 +267,10 @@ TEST_F(ThemedWidgets, RectResolvesItsSubtreeThemeAndTheVariantAtPaintTime) {
 
     setThemeOverride(&parent, std::make_shared<overrideTheme>(
                                   std::map<QString, QString>{{"pixhaul-field", "error"}}));
-    EXPECT_EQ(renderOf(rect).pixelColor(10, 10), QColor(0xC8, 0x37, 0x2D));
+    EXPECT_EQ(renderOf(rect).pixelColor(10, 10), QColor(0xB4, 0x2F, 0x26));
 
     setVariantOverride(Variant::Dark);
-    EXPECT_EQ(renderOf(rect).pixelColor(10, 10), QColor(0xF0, 0x67, 0x5C));
+    EXPECT_EQ(renderOf(rect).pixelColor(10, 10), QColor(0xF4, 0x7A, 0x70));
 }
 
 struct BarCase {

@@ -159,7 +159,7 @@ void brandPicker::refreshLabels() {
 void brandPicker::refreshField() {
     QStringList names;
     for (const std::string& label : labels()) names << QString::fromStdString(label);
-    field->setText(truncate(names.join(QStringLiteral(", "))));
+    field->setText(names.join(QStringLiteral(", ")));
     setSpokenValue(field, brandSentence(names));
 }
 

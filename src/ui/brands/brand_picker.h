@@ -1,11 +1,11 @@
 // brandPicker: the form's multi-select for brands. The field (a brandSelect) shows the chosen
-// brands' names joined with ", ", cut to 64 characters, or "Select brands"; tapping it opens a
-// pop-up with one check box per brand, grouped as in the brand table: each labelled group has
-// a bold parent check box with a count tag ("2 of 5", or "Empty") above its indented brands,
-// and the single-brand groups are listed together at the end. Brands that the chosen year
-// lacks are "missing": shown with an "Empty" tag, not tickable, and dropped from the
-// selection. The picker owns the selection; the rest of the program reads it through
-// folders() and labels().
+// brands' names joined with ", " (cut with "…" only where the field is too narrow), or
+// "Select brands"; tapping it opens a pop-up with one check box per brand, grouped as in the
+// brand table: each labelled group has a bold parent check box with a count tag ("2 of 5", or
+// "Empty") above its indented brands, and the single-brand groups are listed together at the
+// end. Brands that the chosen year lacks are "missing": shown with an "Empty" tag, not
+// tickable, and dropped from the selection. The picker owns the selection; the rest of the
+// program reads it through folders() and labels().
 //
 // Thread-safety:
 //  - `mu` guards `selected` and `missing` and is held only around map accesses, never while

@@ -87,21 +87,37 @@ void brandSelect::keyReleaseEvent(QKeyEvent* event) { event->ignore(); }
 // The one option never changes on the wheel; let the page scroll instead.
 void brandSelect::wheelEvent(QWheelEvent* event) { event->ignore(); }
 
-void brandSelect::paintEvent(QPaintEvent* event) {
-    if (currentIndex() >= 0 || placeholderText().isEmpty()) {
-        QComboBox::paintEvent(event);
-        return;
-    }
+QRect brandSelect::textRect() const {
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    // The label is drawn a pixel in from each side of the edit field.
+    return style()
+        ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this)
+        .adjusted(1, 0, -1, 0);
+}
+
+QString brandSelect::shownText() const {
+    const QString text = currentIndex() >= 0 ? currentText() : placeholderText();
+    return fontMetrics().elidedText(text, Qt::ElideRight, textRect().width());
+}
+
+// The text is cut by the room it has, never by its length: the field holds every chosen
+// brand and shows as many as fit.
+void brandSelect::paintEvent(QPaintEvent* /*event*/) {
     QStylePainter painter(this);
     QStyleOptionComboBox option;
     initStyleOption(&option);
+    const bool chosen = currentIndex() >= 0;
     option.currentText.clear();
     painter.drawComplexControl(QStyle::CC_ComboBox, option);
-    const QRect textRect =
-        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    if (chosen) {
+        option.currentText = shownText();
+        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+        return;
+    }
     painter.setPen(themeColor(this, QStringLiteral("placeholder")));
-    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     fontMetrics().elidedText(placeholderText(), Qt::ElideRight, textRect.width()));
+    painter.drawText(textRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     shownText());
 }
 
 brandSelect* newBrandSelect(const QString& placeholder, std::function<void()> onTap) {

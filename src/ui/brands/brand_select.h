@@ -2,7 +2,8 @@
 // (drop-down look, the selected text or the placeholder, focus, hover, disabled state), but
 // its own option list never opens: a click or tap on the enabled field, and the keys Up, Down,
 // Space, Return and keypad Enter while it has keyboard focus, run `onTap` instead. Its option
-// list only ever holds the one text it shows. The placeholder is drawn in the theme's
+// list only ever holds the one text it was given, shown cut with "…" only where the field is
+// too narrow for it. The placeholder is drawn in the theme's
 // "placeholder" colour (a style sheet's text colour would otherwise win over it).
 //
 // Thread-safety: UI thread only, like every widget.
@@ -10,6 +11,7 @@
 
 #include <QComboBox>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <functional>
 
@@ -28,6 +30,12 @@ class brandSelect final : public QComboBox {
     // Non-empty: the option list becomes exactly this text, selected. Empty: no options and
     // no selection, so the placeholder shows. Does nothing when the text is already shown.
     void setText(const QString& text);
+
+    // What the field shows: the chosen text or the placeholder, ending in "…" only when it is
+    // wider than the field's text area.
+    QString shownText() const;
+    // Where that text is drawn: the edit field less a pixel each side.
+    QRect textRect() const;
 
     // Replaces the option list: opening the field runs onTap (also for accessibility tools).
     void showPopup() override;

@@ -1,5 +1,5 @@
-// The brand picker's texts: a brand's display name within its group and the field text cut
-// to a fixed length.
+// The brand picker's texts: a brand's display name within its group and the chosen brands as
+// one sentence.
 //
 // Thread-safety: pure functions; safe from any thread.
 #pragma once
@@ -17,11 +17,5 @@ std::string groupedLabel(const std::string& groupLabel, const std::string& brand
 // The chosen brands as one sentence for screen readers, never cut: "A", "A and B",
 // "A, B and C"; empty when none is chosen.
 QString brandSentence(const QStringList& labels);
-
-inline constexpr int kFieldTextMax = 64;  // Unicode code points
-
-// The text whole when it has at most `max` code points; otherwise its first max - 1 code
-// points followed by "…" (U+2026). Surrogate pairs are never split.
-QString truncate(const QString& text, int max = kFieldTextMax);
 
 }  // namespace pixhaul::ui

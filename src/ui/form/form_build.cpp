@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QStyledItemDelegate>
 #include <QWidget>
 #include <chrono>
 #include <utility>
@@ -56,6 +57,9 @@ constexpr float kLabelGap = 6;
 QComboBox* newSelect(const QString& accessibleName, const QStringList& options) {
     installSelectAccessibility();  // screen readers hear the row's label and the choice
     auto* select = new QComboBox;
+    // The styled delegate draws the open list's rows by the style sheet (their height, their
+    // text lined up with the field's); the style's own menu rows would ignore it.
+    select->setItemDelegate(new QStyledItemDelegate(select));
     select->setAccessibleName(accessibleName);
     select->setPlaceholderText(kPlaceholder);
     select->addItems(options);
@@ -132,8 +136,11 @@ QWidget* FormView::newVersions() {
 }
 
 QWidget* FormView::whatToFetch(QWidget* fileTypeCell) {
-    QWidget* grid = container(gridLayout{3, kOptionHeight, 16, 4},
-                              QList<QWidget*>(categories.begin(), categories.end()));
+    // Each box in a row of its own, so it is as wide as its text and its focus ring hugs it
+    // instead of spanning the whole grid cell.
+    QList<QWidget*> cells;
+    for (QCheckBox* check : categories) cells << container(hstack{0}, {check});
+    QWidget* grid = container(gridLayout{3, kOptionHeight, 16, 4}, cells);
     return container(vstack{kSectionGap},
                      {
                          heading(QStringLiteral("What to fetch")),

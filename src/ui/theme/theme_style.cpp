@@ -93,12 +93,13 @@ QString buttonRules(const QString& selector, const QColor& fill, const QColor& t
 }
 
 // Every button carries a transparent ring the width of the focus ring, so showing the ring
-// on focus moves neither the text nor the rounded outline.
+// on focus moves neither the text nor the rounded outline. The style's own focus frame (a
+// square box inside the button after a Tab) is switched off: the ring is the only mark.
 QString buttonSheet(const Palette& c) {
     QString sheet =
         QStringLiteral(
             "QPushButton { border: %4 solid transparent; border-radius: %1; "
-            "padding: 0px %2; min-height: %3; }\n")
+            "padding: 0px %2; min-height: %3; outline: none; }\n")
             .arg(px(c.size("inputRadius")), px(std::max(0.0f, c.size("innerPadding") - kFocusRing)),
                  px(c.size("text") + 2 * c.size("innerPadding") - 2 * kFocusRing), px(kFocusRing));
     sheet += buttonRules(QStringLiteral("QPushButton"), c("button"), c("foreground"), c, false);
@@ -164,7 +165,8 @@ QString toggleSheet(const Palette& c) {
     const QString box = px(boxSide);
     return QStringLiteral(
                "QCheckBox, QRadioButton { color: %1; spacing: %2; background: transparent; "
-               "border: %11 solid transparent; border-radius: %12; padding: 0px 4px 0px 2px; }\n"
+               "border: %11 solid transparent; border-radius: %12; padding: 0px 4px 0px 2px; "
+               "outline: none; }\n"
                "QCheckBox:focus, QRadioButton:focus { border-color: %13; }\n"
                "QCheckBox:disabled, QRadioButton:disabled { color: %3; }\n"
                "QCheckBox::indicator, QRadioButton::indicator { width: %4; height: %4; "
