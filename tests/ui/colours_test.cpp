@@ -119,7 +119,7 @@ TEST_F(ColoursTest, WindowShowsTheTableColoursInBothVariants) {
 
     for (const Variant variant : {Variant::Light, Variant::Dark}) {
         const QImage shot = grab(variant);
-        ASSERT_EQ(shot.size(), QSize(980, 880));
+        ASSERT_EQ(shot.size(), QSize(980, 830));
         for (int i = 0; i < int(std::size(expected)); ++i) {
             const Expected& e = expected[i];
             SCOPED_TRACE(std::string(e.element) +
