@@ -20,7 +20,7 @@ file(GENERATE OUTPUT ${_objects}/LINKING.txt CONTENT
 "Relinking pix-haul.exe with another Qt ${Qt6_VERSION} built statically for x86_64-w64-mingw32
 (link order: the program's objects, then the window, then the engine, then Qt):
 
-  x86_64-w64-mingw32-g++-posix -static -mwindows -o pix-haul.exe program/*.obj
+  x86_64-w64-mingw32-g++-posix -static -mwindows -o pix-haul.exe program/*.obj program/*.res
     lib/libpixhaul_screen.a lib/libpixhaul_toolkit.a lib/libpixhaul_worker.a
     <Qt's libraries and the plugins Qt6::Widgets names in Qt's CMake packages>
 
