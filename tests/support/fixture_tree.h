@@ -9,7 +9,7 @@
 namespace pixhaul::testing {
 
 class TempTree {
-public:
+  public:
     TempTree();
     ~TempTree();
     TempTree(const TempTree&) = delete;
@@ -23,7 +23,7 @@ public:
     std::filesystem::path file(const std::string& rel, const std::string& content) const;
     std::filesystem::path dir(const std::string& rel) const;
 
-private:
+  private:
     std::filesystem::path root_;
 };
 

@@ -182,8 +182,8 @@ bool StallFs::Impl::spawnServer(int serverEnd, std::string* why) {
     std::string open = std::to_string(latency_.open.count());
     std::string metadata = std::to_string(latency_.metadata.count());
     std::string cache = std::to_string(latency_.kernelCache.count());
-    char* argv[] = {program.data(), source.data(), target.data(), parent.data(), read.data(),
-                    open.data(),    metadata.data(), cache.data(), nullptr};
+    char* argv[] = {program.data(), source.data(),   target.data(), parent.data(), read.data(),
+                    open.data(),    metadata.data(), cache.data(),  nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, serverEnd, 3);

@@ -35,9 +35,10 @@ class StallFs {
     // How long each kind of call waits before it is served, and how long the kernel may
     // keep names and attributes. All zero: a plain mirror that caches nothing.
     struct Latency {
-        std::chrono::microseconds read{0};      // per read request the kernel sends
-        std::chrono::microseconds open{0};      // per file open
-        std::chrono::microseconds metadata{0};  // per lookup, getattr, access, statfs, opendir, readdir
+        std::chrono::microseconds read{0};  // per read request the kernel sends
+        std::chrono::microseconds open{0};  // per file open
+        std::chrono::microseconds metadata{
+            0};  // per lookup, getattr, access, statfs, opendir, readdir
         std::chrono::milliseconds kernelCache{0};
     };
     // The delayed kinds of call, and what the server counted of one kind.

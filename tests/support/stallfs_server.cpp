@@ -101,7 +101,8 @@ void* init(fuse_conn_info* conn, fuse_config* cfg) {
     cfg->entry_timeout = cacheSeconds;
     cfg->negative_timeout = cacheSeconds;
     cfg->attr_timeout = cacheSeconds;
-    cfg->direct_io = server->cached() ? 0 : 1;  // uncached, a short read reaches the reader as it is
+    cfg->direct_io =
+        server->cached() ? 0 : 1;  // uncached, a short read reaches the reader as it is
     cfg->kernel_cache = 0;
     cfg->auto_cache = 0;
     // The kernel's own read-ahead runs as background requests; let as many wait as there

@@ -299,9 +299,11 @@ TEST_F(StallFsLatencyTest, ConcurrentCallsWaitTogether) {
     };
     constexpr auto kLong = std::chrono::minutes(10);
     const Case cases[] = {
-        {Delay::Read, {kLong, 0us, 0us},
+        {Delay::Read,
+         {kLong, 0us, 0us},
          [](const fs::path& p) { return readAll(p).size() == std::size_t(kSize) ? 0 : EIO; }},
-        {Delay::Open, {0us, kLong, 0us},
+        {Delay::Open,
+         {0us, kLong, 0us},
          [](const fs::path& p) {
              const int fd = ::open(p.c_str(), O_RDONLY);
              if (fd < 0) return errno;
@@ -310,7 +312,8 @@ TEST_F(StallFsLatencyTest, ConcurrentCallsWaitTogether) {
          }},
         // Folder space of the mount: the kernel serialises lookups within one folder, but
         // not this.
-        {Delay::Metadata, {0us, 0us, kLong},
+        {Delay::Metadata,
+         {0us, 0us, kLong},
          [](const fs::path& p) {
              struct statvfs st {};
              return ::statvfs(p.parent_path().c_str(), &st) == 0 ? 0 : errno;

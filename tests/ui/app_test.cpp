@@ -128,8 +128,9 @@ TEST_F(AppTest, PageStacksHeaderFormAndBottomBlockUnderTheHoverLayer) {
     ASSERT_NE(scroll->widget(), nullptr);
     EXPECT_EQ(scroll->widget()->objectName(), "formColumn");
     EXPECT_NE(scroll->widget()->findChild<QWidget*>("form"), nullptr);
-    EXPECT_TRUE(pixhaul::testing::eventually([&] { return scroll->widget()->width() == scroll->width(); }))
-        << "the scrolled content is as wide as the scroll area";
+    EXPECT_TRUE(pixhaul::testing::eventually([&] {
+        return scroll->widget()->width() == scroll->width();
+    })) << "the scrolled content is as wide as the scroll area";
     EXPECT_EQ(scroll->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
 
     // Top to bottom: header, the scrolled form, footer, activity panel.

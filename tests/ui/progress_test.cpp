@@ -50,10 +50,10 @@ TEST(TimeLeft, CoarseStepsThatNeverClaimTooLittle) {
         const char* want;
     };
     const Case cases[] = {
-        {0, "about 5 s left"},          {3, "about 5 s left"},
-        {41, "about 45 s left"},        {55.5, "about 1 min left"},
-        {60, "about 1 min left"},       {61, "about 2 min left"},
-        {59 * 60, "about 59 min left"}, {3600, "about 1 h left"},
+        {0, "about 5 s left"},           {3, "about 5 s left"},
+        {41, "about 45 s left"},         {55.5, "about 1 min left"},
+        {60, "about 1 min left"},        {61, "about 2 min left"},
+        {59 * 60, "about 59 min left"},  {3600, "about 1 h left"},
         {3601, "about 1 h 10 min left"}, {2 * 3600 + 25 * 60, "about 2 h 30 min left"},
     };
     for (const Case& c : cases) {
@@ -99,12 +99,14 @@ TEST(RateEstimate, ASpikeMovesTheRateLittleAndTheWordsAtMostOnceASecond) {
 
 TEST(ProgressTexts, CountsInTheRightNumberWithSpeedAndFailures) {
     EXPECT_EQ(progressTextsOf({0, 1, 0, 0, 300}).count, "0 of 1 file \u00b7 0 of 300 bytes");
-    EXPECT_EQ(progressTextsOf({2, 8, 0, 1500 * kMB, 2500 * kMB}, "45 MB/s \u00b7 about 25 s left")
-                  .count,
-              "2 of 8 files \u00b7 1.5 of 2.5 GB \u00b7 45 MB/s \u00b7 about 25 s left");
-    const ProgressTexts failing = progressTextsOf({3, 10, 1, 5, 10}, "1 KB/s \u00b7 about 5 s left");
-    EXPECT_EQ(failing.count, "3 of 10 files \u00b7 5 of 10 bytes \u00b7 1 KB/s \u00b7 about 5 s "
-                             "left \u00b7 ");
+    EXPECT_EQ(
+        progressTextsOf({2, 8, 0, 1500 * kMB, 2500 * kMB}, "45 MB/s \u00b7 about 25 s left").count,
+        "2 of 8 files \u00b7 1.5 of 2.5 GB \u00b7 45 MB/s \u00b7 about 25 s left");
+    const ProgressTexts failing =
+        progressTextsOf({3, 10, 1, 5, 10}, "1 KB/s \u00b7 about 5 s left");
+    EXPECT_EQ(failing.count,
+              "3 of 10 files \u00b7 5 of 10 bytes \u00b7 1 KB/s \u00b7 about 5 s "
+              "left \u00b7 ");
     EXPECT_EQ(failing.failed, "1 failed");
     EXPECT_EQ(planningTextOf(0, 0), "Looking for files…");
     EXPECT_EQ(planningTextOf(120, 400), "Looking for files… 120 of 400 SKU folders");
@@ -128,16 +130,17 @@ TEST(CloseMessage, SaysTheBytesToo) {
               QStringLiteral("2 of 8 files done, 1.5 of 2.5 GB. Stop copying and quit?"));
     EXPECT_EQ(closeMessage(0, 1, 0, 300), QStringLiteral("0 of 1 file done, 0 of 300 bytes. Stop "
                                                          "copying and quit?"));
-    EXPECT_EQ(closeMessage(0, 0, 0, 0), QStringLiteral("No files copied yet. Stop copying and quit?"));
+    EXPECT_EQ(closeMessage(0, 0, 0, 0),
+              QStringLiteral("No files copied yet. Stop copying and quit?"));
     EXPECT_EQ(closeDecision(true, 1, 2, 5, 10).message,
               QStringLiteral("1 of 2 files done, 5 of 10 bytes. Stop copying and quit?"));
 }
 
 TEST(EndStatus, NewCasesAndCounts) {
     const std::string dest = "pix-hauled on your Desktop";
-    EXPECT_EQ(endStatus(0, worker::Error::failed({0, 0, 3, 3}), 3, true, "", dest),
-              (StatusMessage{"Copied 0 of 3 files. 3 could not be copied; see the list below.",
-                             "error"}))
+    EXPECT_EQ(
+        endStatus(0, worker::Error::failed({0, 0, 3, 3}), 3, true, "", dest),
+        (StatusMessage{"Copied 0 of 3 files. 3 could not be copied; see the list below.", "error"}))
         << "every file failed";
     EXPECT_EQ(endStatus(0, worker::Error::failed({0, 1, 2, 3}), 3, true, "", dest).color,
               "foreground")
@@ -157,8 +160,8 @@ TEST(EndStatus, NewCasesAndCounts) {
 TEST(PlanIndex, NameLinesAndFailuresFindTheirFilesInPlanOrder) {
     PlanIndex index;
     const auto file = [](const std::string& folder, const std::string& name) {
-        return worker::PlannedCopy{"/vault/" + folder + "/" + name, "/dest/" + folder + "/" + name,
-                                   1, {}};
+        return worker::PlannedCopy{
+            "/vault/" + folder + "/" + name, "/dest/" + folder + "/" + name, 1, {}};
     };
     index.setPlan({file("renders", "QL302_01.png"), file("app_shot", "QL302_01.png"),
                    file("renders", "a: b.tif")});
@@ -218,8 +221,7 @@ TEST_F(PanelTest, TheBarFollowsBytesOfFilesOfVeryDifferentSizes) {
 
 TEST_F(PanelTest, SpeedAndTimeLeftJoinTheCountLineThenLeaveItAtTheEnd) {
     std::int64_t done = 0;
-    for (int i = 0; i <= 8; ++i, now += 500ms, done += 10 * kMB)
-        report({0, 4, 0, done, 400 * kMB});
+    for (int i = 0; i <= 8; ++i, now += 500ms, done += 10 * kMB) report({0, 4, 0, done, 400 * kMB});
     EXPECT_EQ(a->activity.count->text(),
               QStringLiteral("0 of 4 files \u00b7 80 of 400 MB \u00b7 20 MB/s \u00b7 about 20 s "
                              "left"));
@@ -230,7 +232,8 @@ TEST_F(PanelTest, SpeedAndTimeLeftJoinTheCountLineThenLeaveItAtTheEnd) {
 TEST_F(PanelTest, PlanningSaysHowFarItIsUntilCopyingBegins) {
     EXPECT_EQ(a->activity.count->text(), QStringLiteral("Looking for files…"));
     a->activity.showPlanning(120, 400);
-    EXPECT_EQ(a->activity.count->text(), QStringLiteral("Looking for files… 120 of 400 SKU folders"));
+    EXPECT_EQ(a->activity.count->text(),
+              QStringLiteral("Looking for files… 120 of 400 SKU folders"));
     report({0, 2, 0, 0, 10});
     a->activity.showPlanning(400, 400);  // a late refresh changes nothing any more
     EXPECT_EQ(a->activity.count->text(), QStringLiteral("0 of 2 files \u00b7 0 of 10 bytes"));
@@ -319,15 +322,19 @@ TEST_F(PanelTest, LinesAreSelectedAndCopiedWithCtrlCAndTheContextMenu) {
 TEST_F(PanelTest, TooltipsTellSameNamedFilesApartAndFailuresStandOut) {
     a->notePlan({{"/vault/renders/QL302_01.png", "/dest/renders/QL302_01.png", 1, {}},
                  {"/vault/app_shot/QL302_01.png", "/dest/app_shot/QL302_01.png", 1, {}}});
-    addLines({"QL302_01.png", "Could not copy QL302_01.png: Permission denied", "Copied 1 of 2 files"});
+    addLines(
+        {"QL302_01.png", "Could not copy QL302_01.png: Permission denied", "Copied 1 of 2 files"});
     const QString first = model->index(0).data(Qt::ToolTipRole).toString();
     const QString second = model->index(1).data(Qt::ToolTipRole).toString();
-    EXPECT_TRUE(first.endsWith(QStringLiteral("   QL302_01.png\nFrom: /vault/renders\nTo: /dest/renders")))
+    EXPECT_TRUE(
+        first.endsWith(QStringLiteral("   QL302_01.png\nFrom: /vault/renders\nTo: /dest/renders")))
         << first.toStdString();
-    EXPECT_TRUE(second.contains(QStringLiteral("Permission denied\nFrom: /vault/app_shot\nTo: "
-                                               "/dest/app_shot")))
+    EXPECT_TRUE(
+        second.contains(QStringLiteral("Permission denied\nFrom: /vault/app_shot\nTo: "
+                                       "/dest/app_shot")))
         << second.toStdString();
-    EXPECT_FALSE(model->index(2).data(Qt::ToolTipRole).toString().contains(QStringLiteral("From:")));
+    EXPECT_FALSE(
+        model->index(2).data(Qt::ToolTipRole).toString().contains(QStringLiteral("From:")));
     EXPECT_EQ(logRowTextOf(model->index(1)).messageColor, QStringLiteral("error"));
     EXPECT_EQ(logRowTextOf(model->index(0)).messageColor, QStringLiteral("pixhaul-muted"));
 }

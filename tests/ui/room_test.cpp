@@ -101,7 +101,8 @@ TEST_F(RoomTest, AMaximisedWindowKeepsTheFieldsAtAReadableWidth) {
     EXPECT_TRUE(eventually([&] {
         return part("form")->width() ==
                static_cast<int>(readableColumn::kReadableWidth) + kFormMargins;
-    })) << "form " << part("form")->width();
+    })) << "form "
+        << part("form")->width();
     // The log and the summary stay in the same column.
     EXPECT_LE(part("logBox")->width(), readableColumn::kReadableWidth);
     EXPECT_LE(window->a->footer.summary->width(), readableColumn::kReadableWidth);

@@ -462,8 +462,9 @@ TEST_F(RunWindow, ADestinationThatCannotBeWritten) {
     tree.file("home/Desktop/pix-hauled", 4);
     open(vault);
     runToEnd();
-    expectStatus("Cannot copy into pix-hauled on your Desktop: a file of that name is in its place.",
-                 "error");
+    expectStatus(
+        "Cannot copy into pix-hauled on your Desktop: a file of that name is in its place.",
+        "error");
     EXPECT_FALSE(a->activity.openFolderBtn->isVisible());
     EXPECT_TRUE(fs::is_regular_file(dest));
     EXPECT_TRUE(opened.empty());

@@ -424,7 +424,8 @@ namespace {
 // The hex colour an embedded one-colour glyph is drawn in: its most opaque pixel, so an SVG
 // and a PNG rendered from it answer alike.
 QString glyphColour(const QString& resource) {
-    const QImage image = QIcon(resource).pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage image =
+        QIcon(resource).pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
     QColor best(0, 0, 0, 0);
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {

@@ -4,10 +4,9 @@
 // Explorer, the run's progress on the window's taskbar button, and the dark title bar.
 #include <windows.h>
 #include <dwmapi.h>
+#include <gtest/gtest.h>
 #include <shlobj.h>
 #include <shobjidl.h>
-
-#include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -74,8 +73,8 @@ class RealCopy : public ::testing::Test {
         if (fs::exists(kMountPoint)) GTEST_SKIP() << kMountPoint << " exists: a real filespace";
         if (fs::exists(dest)) GTEST_SKIP() << dest.string() << " exists: a user's copies";
         year = worker::Years(std::chrono::system_clock::now()).front();
-        const fs::path images = fs::path(kMountPoint) / year / "products" / kBrand /
-                                "luminaires" / "TQ318" / "product_images" / "images" / "renders";
+        const fs::path images = fs::path(kMountPoint) / year / "products" / kBrand / "luminaires" /
+                                "TQ318" / "product_images" / "images" / "renders";
         const std::map<std::string, std::size_t> files = {
             {"front_v01.tif", 1000}, {"front_v02.tif", 300000}, {"back.tif", 4096}};
         for (const auto& [name, size] : files) writeAll(images / name, contentFor(name, size));
@@ -197,7 +196,8 @@ TEST_F(RealWindow, DarkWindowGetsTheDarkTitleBar) {
                         "(Wine keeps no DWM attributes)";
     EXPECT_TRUE(dark);
     setVariantOverride(Variant::Light);
-    ASSERT_TRUE(SUCCEEDED(DwmGetWindowAttribute(hwnd(), kUseImmersiveDarkMode, &dark, sizeof(dark))));
+    ASSERT_TRUE(
+        SUCCEEDED(DwmGetWindowAttribute(hwnd(), kUseImmersiveDarkMode, &dark, sizeof(dark))));
     EXPECT_FALSE(dark) << "follows the variant when it changes";
 }
 

@@ -167,7 +167,8 @@ int main(int argc, char** argv) {
         }
         const QPixmap shot = picture(window.get(), options.brands ? record->form.brands : nullptr);
         status = shot.save(options.out) ? 0 : 1;
-        if (status != 0) std::fprintf(stderr, "pixhaul-shot: cannot write %s\n", qPrintable(options.out));
+        if (status != 0)
+            std::fprintf(stderr, "pixhaul-shot: cannot write %s\n", qPrintable(options.out));
         poll.stop();
         std::printf("pixhaul-shot: wrote %s\n", qPrintable(options.out));
         std::fflush(stdout);

@@ -57,7 +57,8 @@ QWidget* ActivityPanel::buildActivity(std::shared_ptr<const RunLog> log,
     openFolderBtn->setCursor(Qt::PointingHandCursor);
     openFolderBtn->setAutoDefault(false);
     openFolderBtn->hide();
-    if (onOpenFolder) QObject::connect(openFolderBtn, &QPushButton::clicked, std::move(onOpenFolder));
+    if (onOpenFolder)
+        QObject::connect(openFolderBtn, &QPushButton::clicked, std::move(onOpenFolder));
 
     themedText* label = newText(QStringLiteral("Progress"), QStringLiteral("foreground"), text);
     label->setStyle(FontStyle{.bold = true});
@@ -85,9 +86,8 @@ QWidget* ActivityPanel::buildActivity(std::shared_ptr<const RunLog> log,
     logBox->hide();
 
     QWidget* column = container(vstack{12}, {progressRow, idleText, logBox});
-    QWidget* band =
-        stack({newRect(QStringLiteral("pixhaul-bar"), QString(), 0),
-               inset(16, 32, 20, 32, container(readableColumn{}, {column}))});
+    QWidget* band = stack({newRect(QStringLiteral("pixhaul-bar"), QString(), 0),
+                           inset(16, 32, 20, 32, container(readableColumn{}, {column}))});
     return container(vstack{0}, {line(), band});
 }
 
@@ -113,8 +113,7 @@ void ActivityPanel::showPlanning(std::int64_t planned, std::int64_t found) {
 
 void ActivityPanel::showEnded() {
     assertUiThread();
-    if (lastReport_)
-        count->SetText(QString::fromStdString(progressTextsOf(*lastReport_).count));
+    if (lastReport_) count->SetText(QString::fromStdString(progressTextsOf(*lastReport_).count));
 }
 
 void ActivityPanel::showOpenFolder(bool on) {

@@ -63,7 +63,7 @@ class PanelFeed {
     QPointer<QWidget> screen_;    // UI thread only
     QElapsedTimer sinceRefresh_;  // UI thread only
     std::mutex mu;
-    std::optional<worker::Progress> progress_;  // guarded by mu
+    std::optional<worker::Progress> progress_;                       // guarded by mu
     std::optional<std::pair<std::int64_t, std::int64_t>> planning_;  // guarded by mu
     std::atomic<bool> queued_{false};
 };

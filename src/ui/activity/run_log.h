@@ -24,8 +24,7 @@ struct logLine {
 
 struct RunLog {
     // Appends `text` stamped with the current local time, with the file's folders if any.
-    void append(const std::string& text, const std::string& from = {},
-                const std::string& to = {});
+    void append(const std::string& text, const std::string& from = {}, const std::string& to = {});
     void clear();
     std::size_t size() const;
 

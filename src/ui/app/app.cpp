@@ -66,9 +66,9 @@ std::shared_ptr<app> newRecord(QMainWindow* win) {
 QWidget* verticalScroll(QWidget* form) {
     // The form's own side margins come on top of the readable column.
     constexpr float kFormMargins = 64;
-    QWidget* content = named(
-        container(readableColumn{readableColumn::kReadableWidth + kFormMargins}, {form}),
-        "formColumn");
+    QWidget* content =
+        named(container(readableColumn{readableColumn::kReadableWidth + kFormMargins}, {form}),
+              "formColumn");
     auto* scroll = new WideScroll(content);
     scroll->setObjectName(QStringLiteral("formScroll"));
     scroll->setFrameShape(QFrame::NoFrame);

@@ -66,9 +66,8 @@ void fitWindow(QMainWindow* window, QRect workArea) {
     const QRect outer = window->geometry().marginsAdded(frame);
     if (window->isVisible() && workArea.contains(outer)) return;  // already inside: leave it
     const QSize wanted = window->isVisible() ? window->size() : QSize(kWindowWidth, kWindowHeight);
-    const QRect content = fitIntoWorkArea(wanted, window->minimumSizeHint().expandedTo(
-                                                      window->minimumSize()),
-                                          frame, workArea);
+    const QRect content = fitIntoWorkArea(
+        wanted, window->minimumSizeHint().expandedTo(window->minimumSize()), frame, workArea);
     window->setGeometry(content);
 }
 

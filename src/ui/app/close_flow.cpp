@@ -24,8 +24,8 @@ void app::closeRequested() {
     std::unique_lock lock(stateMu);
     if (quitting) return;
     const runControl::CountPair counts = run.counts();
-    const CloseChoice choice = closeDecision(running, counts.copied, counts.total,
-                                             counts.doneBytes, counts.totalBytes);
+    const CloseChoice choice =
+        closeDecision(running, counts.copied, counts.total, counts.doneBytes, counts.totalBytes);
     if (choice.ask) {
         showCloseConfirm(choice.message);
         return;
@@ -64,8 +64,8 @@ void app::showCloseConfirm(const QString& message) {
 void app::updateCloseMessage(const worker::Progress& report) {
     assertUiThread();
     if (closeConfirm* confirm = closeDlg.load())
-        confirm->msg->SetText(closeMessage(report.DoneFiles, report.TotalFiles, report.DoneBytes,
-                                           report.TotalBytes));
+        confirm->msg->SetText(
+            closeMessage(report.DoneFiles, report.TotalFiles, report.DoneBytes, report.TotalBytes));
 }
 
 void app::hideCloseConfirm() {

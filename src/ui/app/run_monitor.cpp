@@ -74,24 +74,22 @@ void finish(app& a, const RunOutcome& o, const RunHandle& run) {
 void startMonitor(std::shared_ptr<app> a, RunHandle run, worker::Config job) {
     startDetached([a = std::move(a), run = std::move(run), job = std::move(job)]() mutable {
         app* record = a.get();
-        RunOutcome outcome =
-            followRun(job, run.stop.get_token(),
-                      {
-                          .line = [record](const std::string& line) { record->appendLog(line); },
-                          .progress =
-                              [record](const worker::Progress& p) {
-                                  record->showProgress(p.DoneFiles, p.TotalFiles, p.Failed,
-                                                       p.DoneBytes, p.TotalBytes);
-                              },
-                          .planning =
-                              [record](std::int64_t planned, std::int64_t found) {
-                                  record->showPlanning(planned, found);
-                              },
-                          .planned =
-                              [record](const std::vector<worker::PlannedCopy>& files) {
-                                  record->notePlan(files);
-                              },
-                      });
+        RunOutcome outcome = followRun(
+            job, run.stop.get_token(),
+            {
+                .line = [record](const std::string& line) { record->appendLog(line); },
+                .progress =
+                    [record](const worker::Progress& p) {
+                        record->showProgress(p.DoneFiles, p.TotalFiles, p.Failed, p.DoneBytes,
+                                             p.TotalBytes);
+                    },
+                .planning = [record](std::int64_t planned,
+                                     std::int64_t found) { record->showPlanning(planned, found); },
+                .planned =
+                    [record](const std::vector<worker::PlannedCopy>& files) {
+                        record->notePlan(files);
+                    },
+            });
         auto ender = std::make_shared<RunEnder>(std::move(a), std::move(run));
         // The application object outlives the window, so the finish is never lost; it
         // checks that the screen is still there.
@@ -122,9 +120,8 @@ void refreshPanel(app& a) {
     if (planning) a.activity.showPlanning(planning->first, planning->second);
     if (report) {
         a.activity.showReport(*report);
-        const auto steps = report->TotalFiles > 0
-                               ? std::llround(barValueOf(*report) * kTaskbarSteps)
-                               : 0;
+        const auto steps =
+            report->TotalFiles > 0 ? std::llround(barValueOf(*report) * kTaskbarSteps) : 0;
         a.taskbar->showProgress(steps, report->TotalFiles > 0 ? kTaskbarSteps : 0,
                                 report->Failed > 0);
         a.updateCloseMessage(*report);

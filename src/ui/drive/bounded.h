@@ -33,9 +33,8 @@ BoundedResult<T> bounded(std::chrono::steady_clock::duration timeout, F f) {
     std::promise<T> answer;
     std::future<T> answered = answer.get_future();
     try {
-        startDetached([answer = std::move(answer), f = std::move(f)]() mutable {
-            answer.set_value(f());
-        });
+        startDetached(
+            [answer = std::move(answer), f = std::move(f)]() mutable { answer.set_value(f()); });
     } catch (const std::system_error&) {
         return {};  // no thread to ask: the same as no answer
     }

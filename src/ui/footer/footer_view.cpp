@@ -54,8 +54,8 @@ QWidget* FooterView::buildFooter(const std::string& destBase, std::function<void
 
     QWidget* actions = container(hstack{kActionGap, true},
                                  {buttonBox(runBtn), summaryColumn(summary, summaryDest)});
-    QWidget* padded = inset(kPadV, kPadH, kPadV, kPadH,
-                            container(readableColumn{}, {row(stack(), actions)}));
+    QWidget* padded =
+        inset(kPadV, kPadH, kPadV, kPadH, container(readableColumn{}, {row(stack(), actions)}));
     return container(vstack{0}, {line(), padded});
 }
 

@@ -53,8 +53,8 @@ std::function<float(float)> contentHeightOf(QWidget* widget) {
     const auto* scroll = qobject_cast<const QScrollArea*>(widget);
     if (scroll == nullptr || scroll->widget() == nullptr) return {};
     return [content = scroll->widget()](float width) {
-        const int h = content->hasHeightForWidth() ? content->heightForWidth(pixelWidth(width))
-                                                   : -1;
+        const int h =
+            content->hasHeightForWidth() ? content->heightForWidth(pixelWidth(width)) : -1;
         return static_cast<float>(h >= 0 ? h : content->minimumSizeHint().height());
     };
 }

@@ -19,8 +19,9 @@
 // setButtonImportance(), which also re-polishes the button so the change shows at once.
 //
 // Variant: the system's colour scheme where Qt reports it (Qt 6.5 on), else dark when the
-// system palette's window colour is dark; re-read when either changes. setVariantOverride() forces one (tests, screenshots); the
-// environment variable PIXHAUL_VARIANT=dark|light, read by installAppTheme, does the same.
+// system palette's window colour is dark; re-read when either changes. setVariantOverride() forces
+// one (tests, screenshots); the environment variable PIXHAUL_VARIANT=dark|light, read by
+// installAppTheme, does the same.
 //
 // Style sheets reach child windows too: parent a pop-up or dialog to the window, not to a
 // widget under an override, or it inherits that override's sheet (theme lookups themselves

@@ -4,8 +4,8 @@
 #include <QPainter>
 #include <cmath>
 
-#include "ui/widgets/ui_thread.h"
 #include "ui/widgets/drawn_text_access.h"
+#include "ui/widgets/ui_thread.h"
 
 namespace pixhaul::ui {
 
