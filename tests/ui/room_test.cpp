@@ -13,6 +13,7 @@
 
 #include "support/eventually.h"
 #include "support/test_window.h"
+#include "support/wine.h"
 #include "ui/app/app.h"
 #include "ui/layouts/geometry.h"
 #include "ui/widgets/rich_text.h"
@@ -25,6 +26,11 @@ using pixhaul::testing::TestWindow;
 
 class RoomTest : public ::testing::Test {
   protected:
+    void SetUp() override {
+        if (pixhaul::testing::underWine())
+            GTEST_SKIP() << "the heights and widths here follow font metrics that the offscreen "
+                            "platform under Wine does not give as Windows does";
+    }
     // The window at `size`, just after a run began: the log is showing.
     void openRunning(QSize size) {
         window = std::make_unique<TestWindow>(TestWindow::ChecksOff{});
