@@ -6,7 +6,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "worker/paths.h"
+#include "worker/base/paths.h"
 
 namespace pixhaul::testing {
 

@@ -4,7 +4,7 @@
 #include <QTest>
 #include <utility>
 
-#include "worker/probes.h"
+#include "worker/planning/probes.h"
 
 namespace pixhaul::testing {
 

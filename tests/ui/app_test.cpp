@@ -24,7 +24,7 @@
 #include "ui/brands/brand_popup.h"
 #include "ui/hover/hover_layer.h"
 #include "ui/theme/theme.h"
-#include "worker/probes.h"
+#include "worker/planning/probes.h"
 
 namespace pixhaul::ui {
 namespace {

@@ -36,8 +36,8 @@
 #include "ui/hover/hover_tip.h"
 #include "ui/widgets/themed_rect.h"
 #include "ui/widgets/themed_text.h"
-#include "worker/catalog.h"
-#include "worker/probes.h"
+#include "worker/base/catalog.h"
+#include "worker/planning/probes.h"
 
 namespace pixhaul::ui {
 namespace {

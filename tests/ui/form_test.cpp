@@ -42,7 +42,7 @@
 #include "ui/widgets/rich_text.h"
 #include "ui/widgets/themed_text.h"
 #include "ui/widgets/ui_thread.h"
-#include "worker/catalog.h"
+#include "worker/base/catalog.h"
 
 namespace pixhaul::ui {
 namespace {

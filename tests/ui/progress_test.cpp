@@ -32,7 +32,7 @@
 #include "ui/widgets/run_status_text.h"
 #include "ui/widgets/themed_text.h"
 #include "ui/widgets/thin_bar.h"
-#include "worker/run.h"
+#include "worker/copying/run.h"
 
 namespace pixhaul::ui {
 namespace {

@@ -34,9 +34,9 @@
 #include "ui/theme/theme.h"
 #include "ui/widgets/themed_text.h"
 #include "ui/widgets/ui_thread.h"
-#include "worker/catalog.h"
-#include "worker/probes.h"
-#include "worker/run.h"
+#include "worker/base/catalog.h"
+#include "worker/planning/probes.h"
+#include "worker/copying/run.h"
 
 namespace pixhaul::ui {
 namespace {

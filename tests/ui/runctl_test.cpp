@@ -42,11 +42,11 @@
 #include "ui/widgets/run_status_text.h"
 #include "ui/widgets/themed_text.h"
 #include "ui/widgets/thin_bar.h"
-#include "worker/bytes.h"
-#include "worker/catalog.h"
-#include "worker/destination.h"
-#include "worker/error.h"
-#include "worker/probes.h"
+#include "worker/base/bytes.h"
+#include "worker/base/catalog.h"
+#include "worker/base/destination.h"
+#include "worker/base/error.h"
+#include "worker/planning/probes.h"
 
 namespace pixhaul::ui {
 namespace {

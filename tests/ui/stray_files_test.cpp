@@ -22,7 +22,7 @@
 #include "ui/brands/brand_picker.h"
 #include "ui/run/open_folder.h"
 #include "ui/theme/theme.h"
-#include "worker/catalog.h"
+#include "worker/base/catalog.h"
 
 namespace pixhaul::ui {
 namespace {

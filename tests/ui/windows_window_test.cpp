@@ -30,8 +30,8 @@
 #include "ui/run/open_folder.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/run_status_text.h"
-#include "worker/catalog.h"
-#include "worker/probes.h"
+#include "worker/base/catalog.h"
+#include "worker/planning/probes.h"
 
 namespace pixhaul::ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "worker/bytes.h"
+#include "worker/base/bytes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "worker/catalog.h"
+#include "worker/base/catalog.h"
 
 #include <gtest/gtest.h>
 

@@ -12,10 +12,10 @@
 
 #include "support/fixture_tree.h"
 #include "support/stallfs.h"
-#include "worker/chunk_pump.h"
-#include "worker/file_io.h"
-#include "worker/paths.h"
-#include "worker/source_file.h"
+#include "worker/copying/chunk_pump.h"
+#include "worker/filespace/file_io.h"
+#include "worker/base/paths.h"
+#include "worker/filespace/source_file.h"
 
 namespace pixhaul::worker {
 namespace {

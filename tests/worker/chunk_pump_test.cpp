@@ -1,4 +1,4 @@
-#include "worker/chunk_pump.h"
+#include "worker/copying/chunk_pump.h"
 
 #include <gtest/gtest.h>
 
@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "support/fixture_tree.h"
-#include "worker/copy_file.h"
-#include "worker/file_io.h"
-#include "worker/kernel_copy.h"
-#include "worker/paths.h"
-#include "worker/source_file.h"
+#include "worker/copying/copy_file.h"
+#include "worker/filespace/file_io.h"
+#include "worker/copying/kernel_copy.h"
+#include "worker/base/paths.h"
+#include "worker/filespace/source_file.h"
 
 #ifdef __linux__
 #include <fcntl.h>

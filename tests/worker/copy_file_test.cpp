@@ -1,4 +1,4 @@
-#include "worker/copy_file.h"
+#include "worker/copying/copy_file.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +17,10 @@
 #include "mod_time.h"
 #include "small_disk.h"
 #include "support/fixture_tree.h"
-#include "worker/paths.h"
+#include "worker/base/paths.h"
 
 #ifdef _WIN32
-#include "worker/windows_api.h"
+#include "worker/base/windows_api.h"
 #else
 #include <fcntl.h>
 #include <sys/stat.h>

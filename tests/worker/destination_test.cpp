@@ -1,11 +1,11 @@
 // The destination's name and place, as the window words them, on the platform's own paths.
-#include "worker/destination.h"
+#include "worker/base/destination.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "worker/paths.h"
+#include "worker/base/paths.h"
 
 namespace pixhaul::worker {
 namespace {

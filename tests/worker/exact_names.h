@@ -10,10 +10,10 @@
 #include <string>
 #include <system_error>
 
-#include "worker/paths.h"
+#include "worker/base/paths.h"
 
 #ifdef _WIN32
-#include "worker/windows_api.h"
+#include "worker/base/windows_api.h"
 #endif
 
 namespace pixhaul::testing {

@@ -1,4 +1,4 @@
-#include "worker/file_stamp.h"
+#include "worker/base/file_stamp.h"
 
 #include <gtest/gtest.h>
 

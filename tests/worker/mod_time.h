@@ -5,7 +5,7 @@
 #include <chrono>
 #include <filesystem>
 
-#include "worker/file_stamp.h"
+#include "worker/base/file_stamp.h"
 
 namespace pixhaul::testing {
 

@@ -1,4 +1,4 @@
-#include "worker/name_record.h"
+#include "worker/planning/name_record.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 
 #include "support/fixture_tree.h"
-#include "worker/paths.h"
+#include "worker/base/paths.h"
 
 namespace pixhaul::worker {
 namespace {

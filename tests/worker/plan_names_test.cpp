@@ -11,7 +11,7 @@
 #include <vector>
 
 #ifdef _WIN32
-#include "worker/windows_api.h"
+#include "worker/base/windows_api.h"
 #else
 #include <sys/stat.h>
 #endif
@@ -19,10 +19,10 @@
 #include "exact_names.h"
 #include "obey_permissions.h"
 #include "support/fixture_tree.h"
-#include "worker/folder_reader.h"
-#include "worker/name_key.h"
-#include "worker/paths.h"
-#include "worker/plan.h"
+#include "worker/filespace/folder_reader.h"
+#include "worker/base/name_key.h"
+#include "worker/base/paths.h"
+#include "worker/planning/plan.h"
 
 namespace pixhaul::worker {
 namespace {

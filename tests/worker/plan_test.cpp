@@ -1,4 +1,4 @@
-#include "worker/plan.h"
+#include "worker/planning/plan.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 
 #include "mod_time.h"
 #include "support/fixture_tree.h"
-#include "worker/name_record.h"
-#include "worker/paths.h"
-#include "worker/same_bytes.h"
+#include "worker/planning/name_record.h"
+#include "worker/base/paths.h"
+#include "worker/filespace/same_bytes.h"
 
 namespace pixhaul::worker {
 namespace {

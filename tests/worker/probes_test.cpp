@@ -1,6 +1,6 @@
 // Filespace probes and the default destination, on real folders in a temporary tree.
 
-#include "worker/probes.h"
+#include "worker/planning/probes.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <string>
 
 #include "support/fixture_tree.h"
-#include "worker/paths.h"
-#include "worker/plan.h"
+#include "worker/base/paths.h"
+#include "worker/planning/plan.h"
 
 namespace pixhaul::worker {
 namespace {

@@ -12,9 +12,9 @@
 
 #include "obey_permissions.h"
 #include "run_fixture.h"
-#include "worker/paths.h"
-#include "worker/plural.h"
-#include "worker/run.h"
+#include "worker/base/paths.h"
+#include "worker/base/plural.h"
+#include "worker/copying/run.h"
 
 namespace pixhaul::worker {
 namespace {

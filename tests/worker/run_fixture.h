@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "support/fixture_tree.h"
-#include "worker/channel.h"
-#include "worker/paths.h"
-#include "worker/run.h"
+#include "worker/base/channel.h"
+#include "worker/base/paths.h"
+#include "worker/copying/run.h"
 
 namespace pixhaul::worker {
 

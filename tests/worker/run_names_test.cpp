@@ -16,11 +16,11 @@
 
 #include "exact_names.h"
 #include "support/fixture_tree.h"
-#include "worker/name_record.h"
-#include "worker/long_path.h"
-#include "worker/paths.h"
-#include "worker/run.h"
-#include "worker/safe_name.h"
+#include "worker/planning/name_record.h"
+#include "worker/base/long_path.h"
+#include "worker/base/paths.h"
+#include "worker/copying/run.h"
+#include "worker/planning/safe_name.h"
 
 namespace pixhaul::worker {
 namespace {

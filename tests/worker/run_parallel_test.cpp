@@ -12,9 +12,9 @@
 
 #include "run_fixture.h"
 #include "support/fixture_tree.h"
-#include "worker/error.h"
-#include "worker/paths.h"
-#include "worker/run.h"
+#include "worker/base/error.h"
+#include "worker/base/paths.h"
+#include "worker/copying/run.h"
 
 namespace pixhaul::worker {
 namespace {

@@ -19,9 +19,9 @@
 #include "mod_time.h"
 #include "obey_permissions.h"
 #include "run_fixture.h"
-#include "worker/name_record.h"
-#include "worker/paths.h"
-#include "worker/safe_name.h"
+#include "worker/planning/name_record.h"
+#include "worker/base/paths.h"
+#include "worker/planning/safe_name.h"
 
 namespace pixhaul::worker {
 namespace {

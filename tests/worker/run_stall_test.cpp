@@ -17,11 +17,11 @@
 
 #include "run_fixture.h"
 #include "support/stallfs.h"
-#include "worker/chunk_pump.h"
-#include "worker/error.h"
-#include "worker/paths.h"
-#include "worker/run.h"
-#include "worker/stall_bound.h"
+#include "worker/copying/chunk_pump.h"
+#include "worker/base/error.h"
+#include "worker/base/paths.h"
+#include "worker/copying/run.h"
+#include "worker/base/stall_bound.h"
 
 namespace pixhaul::worker {
 namespace {

@@ -1,4 +1,4 @@
-#include "worker/run.h"
+#include "worker/copying/run.h"
 
 #include <gtest/gtest.h>
 
@@ -16,17 +16,17 @@
 #include "run_fixture.h"
 #include "small_disk.h"
 #include "support/fixture_tree.h"
-#include "worker/bytes.h"
-#include "worker/copy_file.h"
-#include "worker/name_record.h"
-#include "worker/paths.h"
+#include "worker/base/bytes.h"
+#include "worker/copying/copy_file.h"
+#include "worker/planning/name_record.h"
+#include "worker/base/paths.h"
 
 #ifdef PIXHAUL_HAVE_STALLFS
 #include "support/stallfs.h"
 #endif
 
 #ifdef _WIN32
-#include "worker/windows_api.h"
+#include "worker/base/windows_api.h"
 #endif
 
 namespace pixhaul::worker {

@@ -1,4 +1,4 @@
-#include "worker/select.h"
+#include "worker/planning/select.h"
 
 #include <gtest/gtest.h>
 

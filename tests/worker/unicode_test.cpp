@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <string>
 
-#include "worker/name_key.h"
-#include "worker/normalize.h"
-#include "worker/text.h"
-#include "worker/unicode_props.h"
-#include "worker/unicode_tables.h"
-#include "worker/utf8.h"
+#include "worker/base/name_key.h"
+#include "worker/base/normalize.h"
+#include "worker/base/text.h"
+#include "worker/base/unicode_props.h"
+#include "worker/base/unicode_tables.h"
+#include "worker/base/utf8.h"
 
 namespace pixhaul::worker {
 namespace {

@@ -17,7 +17,7 @@
 
 #include "ui/activity/panel_feed.h"
 #include "ui/activity/rate_estimate.h"
-#include "worker/catalog.h"
+#include "worker/base/catalog.h"
 
 class QListView;
 class QPushButton;

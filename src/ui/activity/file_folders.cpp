@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "worker/paths.h"
+#include "worker/base/paths.h"
 
 namespace pixhaul::ui {
 namespace {

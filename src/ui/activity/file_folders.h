@@ -15,7 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "worker/catalog.h"
+#include "worker/base/catalog.h"
 
 namespace pixhaul::ui {
 

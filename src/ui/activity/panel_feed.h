@@ -19,7 +19,7 @@
 #include <optional>
 #include <utility>
 
-#include "worker/catalog.h"
+#include "worker/base/catalog.h"
 
 namespace pixhaul::ui {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "worker/bytes.h"
-#include "worker/plural.h"
+#include "worker/base/bytes.h"
+#include "worker/base/plural.h"
 
 namespace pixhaul::ui {
 namespace {

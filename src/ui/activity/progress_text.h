@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "worker/catalog.h"
+#include "worker/base/catalog.h"
 
 namespace pixhaul::ui {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "worker/bytes.h"
+#include "worker/base/bytes.h"
 
 namespace pixhaul::ui {
 namespace {

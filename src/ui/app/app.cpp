@@ -19,7 +19,7 @@
 #include "ui/widgets/return_press.h"
 #include "ui/widgets/ui_thread.h"
 #include "ui/widgets/wide_scroll.h"
-#include "worker/probes.h"
+#include "worker/planning/probes.h"
 
 namespace pixhaul::ui {
 namespace {

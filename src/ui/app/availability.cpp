@@ -7,7 +7,7 @@
 #include "ui/app/app.h"
 #include "ui/brands/brand_picker.h"
 #include "ui/drive/scan.h"
-#include "worker/catalog.h"
+#include "worker/base/catalog.h"
 
 namespace pixhaul::ui {
 

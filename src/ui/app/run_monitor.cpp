@@ -15,7 +15,7 @@
 #include "ui/run/open_folder.h"
 #include "ui/widgets/background_tasks.h"
 #include "ui/widgets/ui_thread.h"
-#include "worker/paths.h"
+#include "worker/base/paths.h"
 
 namespace pixhaul::ui {
 namespace {

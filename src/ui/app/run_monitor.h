@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "ui/run/run_control.h"
-#include "worker/catalog.h"
+#include "worker/base/catalog.h"
 
 namespace pixhaul::ui {
 

@@ -7,7 +7,7 @@
 #include "ui/hover/hover_layer.h"
 #include "ui/run/end_status.h"
 #include "ui/widgets/ui_thread.h"
-#include "worker/destination.h"
+#include "worker/base/destination.h"
 
 namespace pixhaul::ui {
 

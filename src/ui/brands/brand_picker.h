@@ -30,7 +30,7 @@
 
 #include "ui/brands/brand_popup.h"
 #include "ui/brands/brand_select.h"
-#include "worker/catalog.h"
+#include "worker/base/catalog.h"
 
 class QCheckBox;
 class QWidget;

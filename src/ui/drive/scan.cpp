@@ -3,7 +3,7 @@
 #include <map>
 
 #include "ui/drive/bounded.h"
-#include "worker/catalog.h"
+#include "worker/base/catalog.h"
 
 namespace pixhaul::ui {
 

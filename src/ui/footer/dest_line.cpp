@@ -5,7 +5,7 @@
 #include "ui/layouts/layouts.h"
 #include "ui/widgets/themed_text.h"
 #include "ui/widgets/tinted_icon.h"
-#include "worker/destination.h"
+#include "worker/base/destination.h"
 
 namespace pixhaul::ui {
 namespace {

@@ -19,7 +19,7 @@
 #include "ui/widgets/select_access.h"
 #include "ui/widgets/themed_text.h"
 #include "ui/widgets/wheel_pass.h"
-#include "worker/catalog.h"
+#include "worker/base/catalog.h"
 
 namespace pixhaul::ui {
 

@@ -15,7 +15,7 @@
 #include "ui/hover/hover_tip.h"
 #include "ui/widgets/builders.h"
 #include "ui/widgets/themed_text.h"
-#include "worker/catalog.h"
+#include "worker/base/catalog.h"
 
 namespace pixhaul::ui {
 

@@ -8,7 +8,7 @@
 
 #include "ui/brands/brand_picker.h"
 #include "ui/form/form_view.h"
-#include "worker/catalog.h"
+#include "worker/base/catalog.h"
 
 namespace pixhaul::ui {
 

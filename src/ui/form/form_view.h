@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "worker/catalog.h"
+#include "worker/base/catalog.h"
 
 class QButtonGroup;
 class QCheckBox;

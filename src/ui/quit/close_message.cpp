@@ -1,7 +1,7 @@
 #include "ui/quit/close_message.h"
 
-#include "worker/bytes.h"
-#include "worker/plural.h"
+#include "worker/base/bytes.h"
+#include "worker/base/plural.h"
 
 namespace pixhaul::ui {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "worker/plural.h"
-#include "worker/run.h"
+#include "worker/base/plural.h"
+#include "worker/copying/run.h"
 
 namespace pixhaul::ui {
 namespace {

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "worker/destination.h"
-#include "worker/error.h"
+#include "worker/base/destination.h"
+#include "worker/base/error.h"
 
 namespace pixhaul::ui {
 

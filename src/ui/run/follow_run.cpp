@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "worker/channel.h"
+#include "worker/base/channel.h"
 
 namespace pixhaul::ui {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "worker/catalog.h"
-#include "worker/run.h"
+#include "worker/base/catalog.h"
+#include "worker/copying/run.h"
 
 namespace pixhaul::ui {
 

@@ -1,7 +1,7 @@
 #include "ui/summary/summary_text.h"
 
 #include "ui/summary/join_natural.h"
-#include "worker/catalog.h"
+#include "worker/base/catalog.h"
 
 namespace pixhaul::ui {
 namespace {

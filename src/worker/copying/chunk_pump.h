@@ -1,0 +1,62 @@
+#pragma once
+// The chunk pump: streams one file's bytes from a reader into a writer with reads kept in
+// flight, so that a source on a network filespace is not read one request at a time.
+//
+// Reader threads run ahead of the writer by a few chunks: a PositionalReader (SourceFile)
+// is read by several threads at once, each taking the next chunk; any other reader by one
+// thread, chunk after chunk. The caller's thread writes the chunks in order and keeps the
+// contract of copyChunks: a stop request is honoured before each chunk (ErrCancelled unless
+// every expected byte is already written), `onChunk` follows every chunk written, the bytes
+// written are exactly the bytes read, errors are values. Memory stays bounded: at most
+// readsAhead + 1 chunk buffers per call. On Linux, two plain files of one local file system
+// are copied by the kernel instead (see kernel_copy.h).
+//
+// A stall bound, when set, fails the file with ErrStalled once the reads have neither
+// started nor delivered a byte for that long while the writer waits. A stop (seen within
+// 20 ms while the writer waits) or a stall returns without waiting for a blocked read: such
+// a read is abandoned, and its thread, which shares the ownership of the reader, ends when
+// the read returns. The reader
+// is therefore handed over as a shared_ptr; the writer is used only on the caller's
+// thread and only until the call returns.
+//
+// Thread-safety: one call per writer at a time; calls on different files may run at once.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stop_token>
+
+#include "worker/base/error.h"
+#include "worker/filespace/file_io.h"
+
+namespace pixhaul::worker {
+
+inline constexpr std::size_t kChunkSize = std::size_t{1} << 20;
+
+using ChunkFn = std::function<void(std::int64_t bytes)>;
+
+// "LucidLink stopped responding while this file was read": the reads of a file delivered
+// no byte for the stall bound.
+extern const Error ErrStalled;
+
+// "it changed while it was being copied; run again to copy the new version": the source
+// does not hold the planned number of bytes.
+extern const Error ErrSourceChanged;
+
+struct PumpSettings {
+    std::size_t chunkBytes = kChunkSize;       // one read, one write, one onChunk
+    std::size_t readsAhead = 4;                // chunks read or being read ahead of the writer
+    std::chrono::milliseconds stallBound{0};   // 0: reads may take as long as they take
+    bool kernelCopy = true;                    // Linux: let the kernel copy local files
+    // The source must hold exactly `size` bytes, else ErrSourceChanged: as soon as it holds
+    // more, before they are written, or when it ends short.
+    bool holdToSize = false;
+};
+
+Error pumpChunks(const std::stop_token& cancel, ByteWriter& writer,
+                 std::shared_ptr<ByteReader> reader, std::int64_t size, const ChunkFn& onChunk,
+                 const PumpSettings& settings = {});
+
+}  // namespace pixhaul::worker

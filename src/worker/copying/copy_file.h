@@ -1,0 +1,54 @@
+#pragma once
+// Copying one file safely: the bytes go to "<dest>.part" (a shorter name of its own in the
+// same folder where that one would pass the name limit, see partPathFor) and are renamed
+// over the destination only when complete, so a destination is only ever absent, the old
+// file, or the whole new file, carrying its source's modification time. The ".part" is always a new
+// file of our own (whatever was at its name goes first, links unfollowed), and a source
+// whose size is not the planned one when opened or when read to its end never lands. A
+// failure or a stop removes the ".part" file; a stop seen before the ".part" is made makes
+// none. The bytes go through the chunk pump (1 MiB chunks, a few read ahead, or the kernel's
+// own copy between local files), so memory stays at a few MiB per call. copyFile runs on the
+// caller's thread, apart from the pump's readers; the stop token may be set from any thread
+// and is polled before each chunk.
+
+#include <cstdint>
+#include <functional>
+#include <stop_token>
+#include <string>
+
+#include "worker/base/catalog.h"
+#include "worker/copying/chunk_pump.h"
+#include "worker/base/error.h"
+#include "worker/filespace/file_io.h"
+
+namespace pixhaul::worker {
+
+using StartFn = std::function<void()>;
+
+struct CopyOutcome {
+    bool copied = false;  // false with no error: the destination already held the file
+    Error error;
+    bool partRemoved = false;  // with an error: a ".part" of this copy existed and is gone
+};
+
+// The destination is a regular file with the planned size and time: the file already copied.
+bool alreadyThere(const PlannedCopy& file);
+
+// Copies file.Src to file.Dest unless already there. `onStart` runs once the source is
+// open, just before the ".part" file is made; a stop requested by then (by onStart itself,
+// say) ends the copy with ErrCancelled and no ".part". `onChunk` runs after every chunk
+// written. Either may be empty. `pump` sets how the bytes flow, among them the stall bound (ErrStalled).
+CopyOutcome copyFile(const std::stop_token& cancel, const PlannedCopy& file, const ChunkFn& onChunk,
+                     const StartFn& onStart, const PumpSettings& pump = {});
+
+// Streams reader into writer until end of file; the stream must hold exactly `size` bytes,
+// else ErrSourceChanged (as soon as it holds more, before writing them). A stop request
+// aborts with ErrCancelled unless every expected byte has already been written.
+Error copyChunks(const std::stop_token& cancel, ByteWriter& writer, ByteReader& reader,
+                 std::int64_t size, const ChunkFn& onChunk);
+
+// The short reason shown for a failed file: the OS message alone for file-system errors
+// (no operation, no path), otherwise the error's own text.
+std::string failReason(const Error& err);
+
+}  // namespace pixhaul::worker

@@ -1,0 +1,60 @@
+#pragma once
+// One copy job end to end: plan, report, copy the planned files through ".part" files
+// (several at once), honour a stop request between files and chunks, bound stalls of the
+// filespace, and count the outcome. Runs on one background task, which starts the threads
+// that copy; the log channel and the progress callback are its only ways out, and they are
+// called from those threads one at a time (see run_outlet.h).
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "worker/base/catalog.h"
+#include "worker/base/channel.h"
+#include "worker/base/error.h"
+#include "worker/base/stall_bound.h"
+
+namespace pixhaul::worker {
+
+using ProgressFn = std::function<void(const Progress&)>;
+
+// Files copied at once: on a network filespace each open and read waits for the network,
+// and copies in flight together overlap their waits (measured in bench/latency_bench.cpp).
+inline constexpr int kTransfers = 6;
+
+struct RunOptions {
+    int transfers = kTransfers;  // 1: one file after the other
+    // A file whose source gives no byte for this long fails as stalled; a listing while
+    // planning that gives no answer for this long ends the run. 0: no bound.
+    std::chrono::milliseconds stallBound = kStallBound;
+    std::size_t readsAhead = 4;  // chunks read ahead of the writer, per file
+    // Planning's progress, on the run's task: SKU folders planned of those found so far.
+    std::function<void(std::int64_t planned, std::int64_t found)> planning;
+    // The plan once it is made, on the run's task, before the "Copying" line is sent: the
+    // window reads the folders of the files its log lines name from it.
+    std::function<void(const std::vector<PlannedCopy>& files)> planned;
+};
+
+struct RunResult {
+    std::int64_t copied = 0;
+    // none, a planning error, ErrCancelled, ErrStoppedResponding or a FailedError
+    Error error;
+};
+
+// The run ended before its first byte because the destination folder cannot be created or
+// written; the run's last log line says which folder and why.
+extern const Error ErrDestinationUnusable;
+
+// `log` and `progress` may be null. `log` is closed exactly once when Run returns.
+RunResult Run(std::stop_token cancel, Channel<std::string>* log, const ProgressFn& progress,
+              const Config& config, const RunOptions& options = {});
+
+// The end of a run that ErrStoppedResponding ended, in words: "LucidLink stopped
+// responding. %d files were copied; run again when it is back." ("1 file was copied" for one).
+std::string stoppedRespondingText(std::int64_t copied);
+
+}  // namespace pixhaul::worker

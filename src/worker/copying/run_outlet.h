@@ -1,0 +1,95 @@
+#pragma once
+// The counts of a run's copy phase and its two ways out, log lines and progress reports,
+// shared by the threads that copy files at once. Every line and report leaves under one
+// lock, in the order its counts were taken, so a reader never sees a torn line, and the
+// finished-file count of successive reports never goes back. Reports while bytes flow come
+// at most once per 100 ms; the report at the start and the one after each finished file
+// always go out. A file's lines (its name once it is complete, or why it failed) leave in
+// plan order: they are held back until every earlier file has ended, never the copy itself.
+//
+// Thread-safety: every member may be called from any thread. The log channel and the
+// progress callback are called with `outMu_` held and may block (a full log, a window that
+// has not yet taken the last report); that holds back the other copying threads, as a
+// slow reader is meant to.
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "worker/base/catalog.h"
+#include "worker/base/channel.h"
+#include "worker/copying/run.h"
+
+namespace pixhaul::worker {
+
+// How a file's copy ended, as the run counts it.
+enum class FileEnd {
+    Copied,
+    AlreadyThere,
+    Failed,
+    Stalled,     // failed because the filespace stopped answering
+    Unfinished,  // stopped before it was complete; its ".part", if any, is gone
+};
+
+struct RunTally {
+    std::int64_t copied = 0;
+    std::int64_t skipped = 0;
+    std::int64_t failed = 0;
+    std::int64_t finished = 0;      // copied, already there or failed
+    std::int64_t removed = 0;       // unfinished files whose ".part" was removed
+    std::int64_t stallsInRow = 0;   // files that stalled since the last that did not
+};
+
+class RunOutlet {
+  public:
+    RunOutlet(Channel<std::string>* log, const ProgressFn& progress);
+    // The log is closed exactly once, on whatever way the run ends.
+    ~RunOutlet();
+    RunOutlet(const RunOutlet&) = delete;
+    RunOutlet& operator=(const RunOutlet&) = delete;
+
+    void logf(std::string line);
+
+    // The copy phase begins: its totals, and the first report.
+    void beginCopy(std::int64_t totalFiles, std::int64_t totalBytes);
+    // Bytes written of a file in flight.
+    void addBytes(std::int64_t n);
+    // File `index` ended. `size` counts as done when it was copied or already there;
+    // `written` (its bytes counted in flight so far) leaves the in-flight bytes. `lines`, if
+    // any, go out in plan order, before the report that follows every finished file.
+    void finish(std::int64_t index, FileEnd how, std::int64_t size, std::int64_t written,
+                bool partRemoved, std::vector<std::string> lines);
+    // A report now, whatever the interval: after a stop it counts only the files kept.
+    void reportNow();
+
+    RunTally tally() const;
+
+  private:
+    // Caller holds mu_.
+    Progress snapshotLocked() const;
+    // Holds file `index`'s lines and takes those whose turn has come, in plan order.
+    std::vector<std::string> takeDueLinesLocked(std::int64_t index, std::vector<std::string> lines);
+    bool reportDueLocked() const;
+
+    Channel<std::string>* const log_;
+    const ProgressFn& progress_;
+
+    std::mutex outMu_;  // held while a line or report is handed over
+
+    mutable std::mutex mu_;
+    // guarded by mu_
+    RunTally tally_;
+    std::int64_t totalFiles_ = 0;
+    std::int64_t totalBytes_ = 0;
+    std::int64_t doneBytes_ = 0;      // of finished files
+    std::int64_t inFlightBytes_ = 0;  // written so far of files in flight
+    std::chrono::steady_clock::time_point lastReport_;
+
+    // Per file in plan order: its lines, once it has ended.
+    std::vector<std::vector<std::string>> heldLines_;
+    std::vector<char> ended_;
+    std::int64_t nextLines_ = 0;  // the first file whose lines have not gone out
+};
+
+}  // namespace pixhaul::worker

@@ -1,0 +1,312 @@
+#include "worker/copying/transfers.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "worker/copying/chunk_pump.h"
+#include "worker/copying/copy_file.h"
+#include "worker/base/paths.h"
+#include "worker/planning/safe_name.h"
+
+namespace pixhaul::worker {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How often the run looks at its stop token and at files still opening their source. It
+// looks rather than being woken by a std::stop_callback, whose destructor can hang with
+// GCC 12's library under MinGW (see chunk_pump.cpp).
+constexpr auto kPoll = std::chrono::milliseconds(20);
+
+// The destination's file name as a log line shows it.
+std::string shownName(const PlannedCopy& file) {
+    return shownText(textOf(pathOf(file.Dest).filename()));
+}
+
+std::string failLine(const PlannedCopy& file, const Error& err) {
+    return "Could not copy " + shownName(file) + ": " + failReason(err);
+}
+
+enum class Phase {
+    Opening,  // its source is not open yet; the run may give it up
+    Started,  // its source is open and its ".part" is being made or written; it ends on its
+              // own (the pump bounds its reads)
+    Ended,
+};
+
+// One file's copy, shared by the run's thread and the copying thread that took it.
+struct Transfer {
+    Transfer(std::int64_t i, PlannedCopy f, int worker, PumpSettings p)
+        : index(i), file(std::move(f)), copier(worker), pump(p) {}
+    const std::int64_t index;
+    // Its own copies: a copying thread given up may outlive the run.
+    const PlannedCopy file;
+    const int copier;  // the copying thread that took it
+    const PumpSettings pump;
+    const Clock::time_point taken = Clock::now();
+    std::stop_source stop;  // this copy alone: given up, or the run halted once it started
+    std::int64_t written = 0;  // bytes written so far; the copying thread's own
+
+    std::mutex mu;
+    // guarded by mu
+    Phase phase = Phase::Opening;
+    bool givenUp = false;
+};
+
+class CopyPhase {
+  public:
+    CopyPhase(const std::stop_token& cancel, RunOutlet& out, const std::vector<PlannedCopy>& files,
+              const RunOptions& options)
+        : cancel_(cancel), out_(out), files_(files), options_(options) {
+        pump_.stallBound = options.stallBound;
+        pump_.readsAhead = options.readsAhead;
+    }
+
+    CopyPhaseEnd run();
+
+  private:
+    bool halted() const { return cancel_.stop_requested() || stalledOut_.load(); }
+    bool startCopier();
+    void tend();
+    void waitForChange();
+    bool giveUp(Transfer& t, FileEnd how);
+    void stopIfStarted(Transfer& t);
+
+    // ---- on a copying thread ----
+    void copyFiles(int copier);
+    std::shared_ptr<Transfer> take(int copier);
+    // False when the run gave the transfer up: the thread then leaves the run alone.
+    bool copy(const std::shared_ptr<Transfer>& t);
+    void started(Transfer& t);
+    void wrote(Transfer& t, std::int64_t n);
+    void ended(Transfer& t, const CopyOutcome& outcome);
+    void count(Transfer& t, FileEnd how, bool partRemoved, std::vector<std::string> lines);
+
+    const std::stop_token cancel_;
+    RunOutlet& out_;
+    const std::vector<PlannedCopy>& files_;
+    const RunOptions options_;
+    PumpSettings pump_;
+    std::atomic<bool> stalledOut_{false};
+
+    std::map<int, std::thread> copiers_;  // the run's thread only
+    int nextCopier_ = 0;                  // the run's thread only
+
+    std::mutex mu_;
+    std::condition_variable changed_;
+    // guarded by mu_
+    std::int64_t next_ = 0;  // the next file to take
+    std::map<std::int64_t, std::shared_ptr<Transfer>> inFlight_;
+    std::vector<int> finished_;  // copying threads done with the run, to be joined
+};
+
+CopyPhaseEnd CopyPhase::run() {
+    const auto total = static_cast<std::int64_t>(files_.size());
+    const auto wanted = std::clamp<std::int64_t>(options_.transfers, 1, std::max<std::int64_t>(total, 1));
+    for (std::int64_t i = 0; i < wanted; ++i)
+        if (!startCopier()) break;
+    if (copiers_.empty()) {
+        // Not even one thread: copy here, file after file.
+        copyFiles(-1);
+    }
+    while (!copiers_.empty()) {
+        waitForChange();
+        tend();
+    }
+    CopyPhaseEnd end = CopyPhaseEnd::Complete;
+    if (stalledOut_) {
+        end = CopyPhaseEnd::Stalled;
+    } else if (cancel_.stop_requested() && out_.tally().finished < total) {
+        end = CopyPhaseEnd::Stopped;
+    }
+    // The bytes of files that were removed leave the count in a last report.
+    if (end != CopyPhaseEnd::Complete) out_.reportNow();
+    return end;
+}
+
+bool CopyPhase::startCopier() {
+    const int id = nextCopier_++;
+    try {
+        copiers_.emplace(id, std::thread([this, id] { copyFiles(id); }));
+    } catch (const std::system_error&) {
+        return false;
+    }
+    return true;
+}
+
+// A copying thread: takes the next file in plan order, copies it, counts it, and goes on
+// until there is nothing left to take or the run halts.
+void CopyPhase::copyFiles(int copier) {
+    while (std::shared_ptr<Transfer> t = take(copier)) {
+        if (!copy(t)) return;  // given up: nothing of the run is ours any more
+    }
+    if (copier < 0) return;
+    std::lock_guard lock(mu_);
+    finished_.push_back(copier);
+    changed_.notify_all();
+}
+
+std::shared_ptr<Transfer> CopyPhase::take(int copier) {
+    std::lock_guard lock(mu_);
+    if (halted() || next_ >= static_cast<std::int64_t>(files_.size())) return nullptr;
+    const std::int64_t index = next_++;
+    auto t = std::make_shared<Transfer>(index, files_[static_cast<std::size_t>(index)], copier, pump_);
+    inFlight_.emplace(index, t);
+    return t;
+}
+
+// The copy reaches the run only while its transfer is not given up; once it is started or
+// ended the run can no longer give it up.
+bool CopyPhase::copy(const std::shared_ptr<Transfer>& t) {
+    const CopyOutcome outcome = copyFile(
+        t->stop.get_token(), t->file,
+        [this, t](std::int64_t n) { wrote(*t, n); },
+        [this, t] {
+            {
+                std::lock_guard lock(t->mu);
+                if (t->givenUp) return;  // its stop is set: no ".part" is made
+                t->phase = Phase::Started;
+            }
+            started(*t);
+        },
+        t->pump);
+    {
+        std::lock_guard lock(t->mu);
+        if (t->givenUp) return false;
+        t->phase = Phase::Ended;
+    }
+    ended(*t, outcome);
+    return true;
+}
+
+void CopyPhase::started(Transfer& t) {
+    // A stop that came while the source was opened reaches the copy now, before its ".part".
+    if (halted()) t.stop.request_stop();
+}
+
+void CopyPhase::wrote(Transfer& t, std::int64_t n) {
+    t.written += n;
+    out_.addBytes(n);
+    // The report may have carried the stop request; the next chunk must see it.
+    if (halted()) t.stop.request_stop();
+}
+
+// A file's line says what became of it once it has ended: its name when it is complete,
+// why it failed otherwise; a file already there, or stopped, has none.
+void CopyPhase::ended(Transfer& t, const CopyOutcome& outcome) {
+    const Error& err = outcome.error;
+    // A failure that left no ".part" behind is an ordinary failure even when the run is
+    // halting; one whose ".part" went is the stop's doing.
+    if (err && halted() && (outcome.partRemoved || err.is(ErrCancelled))) {
+        count(t, FileEnd::Unfinished, outcome.partRemoved, {});
+    } else if (err) {
+        count(t, err.is(ErrStalled) ? FileEnd::Stalled : FileEnd::Failed, false,
+              {failLine(t.file, err)});
+    } else if (outcome.copied) {
+        count(t, FileEnd::Copied, false, {shownName(t.file)});
+    } else {
+        count(t, FileEnd::AlreadyThere, false, {});
+    }
+    std::lock_guard lock(mu_);
+    inFlight_.erase(t.index);
+}
+
+void CopyPhase::count(Transfer& t, FileEnd how, bool partRemoved, std::vector<std::string> lines) {
+    out_.finish(t.index, how, t.file.Size, t.written, partRemoved, std::move(lines));
+    if (how == FileEnd::Stalled && out_.tally().stallsInRow >= kStallsToEnd) stalledOut_ = true;
+}
+
+// ---- the run's thread ----
+
+// Joins the copying threads that are done, passes a halt on to the copies in flight, and
+// gives up copies that have waited for their source longer than the stall bound, putting a
+// new copying thread in the place of each.
+void CopyPhase::tend() {
+    std::vector<int> finished;
+    std::vector<std::shared_ptr<Transfer>> inFlight;
+    {
+        std::lock_guard lock(mu_);
+        finished.swap(finished_);
+        for (const auto& [index, t] : inFlight_) inFlight.push_back(t);
+    }
+    for (int id : finished) {
+        auto it = copiers_.find(id);
+        if (it == copiers_.end()) continue;
+        it->second.join();
+        copiers_.erase(it);
+    }
+    const bool halting = halted();
+    const bool bounded = options_.stallBound.count() > 0;
+    const auto now = Clock::now();
+    for (const std::shared_ptr<Transfer>& t : inFlight) {
+        bool gone = false;
+        if (halting) {
+            // A stop, or a filespace that is not answering: a copy still opening its source
+            // is not waited for.
+            gone = giveUp(*t, FileEnd::Unfinished);
+        } else if (bounded && now - t->taken >= options_.stallBound) {
+            gone = giveUp(*t, FileEnd::Stalled);
+        }
+        if (gone) {
+            auto it = copiers_.find(t->copier);
+            if (it != copiers_.end()) {
+                // Blocked in the filespace: it ends when the filespace answers, or with the
+                // process.
+                it->second.detach();
+                copiers_.erase(it);
+            }
+            if (!halting) startCopier();
+        } else if (halting) {
+            stopIfStarted(*t);
+        }
+    }
+}
+
+// A copy that has opened its source is stopped before its next chunk and removes its ".part".
+void CopyPhase::stopIfStarted(Transfer& t) {
+    std::lock_guard lock(t.mu);
+    if (t.phase == Phase::Started) t.stop.request_stop();
+}
+
+// Gives up a copy still opening its source; false when it has moved on.
+bool CopyPhase::giveUp(Transfer& t, FileEnd how) {
+    {
+        std::lock_guard lock(t.mu);
+        if (t.phase != Phase::Opening) return false;
+        t.givenUp = true;
+        t.stop.request_stop();
+    }
+    {
+        std::lock_guard lock(mu_);
+        inFlight_.erase(t.index);
+    }
+    std::vector<std::string> lines;
+    if (how == FileEnd::Stalled) lines.push_back(failLine(t.file, ErrStalled));
+    count(t, how, false, std::move(lines));
+    return true;
+}
+
+void CopyPhase::waitForChange() {
+    std::unique_lock lock(mu_);
+    changed_.wait_for(lock, kPoll, [&] { return !finished_.empty(); });
+}
+
+}  // namespace
+
+CopyPhaseEnd copyPlanned(const std::stop_token& cancel, RunOutlet& out,
+                         const std::vector<PlannedCopy>& files, const RunOptions& options) {
+    return CopyPhase(cancel, out, files, options).run();
+}
+
+}  // namespace pixhaul::worker

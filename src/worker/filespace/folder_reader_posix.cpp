@@ -1,0 +1,135 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+
+#include "worker/filespace/folder_reader.h"
+#include "worker/base/paths.h"
+
+namespace pixhaul::worker {
+
+namespace {
+
+std::error_code lastError() { return std::error_code(errno, std::system_category()); }
+
+EntryKind kindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return EntryKind::Folder;
+    if (S_ISREG(mode)) return EntryKind::File;
+    return EntryKind::Other;
+}
+
+// Where an open folder is. The kernel knows the path it resolved to, so asking it costs the
+// file system nothing; elsewhere the path is resolved again.
+std::string locationOfOpen(int fd, const std::string& dir) {
+#ifdef __linux__
+    char buf[PATH_MAX];
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t n = ::readlink(link.c_str(), buf, sizeof buf);
+    if (n > 0 && static_cast<std::size_t>(n) < sizeof buf && buf[0] == '/')
+        return std::string(buf, static_cast<std::size_t>(n));
+#else
+    (void)fd;
+#endif
+    return locationOf(dir);
+}
+
+bool knownNotFolder(unsigned char type) {
+    return type == DT_REG || type == DT_FIFO || type == DT_SOCK || type == DT_CHR ||
+           type == DT_BLK;
+}
+
+// Fills in what the entry is; false when it is not the kind looked for.
+bool describe(int dirFd, const std::string& dir, FolderEntry& entry, Looking looking) {
+    struct stat st {};
+    if (::fstatat(dirFd, entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        entry.infoReadable = false;
+        return true;
+    }
+    if (S_ISLNK(st.st_mode)) {
+        entry.link = true;
+        entry.target = locationOf(joinPath(dir, entry.name));
+        if (::fstatat(dirFd, entry.name.c_str(), &st, 0) != 0) {
+            entry.infoReadable = false;  // it leads nowhere
+            return true;
+        }
+    }
+    entry.kind = kindOf(st.st_mode);
+    if (entry.kind != (looking == Looking::Folders ? EntryKind::Folder : EntryKind::File))
+        return false;
+    if (entry.kind == EntryKind::File)
+        entry.stamp = {static_cast<std::int64_t>(st.st_size),
+                       modTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec)};
+    return true;
+}
+
+struct DirCloser {
+    void operator()(DIR* d) const { ::closedir(d); }
+};
+
+}  // namespace
+
+FolderRead readFolder(const std::string& dir, Looking looking, const NameFilter& keep,
+                      const std::string& within) {
+    FolderRead out;
+    const int fd = ::open(pathOf(dir).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) {
+            out.missing = true;
+        } else {
+            out.cause = lastError();
+        }
+        return out;
+    }
+    out.location = locationOfOpen(fd, dir);
+    if (!isWithin(out.location, within)) {
+        out.outside = true;
+        ::close(fd);
+        return out;
+    }
+    const std::unique_ptr<DIR, DirCloser> d(::fdopendir(fd));
+    if (!d) {
+        out.cause = lastError();
+        ::close(fd);
+        return out;
+    }
+    for (;;) {
+        errno = 0;
+        const dirent* e = ::readdir(d.get());
+        if (!e) {
+            if (errno != 0) out.cause = lastError();
+            break;
+        }
+        const std::string_view name(e->d_name);
+        if (name == "." || name == ".." || !keep(name)) continue;
+        if (looking == Looking::Folders && knownNotFolder(e->d_type)) continue;
+        if (looking == Looking::Files && e->d_type == DT_DIR) continue;
+        FolderEntry entry;
+        entry.name = std::string(name);
+        if (e->d_type == DT_DIR) {
+            entry.kind = EntryKind::Folder;  // a plain folder: nothing more to ask
+        } else if (!describe(fd, dir, entry, looking)) {
+            continue;
+        }
+        out.entries.push_back(std::move(entry));
+    }
+    return out;
+}
+
+std::string locationOf(const std::string& path) {
+    const std::unique_ptr<char, decltype(&std::free)> resolved(
+        ::realpath(pathOf(path).c_str(), nullptr), &std::free);
+    return resolved ? std::string(resolved.get()) : std::string();
+}
+
+PathInfo infoOf(const std::string& path) {
+    struct stat st {};
+    if (::stat(pathOf(path).c_str(), &st) != 0) return {};
+    return {true, kindOf(st.st_mode)};
+}
+
+}  // namespace pixhaul::worker

@@ -1,0 +1,88 @@
+# The engine's folders, bottom to top, its public surface, and the check that keeps both:
+#   - a folder of the engine includes only its own headers and those of folders below it;
+#   - the window (src/ui, src/app, tools) includes only the public headers listed here.
+# Run it as
+#   cmake -DSOURCE_DIR=<repository>/src -P worker/layers.cmake
+# (CTest does, as worker_layers); it lists every include that breaks a rule and fails.
+#
+#   base       0  errors, channel, text and names, paths, file stamps, the catalogue
+#   filespace  1  reading and writing files, folder readers, the mount rule
+#   planning   2  listings, selection, safe names, the name record, the plan, probes
+#   copying    3  the run, its transfers and outlet, the chunk pump, copying one file
+cmake_minimum_required(VERSION 3.25)
+
+set(_rank_base 0)
+set(_rank_filespace 1)
+set(_rank_planning 2)
+set(_rank_copying 3)
+
+# What the window may include: the records that cross to the screen and the calls it makes.
+set(_public
+  worker/base/bytes.h
+  worker/base/catalog.h
+  worker/base/channel.h
+  worker/base/destination.h
+  worker/base/error.h
+  worker/base/paths.h
+  worker/base/plural.h
+  worker/planning/probes.h
+  worker/copying/run.h
+)
+
+if(NOT SOURCE_DIR)
+  message(FATAL_ERROR "layers.cmake: pass -DSOURCE_DIR=<repository>/src")
+endif()
+
+function(_folder_of relative out)
+  if(relative MATCHES "^worker/([^/]+)/")
+    set(${out} ${CMAKE_MATCH_1} PARENT_SCOPE)
+  else()
+    set(${out} "" PARENT_SCOPE)
+  endif()
+endfunction()
+
+set(_broken "")
+file(GLOB_RECURSE _engine RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/worker/*.h ${SOURCE_DIR}/worker/*.cpp)
+foreach(_file ${_engine})
+  _folder_of(${_file} _from)
+  if(NOT DEFINED _rank_${_from})
+    string(APPEND _broken "\n  ${_file}: not in any engine folder")
+    continue()
+  endif()
+  file(STRINGS ${SOURCE_DIR}/${_file} _includes REGEX "^#include \"")
+  foreach(_line ${_includes})
+    string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" _target "${_line}")
+    _folder_of(${_target} _to)
+    if(NOT _target MATCHES "^worker/")
+      string(APPEND _broken "\n  ${_file} includes ${_target}: write it as worker/<folder>/...")
+    elseif(NOT DEFINED _rank_${_to})
+      string(APPEND _broken "\n  ${_file} includes ${_target}: not in any engine folder")
+    elseif(_rank_${_to} GREATER _rank_${_from})
+      string(APPEND _broken "\n  ${_file} (${_from}) includes ${_target} (${_to})")
+    endif()
+  endforeach()
+endforeach()
+
+set(_window_dirs ui app ../tools)
+set(_window "")
+foreach(_dir ${_window_dirs})
+  file(GLOB_RECURSE _found RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${_dir}/*.h ${SOURCE_DIR}/${_dir}/*.cpp)
+  list(APPEND _window ${_found})
+endforeach()
+foreach(_file ${_window})
+  file(STRINGS ${SOURCE_DIR}/${_file} _includes REGEX "^#include \"worker/")
+  foreach(_line ${_includes})
+    string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" _target "${_line}")
+    if(NOT _target IN_LIST _public)
+      string(APPEND _broken "\n  ${_file} includes ${_target}: not a public engine header")
+    endif()
+  endforeach()
+endforeach()
+
+if(_broken)
+  message(FATAL_ERROR "Includes against the engine's order or surface:${_broken}")
+endif()
+list(LENGTH _engine _count_engine)
+list(LENGTH _window _count_window)
+message(STATUS "engine layers: ${_count_engine} engine files keep the order, "
+               "${_count_window} window files use only the public surface")

@@ -1,0 +1,123 @@
+#include "worker/planning/listing.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <utility>
+
+#include "worker/filespace/folder_reader.h"
+#include "worker/base/name_key.h"
+#include "worker/base/paths.h"
+#include "worker/planning/safe_name.h"
+#include "worker/planning/select.h"
+
+namespace pixhaul::worker {
+
+namespace {
+
+std::string outsideNote(const std::string& path) {
+    return shownText(path) + " leads outside the filespace through a link, skipped";
+}
+
+std::string unreadableNote(std::size_t count, const std::string& dir) {
+    const std::string where = " in " + shownText(dir) + " could not be read and ";
+    if (count == 1) return "1 name" + where + "was skipped";
+    return std::to_string(count) + " names" + where + "were skipped";
+}
+
+Error listError(const std::string& dir, const std::error_code& cause) {
+    return Error::path("open", shownText(dir), cause);
+}
+
+// Where the root really is; a mount point that refuses its bare name is asked with a
+// trailing separator, as the mount rule does.
+std::string locationOfRoot(const std::string& root) {
+    std::string location = locationOf(root);
+    if (location.empty() && !root.empty())
+        location = locationOf(root + static_cast<char>(std::filesystem::path::preferred_separator));
+    return location;
+}
+
+// The entries to go on with: links that lead outside the root and names that could not be
+// read are left out, with a note each and one note for the count.
+std::vector<FolderEntry> keepReadable(const std::string& dir, std::vector<FolderEntry> entries,
+                                      const std::string& rootLocation, const NoteFn& note) {
+    std::size_t unreadable = 0;
+    std::vector<FolderEntry> kept;
+    for (FolderEntry& e : entries) {
+        if (!e.nameReadable || !e.infoReadable) {
+            ++unreadable;
+        } else if (e.link && !isWithin(e.target, rootLocation)) {
+            note(outsideNote(joinPath(dir, e.name)));
+        } else {
+            kept.push_back(std::move(e));
+        }
+    }
+    if (unreadable > 0) note(unreadableNote(unreadable, dir));
+    return kept;
+}
+
+}  // namespace
+
+FilespaceReader::FilespaceReader(const std::string& root, NoteFn note)
+    : rootLocation_(locationOfRoot(root)), note_(std::move(note)) {}
+
+
+SkuList FilespaceReader::listSkus(const std::string& dir, const std::string& prefix) const {
+    const std::string prefixKey = nameKey(prefix);
+    const auto matches = [&](std::string_view name) {
+        return nameKey(name).starts_with(prefixKey);
+    };
+    FolderRead read = readFolder(dir, Looking::Folders, matches, rootLocation_);
+    if (read.outside) {
+        note_(outsideNote(dir));
+        return {{}, {}, true};
+    }
+    if (read.missing)
+        return {{}, listError(dir, std::make_error_code(std::errc::no_such_file_or_directory))};
+    if (read.cause) return {{}, listError(dir, read.cause)};
+    SkuList out;
+    for (FolderEntry& e : keepReadable(dir, std::move(read.entries), rootLocation_, note_))
+        out.names.push_back(std::move(e.name));
+    std::sort(out.names.begin(), out.names.end());
+    return out;
+}
+
+ImageList FilespaceReader::readImages(const std::string& dir, const std::string& format) const {
+    const auto isImage = [&](std::string_view name) {
+        return !name.starts_with('.') && formatMatches(name, format);
+    };
+    FolderRead read = readFolder(dir, Looking::Files, isImage, rootLocation_);
+    if (read.outside) {
+        note_(outsideNote(dir));
+        return {};
+    }
+    if (read.missing) return {};
+    if (read.cause) return {{}, {}, listError(dir, read.cause)};
+    ImageList out;
+    for (FolderEntry& e : keepReadable(dir, std::move(read.entries), rootLocation_, note_)) {
+        out.stamps[e.name] = e.stamp;
+        out.names.push_back(std::move(e.name));
+    }
+    std::sort(out.names.begin(), out.names.end());
+    return out;
+}
+
+SourceChoice FilespaceReader::selectSource(const std::string& dir, const std::string& format,
+                                           bool published) const {
+    Error publishedError;
+    if (published) {
+        const std::string pub = joinPath(dir, kPublishedFolder);
+        ImageList pubImages = readImages(pub, format);
+        if (!pubImages.error && !pubImages.names.empty())
+            return {pub, std::move(pubImages.names), std::move(pubImages.stamps), {}};
+        publishedError = pubImages.error;
+    }
+    ImageList images = readImages(dir, format);
+    if (images.error && !publishedError) return {dir, {}, {}, images.error};
+    // A broken "_published" folder still lets the newest versions through, with both
+    // problems reported.
+    return {dir, selectLatest(images.names), std::move(images.stamps),
+            Error::join(publishedError, images.error)};
+}
+
+}  // namespace pixhaul::worker

@@ -1,0 +1,67 @@
+#pragma once
+// Reading the filespace for planning: the SKU folders of a product type folder, the images
+// of a category folder and the choice between published images and newest versions. Every
+// name is read exactly as it is spelt. Links are followed while they stay inside the
+// filespace; one that leads outside is not, and a note says so. Names that cannot be read
+// (no UTF-8 form, or what the entry is cannot be found out) are counted and noted, never
+// dropped in silence. Only reads; a FilespaceReader may be used from one thread at a time,
+// and a call may block as long as the file system does.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "worker/base/error.h"
+#include "worker/base/file_stamp.h"
+
+namespace pixhaul::worker {
+
+struct SkuList {
+    std::vector<std::string> names;  // as spelt in the filespace, sorted byte-wise
+    Error error;
+    bool outside = false;  // the folder leads outside the filespace and was not read
+};
+
+struct ImageList {
+    std::vector<std::string> names;           // sorted byte-wise
+    std::map<std::string, FileStamp> stamps;  // size and modification time by name
+    Error error;
+};
+
+struct SourceChoice {
+    std::string folder;  // the folder actually read: the category folder or its "_published"
+    std::vector<std::string> names;
+    std::map<std::string, FileStamp> stamps;
+    Error error;
+};
+
+using NoteFn = std::function<void(std::string)>;
+
+// The sub-folder of a category folder that holds its published images.
+inline constexpr const char* kPublishedFolder = "_published";
+
+class FilespaceReader {
+  public:
+    // `root` is the filespace root; `note` receives the notes about links and unreadable
+    // names as they arise.
+    FilespaceReader(const std::string& root, NoteFn note);
+
+    // Sub-folders of `dir` whose names begin with `prefix`, compared by their nameKeys (so
+    // in any letter case and either Unicode form).
+    SkuList listSkus(const std::string& dir, const std::string& prefix) const;
+    // Regular files directly in `dir` that are images of `format`, not hidden by a leading
+    // dot. A missing folder is no error: it holds no images.
+    ImageList readImages(const std::string& dir, const std::string& format) const;
+    // With `published`, the images of dir/_published when it has any of the format;
+    // otherwise the newest versions in `dir`.
+    SourceChoice selectSource(const std::string& dir, const std::string& format,
+                              bool published) const;
+
+  private:
+    std::string rootLocation_;
+    NoteFn note_;
+};
+
+}  // namespace pixhaul::worker

@@ -1,0 +1,370 @@
+#include "worker/planning/plan.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <initializer_list>
+#include <string_view>
+#include <system_error>
+
+#include "worker/planning/bounded_listing.h"
+#include "worker/filespace/folder_reader.h"
+#include "worker/planning/listing.h"
+#include "worker/base/long_path.h"
+#include "worker/filespace/mount_rule.h"
+#include "worker/base/name_key.h"
+#include "worker/planning/name_limit.h"
+#include "worker/base/paths.h"
+#include "worker/planning/safe_name.h"
+#include "worker/planning/select.h"
+#include "worker/base/text.h"
+
+namespace pixhaul::worker {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kScopeSep = " \xE2\x80\xBA ";  // U+203A between spaces
+constexpr const char* kProductsFolder = "products";
+constexpr const char* kPpidBase = "product_images/web_thumbnails";
+
+// `base` followed by each non-empty element, joined with the platform separator.
+std::string joinElements(const std::string& base,
+                         std::initializer_list<std::string_view> elements) {
+    fs::path p = pathOf(base);
+    for (std::string_view e : elements)
+        if (!e.empty()) p /= pathOf(e);
+    return textOf(p.make_preferred());
+}
+
+// Entries that repeat an earlier one are dropped; the first place counts.
+std::vector<std::string> distinct(const std::vector<std::string>& items) {
+    std::vector<std::string> out;
+    for (const std::string& item : items)
+        if (std::find(out.begin(), out.end(), item) == out.end()) out.push_back(item);
+    return out;
+}
+
+// Fields of one plan call: the settings, the result being built and the reserved set.
+class Planner {
+  public:
+    Planner(const Config& config, planResult& out, BoundedListing& listing,
+            const PlanProgressFn& onSku)
+        : config_(config),
+          out_(out),
+          listing_(listing),
+          year_(trimSpace(config.Year)),
+          prefix_(toLowerText(trimSpace(config.SkuPrefix))),
+          family_(config.CreateAdditional ? familyFolderName(prefix_) : std::string()),
+          categories_(distinct(config.Categories)),
+          onSku_(onSku) {}
+
+    Error planBrand(const std::stop_token& cancel, const std::string& brand);
+
+  private:
+    void note(std::string text) { out_.notes.push_back(std::move(text)); }
+    void tell() const {
+        if (onSku_) onSku_(skusPlanned_, out_.skuCount);
+    }
+    // Once per name: a name from the filespace is saved under another.
+    void noteSavedAs(const std::string& name, const std::string& saved);
+    // `savedSku`: the SKU folder's name on the destination side.
+    Error planCategory(const std::string& skuDir, const std::string& category,
+                       const std::string& savedSku, const std::string& key,
+                       const std::string& dest);
+    Error planPpid(const std::string& skuDir, const std::string& savedSku, const std::string& key,
+                   const std::string& dest);
+    // Fails only where a comparison of bytes meets a stop or a filespace that stopped
+    // answering.
+    Error add(const std::string& category, const std::string& key, const std::string& folder,
+              const std::string& name, const FileStamp& stamp, const std::string& destFolder);
+    NameRecord& recordOf(const std::string& destFolder);
+    std::string sourceKey(const std::string& src) const;
+
+    const Config& config_;
+    planResult& out_;
+    BoundedListing& listing_;
+    const std::string year_;
+    const std::string prefix_;
+    const std::string family_;
+    const std::vector<std::string> categories_;
+    const PlanProgressFn& onSku_;
+    std::int64_t skusPlanned_ = 0;
+    ReservedPaths reserved_;
+    std::set<std::string> savedAsNoted_;
+    // The SKU folder being planned, where its destination folder is named differently.
+    std::string skuName_, skuSavedAs_;
+};
+
+Error Planner::planBrand(const std::stop_token& cancel, const std::string& brand) {
+    const std::string& type = config_.ProductType;
+    const std::string dir = productTypeDir(config_.ScanRoot, year_, brand, type);
+    out_.scopes.push_back(year_ + std::string(kScopeSep) + brand + std::string(kScopeSep) + type);
+    PathInfo info;
+    if (Error err = listing_.infoOf(dir, info)) return err;
+    if (!info.readable || info.kind != EntryKind::Folder) {
+        note(brand + " has no " + type + " folder in " + year_ + ", skipped");
+        return {};
+    }
+    SkuList skus;
+    if (Error err = listing_.listSkus(dir, prefix_, skus)) return err;
+    if (skus.outside) return {};
+    if (skus.error) {
+        note("could not read " + shownText(dir) + ": " + skus.error.text());
+        return {};
+    }
+    if (skus.names.empty() && !prefix_.empty())
+        note(brand + "/" + type + " has no SKU folders matching prefix " + quoteText(prefix_));
+    out_.skuCount += static_cast<std::int64_t>(skus.names.size());
+    tell();
+    const std::string dest = joinElements(config_.DestBase, {year_, brand, type});
+    for (const std::string& sku : skus.names) {
+        if (cancel.stop_requested()) return ErrCancelled;
+        const std::string skuDir = joinElements(dir, {sku});
+        const std::string key = brand + "/" + sku;
+        skuName_ = sku;
+        skuSavedAs_ = windowsSafeName(sku);
+        for (const std::string& category : categories_) {
+            const Error err = category == kPpidCategory
+                                  ? planPpid(skuDir, skuSavedAs_, key, dest)
+                                  : planCategory(skuDir, category, skuSavedAs_, key, dest);
+            if (err) return err;
+        }
+        ++skusPlanned_;
+        tell();
+    }
+    return {};
+}
+
+Error Planner::planCategory(const std::string& skuDir, const std::string& category,
+                            const std::string& savedSku, const std::string& key,
+                            const std::string& dest) {
+    const std::string src = joinPath(skuDir, categoryDirs.at(category));
+    SourceChoice chosen;
+    if (Error err = listing_.selectSource(src, config_.Format, config_.Published, chosen))
+        return err;
+    if (chosen.error) note("could not read " + shownText(src) + ": " + chosen.error.text());
+    const std::string destFolder = config_.FlattenOutput
+                                       ? joinElements(dest, {category, family_})
+                                       : joinElements(dest, {family_, savedSku, category});
+    for (const std::string& name : chosen.names)
+        if (Error err = add(category, key, chosen.folder, name, chosen.stamps.at(name), destFolder))
+            return err;
+    return {};
+}
+
+// PPID exports are taken as they are: every image whose stem has no lower-case letter.
+Error Planner::planPpid(const std::string& skuDir, const std::string& savedSku,
+                        const std::string& key, const std::string& dest) {
+    for (const std::string& sub : ppidFolders) {
+        const std::string src = joinElements(joinPath(skuDir, kPpidBase), {sub});
+        ImageList images;
+        if (Error err = listing_.readImages(src, config_.Format, images)) return err;
+        if (images.error) {
+            note("could not read " + shownText(src) + ": " + images.error.text());
+            continue;
+        }
+        const std::string destFolder = config_.FlattenOutput
+                                           ? joinElements(dest, {kPpidCategory, sub, family_})
+                                           : joinElements(dest, {family_, savedSku, kPpidCategory, sub});
+        for (const std::string& name : images.names) {
+            if (!isUpperStem(name)) continue;
+            if (Error err = add(kPpidCategory, key, src, name, images.stamps.at(name), destFolder))
+                return err;
+        }
+    }
+    return {};
+}
+
+Error Planner::add(const std::string& category, const std::string& key, const std::string& folder,
+                   const std::string& name, const FileStamp& stamp, const std::string& destFolder) {
+    const std::string src = joinElements(folder, {name});
+    // The SKU folder is part of the destination only without flattening.
+    if (!config_.FlattenOutput) noteSavedAs(skuName_, skuSavedAs_);
+    const std::string saved = windowsSafeName(name);
+    noteSavedAs(name, saved);
+    NameRecord* record = config_.FlattenOutput ? &recordOf(destFolder) : nullptr;
+    // Only a record asks which source a file is.
+    const Placing placing{record ? sourceKey(src) : std::string(), stamp};
+    Error compareErr;
+    const SameBytesFn sameBytes = [&](const std::vector<std::string>& candidates) {
+        std::vector<bool> same(candidates.size(), false);
+        if (!compareErr) compareErr = listing_.sameBytes(src, candidates, same);
+        return same;
+    };
+    const std::string dest = resolveCollision(joinElements(destFolder, {saved}), placing,
+                                              reserved_, record, sameBytes);
+    if (compareErr) return compareErr;
+    out_.files.push_back({src, dest, stamp.size, stamp.modified});
+    out_.categoryOf.push_back(category);
+    out_.skuOf.push_back(key);
+    out_.totalBytes += stamp.size;
+    return {};
+}
+
+void Planner::noteSavedAs(const std::string& name, const std::string& saved) {
+    if (name == saved) return;
+    std::string text = shownText(name) + " is saved as " + shownText(saved);
+    if (savedAsNoted_.insert(text).second) note(std::move(text));
+}
+
+NameRecord& Planner::recordOf(const std::string& destFolder) {
+    auto it = out_.nameRecords.find(destFolder);
+    if (it == out_.nameRecords.end()) {
+        it = out_.nameRecords.emplace(destFolder, NameRecord::load(destFolder)).first;
+        if (it->second.state() == NameRecord::State::Unreadable)
+            note("the list of names in " + shownText(destFolder) + " was unreadable and was rebuilt");
+    }
+    return it->second;
+}
+
+// Below the filespace root, so a record survives the filespace being mounted elsewhere. A
+// published image and the working file of the same name are one image: switching the
+// version policy finds its name again instead of numbering a second copy.
+std::string Planner::sourceKey(const std::string& src) const {
+    fs::path rel = pathOf(src).lexically_relative(pathOf(config_.ScanRoot));
+    if (rel.has_parent_path() && rel.parent_path().filename() == pathOf(kPublishedFolder))
+        rel = rel.parent_path().parent_path() / rel.filename();
+    const std::u8string text = rel.generic_u8string();
+    return std::string(text.begin(), text.end());
+}
+
+std::string fileNameOf(const std::string& path) { return textOf(pathOf(path).filename()); }
+
+std::string siblingOf(const std::string& path, const std::string& name) {
+    return textOf(pathOf(path).parent_path() / pathOf(name));
+}
+
+// `name` with the number n: "stem_n.ext", the stem shortened where the whole would not fit.
+std::string numberedName(const std::string& name, std::int64_t n) {
+    const NameParts parts = splitName(name);
+    // Appended rather than "_" + ...: GCC 12 at -O3 warns falsely on that form (-Wrestrict,
+    // GCC bug 105329), which -Werror turns into a failed Release build.
+    std::string suffix = "_";
+    suffix += std::to_string(n);
+    suffix += parts.ext;
+    return fitName(parts.stem, suffix);
+}
+
+// `path` with its file name numbered; the folder part stays exactly as it is.
+std::string numberedPath(const std::string& path, std::int64_t n) {
+    const std::string name = fileNameOf(path);
+    return path.substr(0, path.size() - name.size()) + numberedName(name, n);
+}
+
+// The n of a name "..._n.ext" (n without leading zeros); 0 when it has none.
+std::int64_t numberIn(const std::string& name) {
+    const std::string stem = splitName(name).stem;
+    const std::size_t sep = stem.find_last_of('_');
+    if (sep == std::string::npos) return 0;
+    const std::string_view digits = std::string_view(stem).substr(sep + 1);
+    if (digits.empty() || digits.size() > 18 || digits.front() == '0' ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return 0;
+    return std::stoll(std::string(digits));
+}
+
+// `name` is the file name of `path` or one of its numbered forms, in any letter case. A
+// recorded name is taken only then, so a record cannot lead a file anywhere else.
+bool isNameFor(const std::string& path, const std::string& name) {
+    const std::string own = fileNameOf(path);
+    const std::string candidate = nameKey(name);
+    if (candidate == nameKey(own)) return true;
+    const std::int64_t n = numberIn(name);
+    return n > 0 && nameKey(numberedName(own, n)) == candidate;
+}
+
+// What a candidate name is for the file being placed: another's, its own, or (for a file
+// of its size that no record vouches for) its own only if the bytes agree.
+enum class Claim { Taken, Free, IfSameBytes };
+
+Claim claimOf(const std::string& path, const Placing& file, const NameRecord& record) {
+    const PathStamp there = readStamp(longPath(pathOf(path)));
+    if (const std::string* holder = record.sourceOf(fileNameOf(path)))
+        return *holder == file.source && there.kind != PathKind::Other ? Claim::Free : Claim::Taken;
+    switch (there.kind) {
+        case PathKind::Missing:
+            return Claim::Free;
+        case PathKind::Regular:
+            return there.stamp.size == file.stamp.size ? Claim::IfSameBytes : Claim::Taken;
+        case PathKind::Other:
+            break;
+    }
+    return Claim::Taken;
+}
+
+}  // namespace
+
+std::string productTypeDir(const std::string& root, const std::string& year,
+                           const std::string& brand, const std::string& productType) {
+    return joinElements(root, {year, kProductsFolder, brand, productType});
+}
+
+std::string familyFolderName(const std::string& prefix) {
+    if (prefix.empty()) return {};
+    std::string name;
+    for (char c : prefix) name += forbiddenInName(static_cast<unsigned char>(c)) ? '_' : c;
+    while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
+    if (name.empty()) return "_";
+    if (isDeviceName(name)) return "_" + name;
+    return name;
+}
+
+std::string resolveCollision(const std::string& path, const Placing& file, ReservedPaths& reserved,
+                             NameRecord* record, const SameBytesFn& sameBytes) {
+    // Files whose bytes decide: those of the names tried in turn below, up to the first that
+    // is free anyway, compared with the source in one read of it.
+    std::set<std::string> sameAsSource;
+    if (record) {
+        std::vector<std::string> toCompare;
+        for (std::int64_t n = 0;; ++n) {
+            const std::string candidate = n == 0 ? path : numberedPath(path, n);
+            if (reserved.count(nameKey(candidate)) != 0) continue;
+            const Claim claim = claimOf(candidate, file, *record);
+            if (claim == Claim::Free) break;
+            if (claim == Claim::IfSameBytes) toCompare.push_back(candidate);
+        }
+        if (!toCompare.empty() && sameBytes) {
+            const std::vector<bool> same = sameBytes(toCompare);
+            for (std::size_t i = 0; i < toCompare.size() && i < same.size(); ++i)
+                if (same[i]) sameAsSource.insert(toCompare[i]);
+        }
+    }
+    const auto isFree = [&](const std::string& candidate) {
+        if (reserved.count(nameKey(candidate)) != 0) return false;
+        if (!record) return true;
+        const Claim claim = claimOf(candidate, file, *record);
+        return claim == Claim::Free ||
+               (claim == Claim::IfSameBytes && sameAsSource.count(candidate) != 0);
+    };
+    const std::string* recorded = record ? record->nameOf(file.source) : nullptr;
+    std::string result = path;
+    if (recorded && isNameFor(path, *recorded) && isFree(siblingOf(path, *recorded))) {
+        result = siblingOf(path, *recorded);
+    } else if (!isFree(result)) {
+        for (std::int64_t n = 1;; ++n) {
+            result = numberedPath(path, n);
+            if (isFree(result)) break;
+        }
+    }
+    reserved.insert(nameKey(result));
+    if (record) record->assign(fileNameOf(result), file.source);
+    return result;
+}
+
+Error plan(std::stop_token cancel, const Config& config, planResult& out,
+           std::chrono::milliseconds listingBound, const PlanProgressFn& onSku) {
+    out = planResult{};
+    if (Error err = validate(config)) return err;
+    BoundedListing listing(cancel, listingBound, config.ScanRoot,
+                           [&out](std::string text) { out.notes.push_back(std::move(text)); });
+    MountRead mount;
+    if (Error err = listing.readMount(config.ScanRoot, mount)) return err;
+    if (!mount.folder) return ErrNotConnected;
+    Planner p(config, out, listing, onSku);
+    for (const std::string& brand : distinct(config.Brands))
+        if (Error err = p.planBrand(cancel, brand)) return err;
+    return {};
+}
+
+}  // namespace pixhaul::worker
