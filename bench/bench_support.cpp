@@ -11,7 +11,7 @@
 #include <stop_token>
 #include <system_error>
 
-#include "worker/paths.h"
+#include "worker/base/paths.h"
 
 extern char** environ;
 

@@ -21,8 +21,8 @@
 
 #include "support/fixture_tree.h"
 #include "support/stallfs.h"
-#include "worker/catalog.h"
-#include "worker/run.h"
+#include "worker/base/catalog.h"
+#include "worker/copying/run.h"
 
 namespace pixhaul::bench {
 

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "support/fixture_tree.h"
-#include "worker/copy_file.h"
-#include "worker/file_stamp.h"
-#include "worker/paths.h"
-#include "worker/run.h"
+#include "worker/copying/copy_file.h"
+#include "worker/base/file_stamp.h"
+#include "worker/base/paths.h"
+#include "worker/copying/run.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 
 #include "bench_support.h"
 #include "support/fixture_tree.h"
-#include "worker/paths.h"
-#include "worker/plan.h"
+#include "worker/base/paths.h"
+#include "worker/planning/plan.h"
 
 namespace {
 

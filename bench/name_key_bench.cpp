@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "support/fixture_tree.h"
-#include "worker/name_key.h"
-#include "worker/plan.h"
-#include "worker/text.h"
+#include "worker/base/name_key.h"
+#include "worker/planning/plan.h"
+#include "worker/base/text.h"
 
 namespace {
 

@@ -20,12 +20,12 @@
 
 #include "bench_support.h"
 #include "support/fixture_tree.h"
-#include "worker/chunk_pump.h"
-#include "worker/copy_file.h"
-#include "worker/file_ends.h"
-#include "worker/file_io.h"
-#include "worker/paths.h"
-#include "worker/source_file.h"
+#include "worker/copying/chunk_pump.h"
+#include "worker/copying/copy_file.h"
+#include "worker/filespace/file_ends.h"
+#include "worker/filespace/file_io.h"
+#include "worker/base/paths.h"
+#include "worker/filespace/source_file.h"
 
 namespace {
 

@@ -24,8 +24,8 @@
 #include "ui/brands/brand_picker.h"
 #include "ui/run/open_folder.h"
 #include "ui/theme/theme.h"
-#include "worker/catalog.h"
-#include "worker/probes.h"
+#include "worker/base/catalog.h"
+#include "worker/planning/probes.h"
 
 namespace {
 
