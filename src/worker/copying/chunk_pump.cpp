@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "worker/base/stall_bound.h"
 #include "worker/filespace/file_ends.h"
 #include "worker/copying/kernel_copy.h"
 
@@ -25,12 +26,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using Buffer = std::unique_ptr<std::byte[]>;
-
-// How often a waiting writer looks at its stop token. It looks rather than being woken by
-// a std::stop_callback: with GCC 12's library that callback's destructor can hang where
-// there are no futexes (a lost wake-up in its semaphore, GCC bug 98033), as it does under
-// MinGW.
-constexpr auto kStopPoll = std::chrono::milliseconds(20);
 
 // One read's worth of the file, in file order by its index.
 struct Chunk {

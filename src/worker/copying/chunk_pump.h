@@ -13,7 +13,7 @@
 //
 // A stall bound, when set, fails the file with ErrStalled once the reads have neither
 // started nor delivered a byte for that long while the writer waits. A stop (seen within
-// 20 ms while the writer waits) or a stall returns without waiting for a blocked read: such
+// kStopPoll while the writer waits) or a stall returns without waiting for a blocked read: such
 // a read is abandoned, and its thread, which shares the ownership of the reader, ends when
 // the read returns. The reader
 // is therefore handed over as a shared_ptr; the writer is used only on the caller's
@@ -34,6 +34,8 @@
 namespace pixhaul::worker {
 
 inline constexpr std::size_t kChunkSize = std::size_t{1} << 20;
+// Chunks read or being read ahead of the writer, per file.
+inline constexpr std::size_t kReadsAhead = 4;
 
 using ChunkFn = std::function<void(std::int64_t bytes)>;
 
@@ -47,7 +49,7 @@ extern const Error ErrSourceChanged;
 
 struct PumpSettings {
     std::size_t chunkBytes = kChunkSize;       // one read, one write, one onChunk
-    std::size_t readsAhead = 4;                // chunks read or being read ahead of the writer
+    std::size_t readsAhead = kReadsAhead;      // chunks read or being read ahead of the writer
     std::chrono::milliseconds stallBound{0};   // 0: reads may take as long as they take
     bool kernelCopy = true;                    // Linux: let the kernel copy local files
     // The source must hold exactly `size` bytes, else ErrSourceChanged: as soon as it holds

@@ -17,6 +17,7 @@
 #include "worker/base/channel.h"
 #include "worker/base/error.h"
 #include "worker/base/stall_bound.h"
+#include "worker/copying/chunk_pump.h"
 
 namespace pixhaul::worker {
 
@@ -31,7 +32,7 @@ struct RunOptions {
     // A file whose source gives no byte for this long fails as stalled; a listing while
     // planning that gives no answer for this long ends the run. 0: no bound.
     std::chrono::milliseconds stallBound = kStallBound;
-    std::size_t readsAhead = 4;  // chunks read ahead of the writer, per file
+    std::size_t readsAhead = kReadsAhead;  // chunks read ahead of the writer, per file
     // Planning's progress, on the run's task: SKU folders planned of those found so far.
     std::function<void(std::int64_t planned, std::int64_t found)> planning;
     // The plan once it is made, on the run's task, before the "Copying" line is sent: the

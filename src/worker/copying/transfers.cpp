@@ -16,6 +16,7 @@
 #include "worker/copying/chunk_pump.h"
 #include "worker/copying/copy_file.h"
 #include "worker/base/paths.h"
+#include "worker/base/stall_bound.h"
 #include "worker/planning/safe_name.h"
 
 namespace pixhaul::worker {
@@ -23,11 +24,6 @@ namespace pixhaul::worker {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// How often the run looks at its stop token and at files still opening their source. It
-// looks rather than being woken by a std::stop_callback, whose destructor can hang with
-// GCC 12's library under MinGW (see chunk_pump.cpp).
-constexpr auto kPoll = std::chrono::milliseconds(20);
 
 // The destination's file name as a log line shows it.
 std::string shownName(const PlannedCopy& file) {
@@ -299,7 +295,8 @@ bool CopyPhase::giveUp(Transfer& t, FileEnd how) {
 
 void CopyPhase::waitForChange() {
     std::unique_lock lock(mu_);
-    changed_.wait_for(lock, kPoll, [&] { return !finished_.empty(); });
+    // Stop requests and files still opening their source are looked at every kStopPoll.
+    changed_.wait_for(lock, kStopPoll, [&] { return !finished_.empty(); });
 }
 
 }  // namespace

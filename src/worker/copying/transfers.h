@@ -5,7 +5,7 @@
 // A file makes its ".part" only once its source is open, and its copy never waits for the
 // log: its lines are held back until their turn (see run_outlet.h). A stop request starts
 // no new file; each file in flight stops before its next chunk and removes its ".part", and
-// a file still opening its source is given up at once (within 20 ms of the request, or a
+// a file still opening its source is given up at once (within kStopPoll of the request, or a
 // little more, whatever a file waits for). A file whose source does not answer for the
 // stall bound fails as stalled: its reads are left behind by the pump, and a thread still
 // hung opening the source is given up (its thread later ends without making a ".part").

@@ -9,15 +9,13 @@
 #include <utility>
 #include <vector>
 
+#include "worker/base/stall_bound.h"
 #include "worker/filespace/same_bytes.h"
 
 namespace pixhaul::worker {
 
 namespace {
 using Clock = std::chrono::steady_clock;
-// How often a waiting caller looks at its stop token (no std::stop_callback: see
-// chunk_pump.cpp).
-constexpr auto kStopPoll = std::chrono::milliseconds(20);
 }  // namespace
 
 // One read at a time: the caller hands it over and waits for `done`.

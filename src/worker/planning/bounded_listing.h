@@ -2,7 +2,7 @@
 // Planning's reads of the filespace (whether the mount is there, what a path is, the SKU
 // folders of a product type, the images of a category), each made on a listing thread and
 // waited for with a bound: a read that gives no answer for the bound ends planning with
-// ErrStoppedResponding, and a stop request ends the wait within 20 ms with ErrCancelled.
+// ErrStoppedResponding, and a stop request ends the wait within kStopPoll with ErrCancelled.
 // What the read itself found, errors included, comes back as listing.h gives it, and the
 // reader's notes reach `note` on the caller's thread once the read has answered, in the
 // order they arose. A read that is given up is left to its thread, which ends when the

@@ -69,12 +69,8 @@ std::string partPathFor(const std::string& dest) {
     const std::size_t start = nameStart(dest);
     const std::string_view name = std::string_view(dest).substr(start);
     if (nameLength(name) + kPartSuffix.size() <= kNameMax) return dest + std::string(kPartSuffix);
-    // Appended rather than "~" + ...: GCC 12 at -O3 warns falsely on that form (-Wrestrict,
-    // GCC bug 105329), which -Werror turns into a failed Release build.
-    std::string tail = "~";
-    tail += hex16(nameHash(name));
-    tail += kPartSuffix;
-    return dest.substr(0, start) + fitName(name, tail);
+    return dest.substr(0, start) +
+           fitName(name, "~" + hex16(nameHash(name)) + std::string(kPartSuffix));
 }
 
 }  // namespace pixhaul::worker

@@ -238,12 +238,7 @@ std::string siblingOf(const std::string& path, const std::string& name) {
 // `name` with the number n: "stem_n.ext", the stem shortened where the whole would not fit.
 std::string numberedName(const std::string& name, std::int64_t n) {
     const NameParts parts = splitName(name);
-    // Appended rather than "_" + ...: GCC 12 at -O3 warns falsely on that form (-Wrestrict,
-    // GCC bug 105329), which -Werror turns into a failed Release build.
-    std::string suffix = "_";
-    suffix += std::to_string(n);
-    suffix += parts.ext;
-    return fitName(parts.stem, suffix);
+    return fitName(parts.stem, "_" + std::to_string(n) + parts.ext);
 }
 
 // `path` with its file name numbered; the folder part stays exactly as it is.
