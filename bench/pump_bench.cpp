@@ -1,5 +1,5 @@
-// One 40 MB file streamed by today's copyChunks (one 1 MiB read at a time) and by the chunk
-// pump (reads in flight; on the local disk also the kernel's own copy), on a filespace
+// One 40 MB file streamed by the chunk pump (reads in flight; with readsAhead 1 nearly one
+// read at a time; on the local disk also the kernel's own copy), on a filespace
 // with network latency (a fresh mount per measurement) and on the local disk; and on the
 // local disk 200 files of 200 KB, where the pump's reader threads cost the most. The
 // counter buffer_MiB is the pump's most memory for buffers per file.
@@ -79,14 +79,6 @@ bool createFresh(const std::string& dest, worker::File& out) {
     return !worker::File::createNew(dest, out);
 }
 
-// copyChunks from `src` into `dest`.
-bool copyWithChunks(const std::string& src, const std::string& dest, std::int64_t size = kSize) {
-    worker::File in, out;
-    if (worker::File::openForReading(src, in) || !createFresh(dest, out)) return false;
-    const worker::Error err = worker::copyChunks(std::stop_token{}, out, in, size, {});
-    return !err && !out.close();
-}
-
 // The pump from `src` into `dest`, through the kernel's copy when `native`.
 bool copyWithPump(const std::string& src, const std::string& dest, const worker::PumpSettings& s,
                   bool native, std::int64_t size = kSize) {
@@ -122,17 +114,6 @@ void onLatency(benchmark::State& state, const std::function<bool(const std::stri
     }
     state.SetBytesProcessed(state.iterations() * kSize);
 }
-
-bool copyWholeWithChunks(const std::string& src, const std::string& dest) {
-    return copyWithChunks(src, dest);
-}
-
-void BM_CopyChunksLatencyFile(benchmark::State& state) { onLatency(state, copyWholeWithChunks); }
-BENCHMARK(BM_CopyChunksLatencyFile)
-    ->Iterations(1)
-    ->Repetitions(kRepetitions)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
 
 void BM_PumpLatencyFile(benchmark::State& state) {
     const worker::PumpSettings s = settingsOf(state);
@@ -173,9 +154,6 @@ void onLocalDisk(benchmark::State& state, const std::function<bool(const std::st
     state.SetBytesProcessed(state.iterations() * kSize);
 }
 
-void BM_CopyChunksLocalFile(benchmark::State& state) { onLocalDisk(state, copyWholeWithChunks); }
-BENCHMARK(BM_CopyChunksLocalFile)->Repetitions(kRepetitions)->UseRealTime()->Unit(benchmark::kMillisecond);
-
 // The third argument: 1 lets the kernel copy (both ends plain local files), 0 streams.
 void BM_PumpLocalFile(benchmark::State& state) {
     worker::PumpSettings s = settingsOf(state);
@@ -212,13 +190,6 @@ void onLocalSmallFiles(benchmark::State& state,
     }
     state.SetItemsProcessed(state.iterations() * kSmallFiles);
 }
-
-void BM_CopyChunksLocalSmallFiles(benchmark::State& state) {
-    onLocalSmallFiles(state, [](const std::string& src, const std::string& dest) {
-        return copyWithChunks(src, dest, kSmallSize);
-    });
-}
-BENCHMARK(BM_CopyChunksLocalSmallFiles)->Repetitions(kRepetitions)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_PumpLocalSmallFiles(benchmark::State& state) {
     worker::PumpSettings s = settingsOf(state);

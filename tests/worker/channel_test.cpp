@@ -48,9 +48,9 @@ TEST(Channel, CloseLetsReceiversDrainThenEnds) {
     ch.close();  // a second close is harmless
     EXPECT_FALSE(ch.send("c"));
     EXPECT_EQ(ch.receive(), "a");
-    EXPECT_EQ(ch.tryReceive(), "b");
+    EXPECT_EQ(ch.receive(), "b");
     EXPECT_EQ(ch.receive(), std::nullopt);
-    EXPECT_EQ(ch.receiveFor(1h).status, RecvStatus::Closed);
+    EXPECT_EQ(ch.receive(), std::nullopt) << "the end stays the end";
 }
 
 TEST(Channel, CloseWakesBlockedReceiverAndSender) {
@@ -97,11 +97,10 @@ TEST(HandOff, CloseWithdrawsAnUntakenOffer) {
     EXPECT_EQ(ch.receive(), std::nullopt) << "a withdrawn offer must not be delivered";
 }
 
-TEST(Channel, ReceiveUntilTimesOutOnAnOpenEmptyChannel) {
+TEST(Channel, AnOpenEmptyChannelHasNothingToReceive) {
     Channel<int> done(0);
-    const Received<int> r = done.receiveFor(10ms);
-    EXPECT_EQ(r.status, RecvStatus::TimedOut);
-    EXPECT_FALSE(r.value);
+    EXPECT_EQ(done.size(), 0u);
+    EXPECT_FALSE(done.closed());
 }
 
 // Every value sent by any producer reaches exactly one consumer, for both kinds.
@@ -144,12 +143,14 @@ TEST(ReceiveAny, WakesForASecondChannelValueFromAnotherThread) {
     EXPECT_FALSE(got.first);
 }
 
-TEST(ReceiveAny, ReportsAClosedChannelAndTimesOut) {
+TEST(ReceiveAny, ReportsAChannelClosedWhileItWaits) {
     Channel<int> a(1), b(1);
     using From = ReceivedAny<int, int>::From;
-    EXPECT_EQ(receiveAnyFor(a, b, 10ms).from, From::TimedOut);
+    EXPECT_EQ(a.size() + b.size(), 0u) << "nothing to receive while both are open and empty";
+    ReceivedAny<int, int> got;
+    std::jthread receiver([&] { got = receiveAny(a, b); });
     b.close();
-    auto got = receiveAnyFor(a, b, 1h);
+    receiver.join();
     EXPECT_EQ(got.from, From::Second);
     EXPECT_FALSE(got.second);
 }

@@ -6,12 +6,14 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <stop_token>
 #include <string>
 #include <system_error>
@@ -197,6 +199,69 @@ struct Pumped {
     std::vector<std::int64_t> chunks;
     std::string written;
 };
+
+// A stream that hands out what a test scripts, then the end; it counts its reads into
+// `reads` and says when its last owner lets it go, so that a test knows no read is to come.
+struct ScriptedReader : ByteReader {
+    std::vector<ReadResult> script;
+    std::atomic<std::size_t>* reads = nullptr;  // outlives the reader
+    std::atomic<std::size_t> next = 0;
+    std::promise<void> gone;
+    ~ScriptedReader() override { gone.set_value(); }
+    ReadResult read(std::span<std::byte> buf) override {
+        const std::size_t i = next++;
+        if (reads) ++*reads;
+        if (i >= script.size()) return {0, true, {}};
+        ReadResult r = script[i];
+        std::memset(buf.data(), 'z', r.count);
+        return r;
+    }
+};
+struct RecordingWriter : ByteWriter {
+    std::int64_t written = 0;
+    Error failWith;
+    Error write(std::span<const std::byte> data) override {
+        if (failWith) return failWith;
+        written += static_cast<std::int64_t>(data.size());
+        return {};
+    }
+};
+
+TEST(ChunkPumpScripted, BytesReadWithAnErrorAreWrittenBeforeTheErrorReturns) {
+    const Error readErr =
+        Error::path("read", "/src/a.tif", std::make_error_code(std::errc::io_error));
+    auto r = std::make_shared<ScriptedReader>();
+    r->script = {{10, false, {}}, {5, false, readErr}};
+    RecordingWriter w;
+    std::int64_t reported = 0;
+    const Error err =
+        pumpChunks(std::stop_token{}, w, r, 100, [&](std::int64_t n) { reported += n; }, small());
+    EXPECT_TRUE(err.is(readErr));
+    EXPECT_EQ(w.written, 15);
+    EXPECT_EQ(reported, 15);
+}
+
+TEST(ChunkPumpScripted, WriteErrorStopsReadingAndIsReturned) {
+    const Error writeErr = Error::path("write", "/out/a.tif.part",
+                                       std::make_error_code(std::errc::no_space_on_device));
+    std::atomic<std::size_t> reads = 0;
+    auto r = std::make_shared<ScriptedReader>();
+    r->script.assign(20, ReadResult{10, false, {}});
+    r->reads = &reads;
+    RecordingWriter w;
+    w.failWith = writeErr;
+    bool chunkReported = false;
+    const PumpSettings settings = small(1);
+    const Error err = pumpChunks(std::stop_token{}, w, r, 200,
+                                 [&](std::int64_t) { chunkReported = true; }, settings);
+    EXPECT_TRUE(err.is(writeErr));
+    EXPECT_FALSE(chunkReported);
+    std::future<void> gone = r->gone.get_future();
+    r.reset();
+    ASSERT_EQ(gone.wait_for(10s), std::future_status::ready) << "the reader is let go";
+    // The reads stop with the write error: none beyond what the read-ahead had taken.
+    EXPECT_LE(reads.load(), settings.readsAhead + 1);
+}
 
 class ChunkPumpTest : public ::testing::Test {
   protected:

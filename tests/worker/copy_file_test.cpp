@@ -486,55 +486,6 @@ TEST_F(CopyFileTest, FullDiskRemovesPart) {
     EXPECT_FALSE(exists(onDisk));
 }
 
-// Streams that hand out what a test scripts.
-struct ScriptedReader : ByteReader {
-    std::vector<ReadResult> script;
-    std::size_t next = 0;
-    ReadResult read(std::span<std::byte> buf) override {
-        ReadResult r = script.at(next++);
-        std::memset(buf.data(), 'z', r.count);
-        return r;
-    }
-};
-struct RecordingWriter : ByteWriter {
-    std::int64_t written = 0;
-    Error failWith;
-    Error write(std::span<const std::byte> data) override {
-        if (failWith) return failWith;
-        written += static_cast<std::int64_t>(data.size());
-        return {};
-    }
-};
-
-TEST(CopyChunks, BytesReadWithAnErrorAreWrittenBeforeTheErrorReturns) {
-    const Error readErr =
-        Error::path("read", "/src/a.tif", std::make_error_code(std::errc::io_error));
-    ScriptedReader r;
-    r.script = {{10, false, {}}, {5, false, readErr}};
-    RecordingWriter w;
-    std::int64_t reported = 0;
-    const Error err =
-        copyChunks(std::stop_token{}, w, r, 100, [&](std::int64_t n) { reported += n; });
-    EXPECT_TRUE(err.is(readErr));
-    EXPECT_EQ(w.written, 15);
-    EXPECT_EQ(reported, 15);
-}
-
-TEST(CopyChunks, WriteErrorStopsReadingAndIsReturned) {
-    const Error writeErr = Error::path("write", "/out/a.tif.part",
-                                       std::make_error_code(std::errc::no_space_on_device));
-    ScriptedReader r;
-    r.script = {{10, false, {}}, {10, false, {}}};
-    RecordingWriter w;
-    w.failWith = writeErr;
-    bool chunkReported = false;
-    const Error err =
-        copyChunks(std::stop_token{}, w, r, 20, [&](std::int64_t) { chunkReported = true; });
-    EXPECT_TRUE(err.is(writeErr));
-    EXPECT_EQ(r.next, 1u);
-    EXPECT_FALSE(chunkReported);
-}
-
 TEST(FailReason, OsMessageAloneForFileErrorsOtherwiseTheText) {
     const auto denied = std::make_error_code(std::errc::permission_denied);
     struct Case {
@@ -544,7 +495,8 @@ TEST(FailReason, OsMessageAloneForFileErrorsOtherwiseTheText) {
     } cases[] = {
         {"path error", Error::path("open", "/src/a.tif", denied), systemMessage(denied)},
         {"link error", Error::link("rename", "/a.part", "/a", denied), systemMessage(denied)},
-        {"wrapped path error", Error::wrap("copy", Error::path("open", "/x", denied)),
+        {"path error joined after a plain one",
+         Error::join(Error::message("copy"), Error::path("open", "/x", denied)),
          systemMessage(denied)},
         {"plain error", Error::message("something odd"), "something odd"},
     };

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "worker/base/name_key.h"
 #include "worker/base/normalize.h"
@@ -15,6 +16,9 @@
 
 namespace pixhaul::worker {
 namespace {
+
+// Canonical decomposition of UTF-8 text, from the engine's own steps.
+std::string nfdOf(std::string_view s) { return encodeText(decomposeCanonical(decodeText(s))); }
 
 std::string utf8Of(char32_t c) {
     std::string s;
@@ -163,7 +167,7 @@ TEST(Normalize, ComposedAndDecomposedForms) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(toNfc(c.in), c.nfc);
-        EXPECT_EQ(toNfd(c.in), c.nfd);
+        EXPECT_EQ(nfdOf(c.in), c.nfd);
         EXPECT_EQ(toNfc(c.nfd), c.nfc);
     }
 }
@@ -237,7 +241,7 @@ TEST(NameKey, EveryCodePointAgreesWithItsUpperCaseAndDecomposition) {
         const std::string s = utf8Of(c);
         const std::string key = nameKey(s);
         const bool ok = nameKey(key) == key && nameKey(utf8Of(unicode::upperCase(c))) == key &&
-                        nameKey(toNfd(s)) == key && toNfc(toNfd(s)) == toNfc(s) &&
+                        nameKey(nfdOf(s)) == key && toNfc(nfdOf(s)) == toNfc(s) &&
                         // After an ASCII letter a mark may compose with it.
                         nameKey("dir/E" + s) == nameKey(toNfc("DIR/e" + s));
         // Lower case joins too, but for the capital I with dot: Windows keeps it apart from

@@ -3,14 +3,13 @@
 // talks to the window. A capacity of N buffers up to N values; a capacity of 0 is a
 // hand-off: send returns only once a receiver has taken the value. Closing wakes every
 // waiter: senders then fail, receivers drain what is buffered and then see the end.
-// receiveAnyFor/receiveAnyUntil wait on two channels at once, optionally with a deadline.
+// receiveAny waits on two channels at once.
 //
 // Thread-safety: every operation may be called from any thread at any time. Each channel
 // has one leaf lock `mu_`; a waiting receiveAny additionally owns a private lock that is only
 // ever taken after (never while waiting for) a channel's lock.
 
 #include <algorithm>
-#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -38,15 +37,9 @@ class AnyWaiter {
         std::lock_guard lock(mu_);
         rung_ = false;
     }
-    // False when the deadline passed without a ring.
-    template <class Clock, class Duration>
-    bool waitUntil(const std::optional<std::chrono::time_point<Clock, Duration>>& deadline) {
+    void wait() {
         std::unique_lock lock(mu_);
-        if (!deadline) {
-            cv_.wait(lock, [&] { return rung_; });
-            return true;
-        }
-        return cv_.wait_until(lock, *deadline, [&] { return rung_; });
+        cv_.wait(lock, [&] { return rung_; });
     }
 
   private:
@@ -57,16 +50,6 @@ class AnyWaiter {
 
 struct ReceiveAccess;
 }  // namespace detail
-
-enum class RecvStatus { Value, Closed, TimedOut };
-
-// The outcome of a receive with a deadline: a value, the end of a closed and drained
-// channel, or a deadline that passed first.
-template <class T>
-struct Received {
-    RecvStatus status = RecvStatus::TimedOut;
-    std::optional<T> value;  // set exactly when status is Value
-};
 
 template <class T>
 class Channel {
@@ -101,26 +84,6 @@ class Channel {
         std::unique_lock lock(mu_);
         cv_.wait(lock, [&] { return !items_.empty() || closed_; });
         return takeLocked();
-    }
-
-    // The next value if one is waiting right now.
-    std::optional<T> tryReceive() {
-        std::lock_guard lock(mu_);
-        return takeLocked();
-    }
-
-    template <class Clock, class Duration>
-    Received<T> receiveUntil(const std::chrono::time_point<Clock, Duration>& deadline) {
-        std::unique_lock lock(mu_);
-        if (!cv_.wait_until(lock, deadline, [&] { return !items_.empty() || closed_; }))
-            return {RecvStatus::TimedOut, std::nullopt};
-        std::optional<T> v = takeLocked();
-        return {v ? RecvStatus::Value : RecvStatus::Closed, std::move(v)};
-    }
-
-    template <class Rep, class Period>
-    Received<T> receiveFor(const std::chrono::duration<Rep, Period>& timeout) {
-        return receiveUntil(std::chrono::steady_clock::now() + timeout);
     }
 
     // Idempotent. Buffered values stay receivable; blocked senders give up.
@@ -174,8 +137,8 @@ class Channel {
 // `from` is nullopt when that channel is closed and drained.
 template <class A, class B>
 struct ReceivedAny {
-    enum class From { First, Second, TimedOut };
-    From from = From::TimedOut;
+    enum class From { First, Second };
+    From from = From::First;
     std::optional<A> first;
     std::optional<B> second;
 };
@@ -204,12 +167,9 @@ struct ReceiveAccess {
         std::erase(ch.watchers_, w);
     }
 
-    template <class A, class B, class Clock, class Duration>
-    static ReceivedAny<A, B> receive(
-        Channel<A>& a, Channel<B>& b,
-        const std::optional<std::chrono::time_point<Clock, Duration>>& deadline) {
-        using S = ReceivedAny<A, B>;
-        S out;
+    template <class A, class B>
+    static ReceivedAny<A, B> receive(Channel<A>& a, Channel<B>& b) {
+        ReceivedAny<A, B> out;
         if (tryBoth(a, b, out)) return out;
         AnyWaiter waiter;
         watch(a, &waiter);
@@ -218,11 +178,7 @@ struct ReceiveAccess {
             waiter.reset();
             // Anything that arrives from here on rings the waiter, so nothing is missed.
             if (tryBoth(a, b, out)) break;
-            if (!waiter.waitUntil(deadline)) {
-                // One last look: a value may have landed right at the deadline.
-                if (!tryBoth(a, b, out)) out.from = S::From::TimedOut;
-                break;
-            }
+            waiter.wait();
         }
         unwatch(a, &waiter);
         unwatch(b, &waiter);
@@ -258,22 +214,7 @@ struct ReceiveAccess {
 // Waits until either channel has a value or is closed and drained.
 template <class A, class B>
 ReceivedAny<A, B> receiveAny(Channel<A>& a, Channel<B>& b) {
-    return detail::ReceiveAccess::receive(a, b,
-                                        std::optional<std::chrono::steady_clock::time_point>{});
-}
-
-// As receiveAny, but gives up at `deadline` (from == TimedOut).
-template <class A, class B, class Clock, class Duration>
-ReceivedAny<A, B> receiveAnyUntil(Channel<A>& a, Channel<B>& b,
-                           const std::chrono::time_point<Clock, Duration>& deadline) {
-    return detail::ReceiveAccess::receive(
-        a, b, std::optional<std::chrono::time_point<Clock, Duration>>(deadline));
-}
-
-template <class A, class B, class Rep, class Period>
-ReceivedAny<A, B> receiveAnyFor(Channel<A>& a, Channel<B>& b,
-                         const std::chrono::duration<Rep, Period>& timeout) {
-    return receiveAnyUntil(a, b, std::chrono::steady_clock::now() + timeout);
+    return detail::ReceiveAccess::receive(a, b);
 }
 
 }  // namespace pixhaul::worker

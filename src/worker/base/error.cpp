@@ -19,14 +19,10 @@ struct LinkFailure {
 struct Joined {
     std::vector<Error> parts;
 };
-struct Wrapped {
-    std::string context;
-    Error inner;
-};
 }  // namespace
 
 struct Error::Data {
-    std::variant<Plain, FailedError, PathFailure, LinkFailure, Joined, Wrapped> v;
+    std::variant<Plain, FailedError, PathFailure, LinkFailure, Joined> v;
 };
 
 Error Error::message(std::string text) {
@@ -53,10 +49,6 @@ Error Error::join(const Error& a, const Error& b) {
     return Error(std::make_shared<const Data>(Data{Joined{{a, b}}}));
 }
 
-Error Error::wrap(std::string context, const Error& inner) {
-    return Error(std::make_shared<const Data>(Data{Wrapped{std::move(context), inner}}));
-}
-
 std::string systemMessage(const std::error_code& ec) { return ec.message(); }
 
 std::string Error::text() const {
@@ -81,9 +73,6 @@ std::string Error::text() const {
             }
             return out;
         }
-        std::string operator()(const Wrapped& w) const {
-            return w.context + ": " + w.inner.text();
-        }
     };
     return std::visit(Visitor{}, data_->v);
 }
@@ -95,14 +84,12 @@ bool Error::is(const Error& target) const {
         for (const Error& e : j->parts)
             if (e.is(target)) return true;
     }
-    if (const auto* w = std::get_if<Wrapped>(&data_->v)) return w->inner.is(target);
     return false;
 }
 
 const FailedError* Error::asFailed() const {
     if (!data_) return nullptr;
     if (const auto* f = std::get_if<FailedError>(&data_->v)) return f;
-    if (const auto* w = std::get_if<Wrapped>(&data_->v)) return w->inner.asFailed();
     return nullptr;
 }
 
@@ -110,7 +97,6 @@ const std::error_code* Error::osCause() const {
     if (!data_) return nullptr;
     if (const auto* p = std::get_if<PathFailure>(&data_->v)) return &p->cause;
     if (const auto* l = std::get_if<LinkFailure>(&data_->v)) return &l->cause;
-    if (const auto* w = std::get_if<Wrapped>(&data_->v)) return w->inner.osCause();
     if (const auto* j = std::get_if<Joined>(&data_->v)) {
         for (const Error& e : j->parts)
             if (const auto* c = e.osCause()) return c;

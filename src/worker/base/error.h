@@ -32,17 +32,15 @@ public:
     static Error link(std::string op, std::string from, std::string to, std::error_code cause);
     // Both errors at once; their texts one per line. Empty parts drop out.
     static Error join(const Error& a, const Error& b);
-    // `context`: inner text, keeping `inner` reachable for identity and kind checks.
-    static Error wrap(std::string context, const Error& inner);
 
     explicit operator bool() const { return data_ != nullptr; }
     std::string text() const;
 
-    // True when this error is `target` or wraps or joins it (identity, not text).
+    // True when this error is `target` or joins it (identity, not text).
     bool is(const Error& target) const;
-    // The counts when this error is, or wraps, a FailedError.
+    // The counts when this error is a FailedError.
     const FailedError* asFailed() const;
-    // The OS cause of the first path or link error found in this error or what it wraps.
+    // The OS cause of the first path or link error found in this error or what it joins.
     const std::error_code* osCause() const;
 
     struct Data;

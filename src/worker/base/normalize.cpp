@@ -78,6 +78,4 @@ std::string toNfc(std::string_view s) {
     return encodeText(runes);
 }
 
-std::string toNfd(std::string_view s) { return encodeText(decomposeCanonical(decodeText(s))); }
-
 }  // namespace pixhaul::worker

@@ -17,6 +17,5 @@ void orderMarks(std::u32string& runes);
 void composeCanonical(std::u32string& runes);
 
 std::string toNfc(std::string_view s);
-std::string toNfd(std::string_view s);
 
 }  // namespace pixhaul::worker

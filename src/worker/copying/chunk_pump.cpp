@@ -178,7 +178,7 @@ void readAtWorker(const std::shared_ptr<Pipeline>& p, PositionalReader& source) 
     }
 }
 
-// One read per chunk, in order, as copyChunks reads.
+// One read per chunk, in order, for a reader that cannot read at offsets.
 void readInOrder(const std::shared_ptr<Pipeline>& p) {
     while (std::optional<Claim> claim = p->claim()) {
         const ReadResult r = p->reader().read(std::span<std::byte>(claim->buffer.get(), p->chunkBytes()));

@@ -4,8 +4,8 @@
 //
 // Reader threads run ahead of the writer by a few chunks: a PositionalReader (SourceFile)
 // is read by several threads at once, each taking the next chunk; any other reader by one
-// thread, chunk after chunk. The caller's thread writes the chunks in order and keeps the
-// contract of copyChunks: a stop request is honoured before each chunk (ErrCancelled unless
+// thread, chunk after chunk. The caller's thread writes the chunks in order and keeps this
+// contract: a stop request is honoured before each chunk (ErrCancelled unless
 // every expected byte is already written), `onChunk` follows every chunk written, the bytes
 // written are exactly the bytes read, errors are values. Memory stays bounded: at most
 // readsAhead + 1 chunk buffers per call. On Linux, two plain files of one local file system

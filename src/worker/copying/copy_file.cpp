@@ -135,26 +135,6 @@ CopyOutcome copyFile(const std::stop_token& cancel, const PlannedCopy& file, con
     return {false, err, removed};
 }
 
-Error copyChunks(const std::stop_token& cancel, ByteWriter& writer, ByteReader& reader,
-                 std::int64_t size, const ChunkFn& onChunk) {
-    const auto buffer = std::make_unique_for_overwrite<std::byte[]>(kChunkSize);
-    const std::span<std::byte> buf(buffer.get(), kChunkSize);
-    std::int64_t done = 0;
-    for (;;) {
-        if (cancel.stop_requested() && (size <= 0 || done < size)) return ErrCancelled;
-        const ReadResult r = reader.read(buf);
-        if (r.count > 0) {
-            const auto n = static_cast<std::int64_t>(r.count);
-            if (n > size - done) return ErrSourceChanged;  // it grew
-            if (Error err = writer.write(buf.first(r.count))) return err;
-            if (onChunk) onChunk(n);
-            done += n;
-        }
-        if (r.eof) return done == size ? Error() : ErrSourceChanged;  // it shrank
-        if (r.error) return r.error;
-    }
-}
-
 std::string failReason(const Error& err) {
     if (const std::error_code* cause = err.osCause()) return systemMessage(*cause);
     return err.text();

@@ -41,12 +41,6 @@ bool alreadyThere(const PlannedCopy& file);
 CopyOutcome copyFile(const std::stop_token& cancel, const PlannedCopy& file, const ChunkFn& onChunk,
                      const StartFn& onStart, const PumpSettings& pump = {});
 
-// Streams reader into writer until end of file; the stream must hold exactly `size` bytes,
-// else ErrSourceChanged (as soon as it holds more, before writing them). A stop request
-// aborts with ErrCancelled unless every expected byte has already been written.
-Error copyChunks(const std::stop_token& cancel, ByteWriter& writer, ByteReader& reader,
-                 std::int64_t size, const ChunkFn& onChunk);
-
 // The short reason shown for a failed file: the OS message alone for file-system errors
 // (no operation, no path), otherwise the error's own text.
 std::string failReason(const Error& err);

@@ -29,7 +29,7 @@ bool kernelCanCopy(const NativeFile& from, const NativeFile& to);
 // is already written. With `holdToSize` no step goes past `size`, and a source that ends
 // short of it or goes on past it gives ErrSourceChanged. nullopt when the kernel declines
 // before the first byte, so that the caller copies another way; otherwise the copy's
-// outcome, as copyChunks gives it.
+// outcome, as pumpChunks gives it.
 std::optional<Error> kernelCopy(const std::stop_token& cancel, const NativeFile& from,
                                 const NativeFile& to, std::int64_t size, const ChunkFn& onChunk,
                                 std::size_t stepBytes, bool holdToSize = false);
