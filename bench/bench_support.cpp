@@ -31,7 +31,8 @@ void addSkus(const testing::TempTree& tree, int skus, int filesPerSku, std::int6
     for (int s = 0; s < skus; ++s) {
         char sku[16];
         std::snprintf(sku, sizeof sku, "SKU%04d", s);
-        const fs::path dir = tree.dir(productTypeRel() + "/" + sku + "/product_images/images/renders");
+        const fs::path dir =
+            tree.dir(productTypeRel() + "/" + sku + "/product_images/images/renders");
         for (int f = 0; f < filesPerSku; ++f) {
             std::ofstream out(dir / ("render_" + std::to_string(f) + ".tif"), std::ios::binary);
             out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -98,7 +99,8 @@ testing::StallFs::Latency filespaceLatency() {
 std::unique_ptr<testing::StallFs> mountLatency(benchmark::State& state, const fs::path& source) {
     std::string why;
     if (!testing::StallFs::available(&why)) {
-        state.SkipWithError(("FUSE cannot be mounted here, so there is no latency filespace: " + why).c_str());
+        state.SkipWithError(
+            ("FUSE cannot be mounted here, so there is no latency filespace: " + why).c_str());
         return nullptr;
     }
     auto mount = std::make_unique<testing::StallFs>(source, filespaceLatency());

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "support/fixture_tree.h"
-#include "worker/copying/copy_file.h"
 #include "worker/base/file_stamp.h"
 #include "worker/base/paths.h"
+#include "worker/copying/copy_file.h"
 #include "worker/copying/run.h"
 
 namespace {

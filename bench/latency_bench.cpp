@@ -52,7 +52,9 @@ void runBesideCp(benchmark::State& state, int skus, int perSku, std::int64_t siz
             auto mount = bench::mountLatency(state, vault);
             if (!mount) break;
             const std::string from = productTypeOnMount(*mount);
-            cpSeconds = bench::secondsOf([&] { cpOk = bench::runTool({"cp", "-r", from, cpDest}); });
+            cpSeconds = bench::secondsOf([&] {
+                cpOk = bench::runTool({"cp", "-r", from, cpDest});
+            });
         }
         bench::removeTree(cpDest);
         if (!cpOk) {
@@ -64,7 +66,8 @@ void runBesideCp(benchmark::State& state, int skus, int perSku, std::int64_t siz
         {
             auto mount = bench::mountLatency(state, vault);
             if (!mount) break;
-            const worker::Config job = bench::renderJob(worker::textOf(mount->mountPoint()), runDest);
+            const worker::Config job =
+                bench::renderJob(worker::textOf(mount->mountPoint()), runDest);
             runSeconds = bench::secondsOf(
                 [&] { runOk = bench::runJob(state, job, transfers, std::int64_t(skus) * perSku); });
         }
@@ -130,7 +133,8 @@ void BM_LatencyPlanSkuFolders(benchmark::State& state) {
             if (!mount) break;
             const worker::Config job =
                 bench::renderJob(worker::textOf(mount->mountPoint()), tree.path("dest"));
-            planSeconds = bench::secondsOf([&] { err = worker::plan(std::stop_token{}, job, planned); });
+            planSeconds =
+                bench::secondsOf([&] { err = worker::plan(std::stop_token{}, job, planned); });
         }
         if (err || planned.skuCount != kSkus || planned.files.size() != 2 * kSkus) {
             state.SkipWithError(("planning did not find every file: " + err.text()).c_str());

@@ -48,7 +48,9 @@ void runBesideCp(benchmark::State& state, int skus, int perSku, std::int64_t siz
     for (auto _ : state) {
         ::sync();
         bool cpOk = false;
-        const double cpSeconds = bench::secondsOf([&] { cpOk = bench::runTool({"cp", "-r", from, cpDest}); });
+        const double cpSeconds = bench::secondsOf([&] {
+            cpOk = bench::runTool({"cp", "-r", from, cpDest});
+        });
         bench::removeTree(cpDest);
         if (!cpOk) {
             state.SkipWithError("cp -r failed");

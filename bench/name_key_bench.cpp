@@ -10,8 +10,8 @@
 
 #include "support/fixture_tree.h"
 #include "worker/base/name_key.h"
-#include "worker/planning/plan.h"
 #include "worker/base/text.h"
+#include "worker/planning/plan.h"
 
 namespace {
 

@@ -20,11 +20,11 @@
 
 #include "bench_support.h"
 #include "support/fixture_tree.h"
+#include "worker/base/paths.h"
 #include "worker/copying/chunk_pump.h"
 #include "worker/copying/copy_file.h"
 #include "worker/filespace/file_ends.h"
 #include "worker/filespace/file_io.h"
-#include "worker/base/paths.h"
 #include "worker/filespace/source_file.h"
 
 namespace {
@@ -43,7 +43,8 @@ constexpr int kRepetitions = 3;
 class NativePart final : public worker::ByteWriter, public worker::NativeFile {
   public:
     explicit NativePart(std::string path)
-        : path_(std::move(path)), fd_(::open(path_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)) {}
+        : path_(std::move(path)),
+          fd_(::open(path_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)) {}
     ~NativePart() override {
         if (fd_ >= 0) ::close(fd_);
     }
@@ -96,7 +97,8 @@ bool copyWithPump(const std::string& src, const std::string& dest, const worker:
 
 // ---- on the latency filespace ----
 
-void onLatency(benchmark::State& state, const std::function<bool(const std::string&, const std::string&)>& copy) {
+void onLatency(benchmark::State& state,
+               const std::function<bool(const std::string&, const std::string&)>& copy) {
     TempTree tree;
     tree.file("vault/big.tif", kSize);
     const std::string dest = tree.path("big.tif.part");
@@ -136,7 +138,8 @@ BENCHMARK(BM_PumpLatencyFile)
 
 // ---- on the local disk ----
 
-void onLocalDisk(benchmark::State& state, const std::function<bool(const std::string&, const std::string&)>& copy) {
+void onLocalDisk(benchmark::State& state,
+                 const std::function<bool(const std::string&, const std::string&)>& copy) {
     TempTree tree;
     const std::string src = worker::textOf(tree.file("big.tif", kSize));
     const std::string dest = tree.path("big.tif.part");
@@ -174,10 +177,12 @@ BENCHMARK(BM_PumpLocalFile)
 void onLocalSmallFiles(benchmark::State& state,
                        const std::function<bool(const std::string&, const std::string&)>& copy) {
     TempTree tree;
-    for (int i = 0; i < kSmallFiles; ++i) tree.file("src/" + std::to_string(i) + ".tif", kSmallSize);
+    for (int i = 0; i < kSmallFiles; ++i)
+        tree.file("src/" + std::to_string(i) + ".tif", kSmallSize);
     for (auto _ : state) {
         state.PauseTiming();
-        for (int i = 0; i < kSmallFiles; ++i) fs::remove(tree.root() / (std::to_string(i) + ".tif.part"));
+        for (int i = 0; i < kSmallFiles; ++i)
+            fs::remove(tree.root() / (std::to_string(i) + ".tif.part"));
         ::sync();
         state.ResumeTiming();
         for (int i = 0; i < kSmallFiles; ++i) {

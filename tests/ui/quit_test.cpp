@@ -35,8 +35,8 @@
 #include "ui/widgets/themed_text.h"
 #include "ui/widgets/ui_thread.h"
 #include "worker/base/catalog.h"
-#include "worker/planning/probes.h"
 #include "worker/copying/run.h"
+#include "worker/planning/probes.h"
 
 namespace pixhaul::ui {
 namespace {

@@ -12,9 +12,9 @@
 
 #include "support/fixture_tree.h"
 #include "support/stallfs.h"
+#include "worker/base/paths.h"
 #include "worker/copying/chunk_pump.h"
 #include "worker/filespace/file_io.h"
-#include "worker/base/paths.h"
 #include "worker/filespace/source_file.h"
 
 namespace pixhaul::worker {
@@ -69,8 +69,9 @@ class ChunkPumpStallTest : public ::testing::Test {
             File part;
             EXPECT_FALSE(File::createNew(tree_.path("a.tif.part"), part));
             Outcome out;
-            out.error = pumpChunks(stop_.get_token(), part, std::move(src), 6 * kChunk,
-                                   [&](std::int64_t n) { out.chunks.push_back(n); }, settings);
+            out.error = pumpChunks(
+                stop_.get_token(), part, std::move(src), 6 * kChunk,
+                [&](std::int64_t n) { out.chunks.push_back(n); }, settings);
             EXPECT_FALSE(part.close());
             return out;
         });

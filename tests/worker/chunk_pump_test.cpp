@@ -21,10 +21,10 @@
 #include <vector>
 
 #include "support/fixture_tree.h"
-#include "worker/copying/copy_file.h"
-#include "worker/filespace/file_io.h"
-#include "worker/copying/kernel_copy.h"
 #include "worker/base/paths.h"
+#include "worker/copying/copy_file.h"
+#include "worker/copying/kernel_copy.h"
+#include "worker/filespace/file_io.h"
 #include "worker/filespace/source_file.h"
 
 #ifdef __linux__
@@ -70,17 +70,21 @@ const Error& readFault() {
 // and that watches how reads overlap and how far they run ahead of the writer.
 class WatchedSource final : public PositionalReader {
   public:
-    explicit WatchedSource(const fs::path& p) { EXPECT_FALSE(SourceFile::openForReading(textOf(p), file_)); }
+    explicit WatchedSource(const fs::path& p) {
+        EXPECT_FALSE(SourceFile::openForReading(textOf(p), file_));
+    }
     ~WatchedSource() override {
         if (gone_) gone_->set_value();
     }
 
-    std::int64_t failFrom = -1;  // reads at or past this offset fail
-    std::int64_t holdFrom = -1;  // reads at or past this offset wait for release()
+    std::int64_t failFrom = -1;   // reads at or past this offset fail
+    std::int64_t holdFrom = -1;   // reads at or past this offset wait for release()
     std::size_t gatherFirst = 0;  // the first reads wait (up to kPatience) for this many at once
     std::function<void(std::int64_t offset)> onRead;
 
-    ReadResult read(std::span<std::byte>) override { return {0, false, Error::message("in order")}; }
+    ReadResult read(std::span<std::byte>) override {
+        return {0, false, Error::message("in order")};
+    }
 
     ReadResult readAt(std::int64_t offset, std::span<std::byte> buf) override {
         if (onRead) onRead(offset);
@@ -138,7 +142,9 @@ class WatchedSource final : public PositionalReader {
 // A real file read in order (File), which can fail once `failFrom` bytes are delivered.
 class InOrderSource final : public ByteReader {
   public:
-    explicit InOrderSource(const fs::path& p) { EXPECT_FALSE(File::openForReading(textOf(p), file_)); }
+    explicit InOrderSource(const fs::path& p) {
+        EXPECT_FALSE(File::openForReading(textOf(p), file_));
+    }
     std::int64_t failFrom = -1;
 
     ReadResult read(std::span<std::byte> buf) override {
@@ -170,7 +176,8 @@ class PartWriter : public ByteWriter {
 
     Error write(std::span<const std::byte> data) override {
         if (++writes == failWrite)
-            return Error::path("write", "/out/a.part", std::make_error_code(std::errc::no_space_on_device));
+            return Error::path("write", "/out/a.part",
+                               std::make_error_code(std::errc::no_space_on_device));
         return file_.write(data);
     }
     Error close() { return file_.close(); }
@@ -234,8 +241,8 @@ TEST(ChunkPumpScripted, BytesReadWithAnErrorAreWrittenBeforeTheErrorReturns) {
     r->script = {{10, false, {}}, {5, false, readErr}};
     RecordingWriter w;
     std::int64_t reported = 0;
-    const Error err =
-        pumpChunks(std::stop_token{}, w, r, 100, [&](std::int64_t n) { reported += n; }, small());
+    const Error err = pumpChunks(
+        std::stop_token{}, w, r, 100, [&](std::int64_t n) { reported += n; }, small());
     EXPECT_TRUE(err.is(readErr));
     EXPECT_EQ(w.written, 15);
     EXPECT_EQ(reported, 15);
@@ -252,8 +259,8 @@ TEST(ChunkPumpScripted, WriteErrorStopsReadingAndIsReturned) {
     w.failWith = writeErr;
     bool chunkReported = false;
     const PumpSettings settings = small(1);
-    const Error err = pumpChunks(std::stop_token{}, w, r, 200,
-                                 [&](std::int64_t) { chunkReported = true; }, settings);
+    const Error err = pumpChunks(
+        std::stop_token{}, w, r, 200, [&](std::int64_t) { chunkReported = true; }, settings);
     EXPECT_TRUE(err.is(writeErr));
     EXPECT_FALSE(chunkReported);
     std::future<void> gone = r->gone.get_future();
@@ -265,8 +272,9 @@ TEST(ChunkPumpScripted, WriteErrorStopsReadingAndIsReturned) {
 
 class ChunkPumpTest : public ::testing::Test {
   protected:
-    Pumped pump(std::shared_ptr<ByteReader> source, std::int64_t expected, const PumpSettings& settings,
-                std::function<void(std::int64_t)> afterChunk = {}, int failWrite = 0) {
+    Pumped pump(std::shared_ptr<ByteReader> source, std::int64_t expected,
+                const PumpSettings& settings, std::function<void(std::int64_t)> afterChunk = {},
+                int failWrite = 0) {
         Pumped out;
         const std::string part = tree.path("out/a.tif.part");
         fs::create_directories(pathOf(part).parent_path());
@@ -302,8 +310,12 @@ std::int64_t sum(const std::vector<std::int64_t>& v) {
 TEST_F(ChunkPumpTest, CopiesEveryByteInOrder) {
     struct Case {
         std::int64_t actual, expected;
-    } cases[] = {{0, 0},          {1, 1},           {kChunk - 1, kChunk - 1}, {kChunk, kChunk},
-                 {kChunk + 1, kChunk + 1}, {5 * kChunk + 17, 5 * kChunk + 17},
+    } cases[] = {{0, 0},
+                 {1, 1},
+                 {kChunk - 1, kChunk - 1},
+                 {kChunk, kChunk},
+                 {kChunk + 1, kChunk + 1},
+                 {5 * kChunk + 17, 5 * kChunk + 17},
                  {2 * kChunk + 5, 5 * kChunk},  // shorter than planned
                  {7 * kChunk / 2, kChunk}};     // longer than planned
     PumpSettings watchful = small();
@@ -311,8 +323,9 @@ TEST_F(ChunkPumpTest, CopiesEveryByteInOrder) {
     for (Kind kind : {Kind::Positional, Kind::InOrder}) {
         for (const PumpSettings& settings : {small(), small(1), watchful}) {
             for (const Case& c : cases) {
-                SCOPED_TRACE(std::string(nameOf(kind)) + ", " + std::to_string(settings.readsAhead) +
-                             " ahead, " + std::to_string(c.actual) + " of " + std::to_string(c.expected));
+                SCOPED_TRACE(std::string(nameOf(kind)) + ", " +
+                             std::to_string(settings.readsAhead) + " ahead, " +
+                             std::to_string(c.actual) + " of " + std::to_string(c.expected));
                 const Pumped out = pump(sourceOf(kind, source(c.actual)), c.expected, settings);
                 ASSERT_FALSE(out.error) << out.error.text();
                 EXPECT_TRUE(out.written == content(c.actual));
@@ -334,10 +347,11 @@ TEST_F(ChunkPumpTest, HeldToSizeASourceOfAnotherSizeFails) {
     struct Case {
         std::int64_t actual, expected;
         bool changed;
-    } cases[] = {{3 * kChunk + 5, 3 * kChunk + 5, false}, {0, 0, false},
-                 {2 * kChunk + 5, 3 * kChunk, true},       // it shrank
-                 {3 * kChunk, 2 * kChunk + 5, true},       // it grew within a chunk
-                 {5 * kChunk, 2 * kChunk, true},           // it grew by whole chunks
+    } cases[] = {{3 * kChunk + 5, 3 * kChunk + 5, false},
+                 {0, 0, false},
+                 {2 * kChunk + 5, 3 * kChunk, true},  // it shrank
+                 {3 * kChunk, 2 * kChunk + 5, true},  // it grew within a chunk
+                 {5 * kChunk, 2 * kChunk, true},      // it grew by whole chunks
                  {1, 0, true}};
     for (Kind kind : {Kind::Positional, Kind::InOrder}) {
         for (const Case& c : cases) {
@@ -383,7 +397,8 @@ TEST_F(ChunkPumpTest, KeepsSeveralReadsInFlightWithinItsBound) {
         while (ahead > seen && !furthestAhead.compare_exchange_weak(seen, ahead)) {
         }
     };
-    const Pumped out = pump(src, 12 * kChunk + 3, small(kAhead), [&](std::int64_t) { ++writtenChunks; });
+    const Pumped out =
+        pump(src, 12 * kChunk + 3, small(kAhead), [&](std::int64_t) { ++writtenChunks; });
     ASSERT_FALSE(out.error) << out.error.text();
     EXPECT_TRUE(out.written == content(12 * kChunk + 3));
     EXPECT_EQ(src->maxInFlight(), kAhead);
@@ -394,7 +409,8 @@ TEST_F(ChunkPumpTest, KeepsSeveralReadsInFlightWithinItsBound) {
 TEST_F(ChunkPumpTest, ReaderFailingMidwayWritesTheChunksBeforeIt) {
     for (Kind kind : {Kind::Positional, Kind::InOrder}) {
         SCOPED_TRACE(nameOf(kind));
-        const Pumped out = pump(sourceOf(kind, source(6 * kChunk), 2 * kChunk), 6 * kChunk, small());
+        const Pumped out =
+            pump(sourceOf(kind, source(6 * kChunk), 2 * kChunk), 6 * kChunk, small());
         EXPECT_TRUE(out.error.is(readFault())) << out.error.text();
         EXPECT_EQ(out.chunks, (std::vector<std::int64_t>{kChunk, kChunk}));
         EXPECT_TRUE(out.written == content(2 * kChunk));
@@ -415,8 +431,8 @@ TEST_F(ChunkPumpTest, StopIsHonouredBeforeEachChunk) {
     struct Case {
         const char* name;
         std::int64_t size;
-        bool stopFirst;           // stop before the pump starts
-        std::size_t stopAfter;    // else stop once this many chunks are written
+        bool stopFirst;         // stop before the pump starts
+        std::size_t stopAfter;  // else stop once this many chunks are written
         bool finishes;
         std::size_t chunksWritten;
     } cases[] = {
@@ -431,9 +447,10 @@ TEST_F(ChunkPumpTest, StopIsHonouredBeforeEachChunk) {
             stop = std::stop_source();
             if (c.stopFirst) stop.request_stop();
             std::size_t seen = 0;
-            const Pumped out = pump(sourceOf(kind, source(c.size)), c.size, small(), [&](std::int64_t) {
-                if (++seen == c.stopAfter) stop.request_stop();
-            });
+            const Pumped out =
+                pump(sourceOf(kind, source(c.size)), c.size, small(), [&](std::int64_t) {
+                    if (++seen == c.stopAfter) stop.request_stop();
+                });
             if (c.finishes) {
                 EXPECT_FALSE(out.error) << out.error.text();
                 EXPECT_TRUE(out.written == content(c.size));
@@ -570,7 +587,8 @@ TEST_F(ChunkPumpTest, KernelCopiesLocalFilesInSteps) {
         const char* name;
         bool kernelCopy;
         bool stopAfterFirst;
-    } cases[] = {{"kernel", true, false}, {"kernel, stopped", true, true}, {"turned off", false, false}};
+    } cases[] = {
+        {"kernel", true, false}, {"kernel, stopped", true, true}, {"turned off", false, false}};
     const std::int64_t size = 3 * kChunk + 5;
     const auto src = source(size);
     for (const Case& c : cases) {
@@ -583,10 +601,13 @@ TEST_F(ChunkPumpTest, KernelCopiesLocalFilesInSteps) {
         const std::string part = tree.path("a.part");
         std::vector<std::int64_t> chunks;
         NativePart to(part);
-        const Error err = pumpChunks(stop.get_token(), to, from, size, [&](std::int64_t n) {
-            chunks.push_back(n);
-            if (c.stopAfterFirst) stop.request_stop();
-        }, settings);
+        const Error err = pumpChunks(
+            stop.get_token(), to, from, size,
+            [&](std::int64_t n) {
+                chunks.push_back(n);
+                if (c.stopAfterFirst) stop.request_stop();
+            },
+            settings);
         EXPECT_EQ(to.writes == 0, c.kernelCopy);
         if (c.stopAfterFirst) {
             EXPECT_TRUE(err.is(ErrCancelled));
@@ -606,8 +627,11 @@ TEST_F(ChunkPumpTest, KernelCopyHeldToSize) {
     struct Case {
         std::int64_t actual, expected;
         bool changed;
-    } cases[] = {{2 * kChunk + 5, 2 * kChunk + 5, false}, {0, 0, false},
-                 {kChunk, 2 * kChunk, true}, {2 * kChunk + 5, kChunk + 3, true}, {1, 0, true}};
+    } cases[] = {{2 * kChunk + 5, 2 * kChunk + 5, false},
+                 {0, 0, false},
+                 {kChunk, 2 * kChunk, true},
+                 {2 * kChunk + 5, kChunk + 3, true},
+                 {1, 0, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.actual) + " of " + std::to_string(c.expected));
         auto from = std::make_shared<SourceFile>();
@@ -620,8 +644,9 @@ TEST_F(ChunkPumpTest, KernelCopyHeldToSize) {
         Error err;
         {
             NativePart to(part);
-            err = pumpChunks(stop.get_token(), to, from, c.expected,
-                             [&](std::int64_t n) { reported += n; }, settings);
+            err = pumpChunks(
+                stop.get_token(), to, from, c.expected, [&](std::int64_t n) { reported += n; },
+                settings);
             EXPECT_EQ(to.writes, 0) << "the kernel copies these";
         }
         const std::string written = readAll(pathOf(part));
@@ -641,13 +666,16 @@ TEST_F(ChunkPumpTest, KernelCopyOnlyWithinOneFileSystem) {
     const fs::path shm = "/dev/shm";
     std::error_code ec;
     if (!fs::is_directory(shm, ec)) GTEST_SKIP() << "no /dev/shm here";
-    struct stat a {}, b {};
-    if (::stat(shm.c_str(), &a) != 0 || ::stat(tree.root().c_str(), &b) != 0 || a.st_dev == b.st_dev)
+    struct stat a {
+    }, b{};
+    if (::stat(shm.c_str(), &a) != 0 || ::stat(tree.root().c_str(), &b) != 0 ||
+        a.st_dev == b.st_dev)
         GTEST_SKIP() << "/dev/shm is on the same file system as the temporary folder";
     const std::int64_t size = 2 * kChunk + 1;
     auto from = std::make_shared<SourceFile>();
     ASSERT_FALSE(SourceFile::openForReading(textOf(source(size)), *from));
-    const std::string part = (shm / ("pixhaul-pump-" + std::to_string(::getpid()) + ".part")).string();
+    const std::string part =
+        (shm / ("pixhaul-pump-" + std::to_string(::getpid()) + ".part")).string();
     {
         NativePart to(part);
         EXPECT_FALSE(kernelCanCopy(*from, to));

@@ -450,8 +450,9 @@ TEST_F(CopyFileTest, FifoSourceFailsWithoutWaitingForAWriter) {
     const std::string src = joinPath(textOf(tree.dir("src")), "front.tif");
     ASSERT_EQ(::mkfifo(pathOf(src).c_str(), 0644), 0) << std::strerror(errno);
     Copier c;
-    std::future<CopyOutcome> done =
-        std::async(std::launch::async, [&] { return c.copy(PlannedCopy{src, dest, 4, {}}); });
+    std::future<CopyOutcome> done = std::async(std::launch::async, [&] {
+        return c.copy(PlannedCopy{src, dest, 4, {}});
+    });
     if (done.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
         c.stop.request_stop();
         // Releases the blocked open so the test ends, failing.

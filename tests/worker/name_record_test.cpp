@@ -75,7 +75,8 @@ TEST(NameRecord, DamagedTextIsNeverHalfRead) {
         {"cut at an entry's end", good.substr(0, good.find('\n', header.size()) + 1),
          State::Unreadable},
         {"one bit changed", flipped, State::Unreadable},
-        {"Windows line ends", [&] {
+        {"Windows line ends",
+         [&] {
              std::string t;
              for (const char c : good) t += c == '\n' ? std::string("\r\n") : std::string(1, c);
              return t;
@@ -109,7 +110,8 @@ TEST(NameRecord, EntriesThatMakeNoSenseFailTheWholeRecord) {
         const std::string body = "a.tif\tsrc/A\n" + bad;
         const std::string text = NameRecord::withCheck(body);
         EXPECT_EQ(NameRecord::parse(text).state(), State::Unreadable);
-        EXPECT_EQ(NameRecord::parse(NameRecord::withCheck("a.tif\tsrc/A\n")).state(), State::Usable);
+        EXPECT_EQ(NameRecord::parse(NameRecord::withCheck("a.tif\tsrc/A\n")).state(),
+                  State::Usable);
     }
 }
 

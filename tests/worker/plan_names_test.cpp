@@ -19,9 +19,9 @@
 #include "exact_names.h"
 #include "obey_permissions.h"
 #include "support/fixture_tree.h"
-#include "worker/filespace/folder_reader.h"
 #include "worker/base/name_key.h"
 #include "worker/base/paths.h"
+#include "worker/filespace/folder_reader.h"
 #include "worker/planning/plan.h"
 
 namespace pixhaul::worker {
@@ -184,22 +184,57 @@ TEST_F(PlanNamesTest, NamesWindowsCannotHoldAreSavedUnderSafeNames) {
         Strings notes;
         bool onWindows;  // Windows can hold the source name at all
     } cases[] = {
-        {"trailing space", "TQ400 ", "a.tif", "TQ400_", "a.tif",
-         {"\"TQ400 \" is saved as TQ400_"}, true},
+        {"trailing space",
+         "TQ400 ",
+         "a.tif",
+         "TQ400_",
+         "a.tif",
+         {"\"TQ400 \" is saved as TQ400_"},
+         true},
         {"trailing dot", "TQ500.", "a.tif", "TQ500_", "a.tif", {"TQ500. is saved as TQ500_"}, true},
-        {"device names as SKU folders", "COM1", "a.tif", "_COM1", "a.tif",
-         {"COM1 is saved as _COM1"}, true},
+        {"device names as SKU folders",
+         "COM1",
+         "a.tif",
+         "_COM1",
+         "a.tif",
+         {"COM1 is saved as _COM1"},
+         true},
         {"in any letter case", "Aux", "a.tif", "_Aux", "a.tif", {"Aux is saved as _Aux"}, true},
-        {"device names as files", "S", "CON.tif", "S", "_CON.tif",
-         {"CON.tif is saved as _CON.tif"}, true},
-        {"with a superscript digit", "LPT3", "com\u00B9.webp", "_LPT3", "_com\u00B9.webp",
-         {"LPT3 is saved as _LPT3", "com\u00B9.webp is saved as _com\u00B9.webp"}, true},
-        {"forbidden characters", "A:B", "x?y*.tif", "A_B", "x_y_.tif",
-         {"A:B is saved as A_B", "x?y*.tif is saved as x_y_.tif"}, false},
-        {"a line feed", "S", "a\nb.tif", "S", "a_b.tif", {"\"a\\u{000A}b.tif\" is saved as a_b.tif"},
+        {"device names as files",
+         "S",
+         "CON.tif",
+         "S",
+         "_CON.tif",
+         {"CON.tif is saved as _CON.tif"},
+         true},
+        {"with a superscript digit",
+         "LPT3",
+         "com\u00B9.webp",
+         "_LPT3",
+         "_com\u00B9.webp",
+         {"LPT3 is saved as _LPT3", "com\u00B9.webp is saved as _com\u00B9.webp"},
+         true},
+        {"forbidden characters",
+         "A:B",
+         "x?y*.tif",
+         "A_B",
+         "x_y_.tif",
+         {"A:B is saved as A_B", "x?y*.tif is saved as x_y_.tif"},
          false},
-        {"bytes that are not UTF-8", "S", "caf\xE9.tif", "S", "caf_.tif",
-         {"\"caf\\xE9.tif\" is saved as caf_.tif"}, false},
+        {"a line feed",
+         "S",
+         "a\nb.tif",
+         "S",
+         "a_b.tif",
+         {"\"a\\u{000A}b.tif\" is saved as a_b.tif"},
+         false},
+        {"bytes that are not UTF-8",
+         "S",
+         "caf\xE9.tif",
+         "S",
+         "caf_.tif",
+         {"\"caf\\xE9.tif\" is saved as caf_.tif"},
+         false},
         {"a safe name stays", "S", "a.tif", "S", "a.tif", {}, true},
     };
     int n = 0;
@@ -297,11 +332,12 @@ TEST_F(PlanNamesTest, NamesWithAStrayUtf16HalfAreNoted) {
         GTEST_SKIP() << "this file system refuses names with a stray UTF-16 half";
     const planResult r = mustPlan();
     EXPECT_EQ(dests(r), Strings{std::string(kDest) + "S/renders/ok.tif"});
-    EXPECT_EQ(r.notes,
-              (Strings{"1 name in " + joinPath(config.ScanRoot, "2026/products/tavor_studio/luminaires") +
-                           " could not be read and was skipped",
-                       "1 name in " + scanPath("S/product_images/images/renders") +
-                           " could not be read and was skipped"}));
+    EXPECT_EQ(
+        r.notes,
+        (Strings{"1 name in " + joinPath(config.ScanRoot, "2026/products/tavor_studio/luminaires") +
+                     " could not be read and was skipped",
+                 "1 name in " + scanPath("S/product_images/images/renders") +
+                     " could not be read and was skipped"}));
     removeExact(config.ScanRoot);
 }
 

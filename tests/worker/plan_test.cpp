@@ -7,9 +7,9 @@
 
 #include "mod_time.h"
 #include "support/fixture_tree.h"
-#include "worker/planning/name_record.h"
 #include "worker/base/paths.h"
 #include "worker/filespace/same_bytes.h"
+#include "worker/planning/name_record.h"
 
 namespace pixhaul::worker {
 namespace {
@@ -354,8 +354,9 @@ TEST_F(PlanTest, FlattenedCollisionsGetNumberedNames) {
 // Anything else there takes the name, whatever its size and time.
 TEST_F(PlanTest, FlattenedOutputLooksAtFilesAlreadyThere) {
     config.FlattenOutput = true;
-    const fs::path source = tree.file("scan/" + std::string(kLuminaires) + "A" + kRenders + "front.tif",
-                                      std::string("0123456789"));
+    const fs::path source =
+        tree.file("scan/" + std::string(kLuminaires) + "A" + kRenders + "front.tif",
+                  std::string("0123456789"));
     setModTime(source, exportTime());
     const std::string self =
         "2026/products/tavor_studio/luminaires/A/product_images/images/renders/front.tif";
@@ -389,7 +390,8 @@ TEST_F(PlanTest, FlattenedOutputLooksAtFilesAlreadyThere) {
             setModTime(tree.file(there, c.content), exportTime() - std::chrono::days(c.daysApart));
         }
         if (c.record != "-") {
-            ASSERT_FALSE(NameRecord::parse(NameRecord::withCheck(c.record)).save(tree.path(folder)));
+            ASSERT_FALSE(
+                NameRecord::parse(NameRecord::withCheck(c.record)).save(tree.path(folder)));
         }
         EXPECT_EQ(dests(mustPlan()),
                   (Strings{std::string("2026/tavor_studio/luminaires/renders/") + c.want}));
@@ -480,8 +482,8 @@ TEST_F(PlanTest, HostilePrefixesStayInsideTheDestination) {
                 const Strings want = flatten
                                          ? Strings{"2026",    "tavor_studio", "luminaires",
                                                    "renders", c.family,       "f.png"}
-                                         : Strings{"2026", "tavor_studio", "luminaires", c.family,
-                                                   c.saved, "renders",     "f.png"};
+                                         : Strings{"2026",  "tavor_studio", "luminaires", c.family,
+                                                   c.saved, "renders",      "f.png"};
                 Strings got;
                 for (const fs::path& e : rel) got.push_back(textOf(e));
                 Strings wantNonEmpty;
@@ -567,7 +569,8 @@ TEST(ResolveCollision, DiskCheckTreatsUnreadablePathsAsFree) {
     const fs::path s5 = tree.file("s/5.png", std::string("12345"));
     const fs::path s6 = tree.file("s/6.png", std::string("123456"));
     const auto bytesOf = [](const fs::path& source) {
-        return [source](const Strings& candidates) { return sameBytes(textOf(source), candidates); };
+        return
+            [source](const Strings& candidates) { return sameBytes(textOf(source), candidates); };
     };
     ReservedPaths reserved;
     // Folders without a record, as an earlier version left them: the bytes decide.

@@ -63,12 +63,14 @@ TEST_F(RunEnds, PlanningTellsHowFarItHasComeAndHandsOverThePlan) {
         planning.emplace_back(planned, found);
     };
     options.planned = [&](const std::vector<PlannedCopy>& files) {
-        for (const PlannedCopy& f : files) plannedNames.push_back(textOf(pathOf(f.Dest).filename()));
+        for (const PlannedCopy& f : files)
+            plannedNames.push_back(textOf(pathOf(f.Dest).filename()));
         linesBeforePlan = planning.size();
     };
     const RunOutput out = run(job());
     ASSERT_FALSE(out.result.error);
-    EXPECT_EQ(planning, (std::vector<std::pair<std::int64_t, std::int64_t>>{{0, 2}, {1, 2}, {2, 2}}));
+    EXPECT_EQ(planning,
+              (std::vector<std::pair<std::int64_t, std::int64_t>>{{0, 2}, {1, 2}, {2, 2}}));
     EXPECT_EQ(plannedNames, (Strings{"back.tif", "front.tif", "side.png"}));
     EXPECT_EQ(linesBeforePlan, 3u) << "the plan comes once planning is done";
 }
@@ -133,13 +135,16 @@ TEST_F(RunEnds, CountsOfOneAreSingular) {
     Config config = job();
     config.SkuPrefix = "tq400";
     const RunOutput out = run(config);
-    EXPECT_EQ(out.lines, (Strings{"Found 1 SKU folder under 2026 \u203a tavor_studio \u203a luminaires",
-                                  "Renders: 1 file in 1 SKU folder", "Copying 1 file (7 bytes)",
-                                  "side.png", "Copied 1 of 1 file (0 already there, 0 failed)"}));
-    EXPECT_EQ(stoppedRespondingText(1), "LucidLink stopped responding. 1 file was copied; run "
-                                        "again when it is back.");
-    EXPECT_EQ(stoppedRespondingText(2), "LucidLink stopped responding. 2 files were copied; run "
-                                        "again when it is back.");
+    EXPECT_EQ(out.lines,
+              (Strings{"Found 1 SKU folder under 2026 \u203a tavor_studio \u203a luminaires",
+                       "Renders: 1 file in 1 SKU folder", "Copying 1 file (7 bytes)", "side.png",
+                       "Copied 1 of 1 file (0 already there, 0 failed)"}));
+    EXPECT_EQ(stoppedRespondingText(1),
+              "LucidLink stopped responding. 1 file was copied; run "
+              "again when it is back.");
+    EXPECT_EQ(stoppedRespondingText(2),
+              "LucidLink stopped responding. 2 files were copied; run "
+              "again when it is back.");
 }
 
 // A run stopped in its first file leaves no folder of its own making behind, and the

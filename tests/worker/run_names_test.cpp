@@ -16,10 +16,10 @@
 
 #include "exact_names.h"
 #include "support/fixture_tree.h"
-#include "worker/planning/name_record.h"
 #include "worker/base/long_path.h"
 #include "worker/base/paths.h"
 #include "worker/copying/run.h"
+#include "worker/planning/name_record.h"
 #include "worker/planning/safe_name.h"
 
 namespace pixhaul::worker {
@@ -138,9 +138,12 @@ TEST(RunNames, NamesWindowsCannotHoldLandWithTheirOwnBytes) {
         std::string sku, file, saved;  // saved: below the brand's destination, per SKU layout
     };
     const Source sources[] = {
-        {"TQ400 ", "a.tif", "TQ400_/renders/a.tif"},  {"TQ500.", "a.tif", "TQ500_/renders/a.tif"},
-        {"TQ318.", "a.tif", "TQ318_/renders/a.tif"},  {"TQ318", "a.tif", "TQ318/renders/a.tif"},
-        {"TQ318", "CON.tif", "TQ318/renders/_CON.tif"}, {"TQ318", "aux.jpg", "TQ318/renders/_aux.jpg"},
+        {"TQ400 ", "a.tif", "TQ400_/renders/a.tif"},
+        {"TQ500.", "a.tif", "TQ500_/renders/a.tif"},
+        {"TQ318.", "a.tif", "TQ318_/renders/a.tif"},
+        {"TQ318", "a.tif", "TQ318/renders/a.tif"},
+        {"TQ318", "CON.tif", "TQ318/renders/_CON.tif"},
+        {"TQ318", "aux.jpg", "TQ318/renders/_aux.jpg"},
         {"COM1", "a.tif", "_COM1/renders/a.tif"},
     };
     const std::vector<std::string> notes = {
@@ -165,10 +168,12 @@ TEST(RunNames, NamesWindowsCannotHoldLandWithTheirOwnBytes) {
         const std::vector<std::string> lines = runLog(config, result);
         EXPECT_FALSE(result.error) << result.error.text();
         ASSERT_FALSE(lines.empty());
-        EXPECT_EQ(lines.back(), "Copied " + all + " of " + all + " files (0 already there, 0 failed)");
+        EXPECT_EQ(lines.back(),
+                  "Copied " + all + " of " + all + " files (0 already there, 0 failed)");
         for (const std::string& note : notes) {
             // Flattened, SKU folders are no part of the destination.
-            const bool skuNote = note.find("TQ") != std::string::npos || note.find("COM") != std::string::npos;
+            const bool skuNote =
+                note.find("TQ") != std::string::npos || note.find("COM") != std::string::npos;
             EXPECT_EQ(std::count(lines.begin(), lines.end(), note), flatten && skuNote ? 0 : 1)
                 << note;
         }
@@ -183,7 +188,8 @@ TEST(RunNames, NamesWindowsCannotHoldLandWithTheirOwnBytes) {
         EXPECT_EQ(landedContents, contents);
         if (!flatten) {
             for (const Source& s : sources)
-                EXPECT_EQ(landed.at(s.saved), "the image " + s.file + " of SKU " + s.sku) << s.saved;
+                EXPECT_EQ(landed.at(s.saved), "the image " + s.file + " of SKU " + s.sku)
+                    << s.saved;
         }
     }
     removeExact(config.ScanRoot);
@@ -221,8 +227,10 @@ TEST(RunNames, ANameWithALineFeedLogsOnOneLine) {
     RunResult result;
     const std::vector<std::string> lines = runLog(config, result);
     EXPECT_FALSE(result.error) << result.error.text();
-    for (const std::string& line : lines) EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Note: \"a\\u{000A}b.tif\" is saved as a_b.tif"), 1);
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
+    EXPECT_EQ(
+        std::count(lines.begin(), lines.end(), "Note: \"a\\u{000A}b.tif\" is saved as a_b.tif"), 1);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "a_b.tif"), 1);
     EXPECT_EQ(readAll(pathOf(tree.path("dest/2026/tavor_studio/luminaires/S/renders/a_b.tif"))),
               "bytes");

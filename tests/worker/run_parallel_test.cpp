@@ -69,7 +69,8 @@ class ParallelRun : public RunTest {
     static Strings nameLinesOf(const RunOutput& out) {
         Strings names;
         for (const std::string& line : out.lines)
-            if (line.ends_with(".tif") && line.find(' ') == std::string::npos) names.push_back(line);
+            if (line.ends_with(".tif") && line.find(' ') == std::string::npos)
+                names.push_back(line);
         return names;
     }
 
@@ -119,13 +120,12 @@ TEST_F(ParallelRun, OneFailingFileIsCountedOnceAndTheRestLand) {
     EXPECT_EQ(f->Skipped, 0);
     EXPECT_EQ(f->Failed, 1);
     EXPECT_EQ(f->Total, 40);
-    const auto failures = std::count_if(out.lines.begin(), out.lines.end(), [](const std::string& l) {
-        return l.starts_with("Could not copy ");
-    });
+    const auto failures =
+        std::count_if(out.lines.begin(), out.lines.end(),
+                      [](const std::string& l) { return l.starts_with("Could not copy "); });
     EXPECT_EQ(failures, 1);
     EXPECT_NE(std::find(out.lines.begin(), out.lines.end(),
-                        "Could not copy " + gone.name + ": " +
-                            systemMessage(kFileNotFound)),
+                        "Could not copy " + gone.name + ": " + systemMessage(kFileNotFound)),
               out.lines.end());
     EXPECT_EQ(nameLinesOf(out), nameLinesExcept(gone.name + gone.sku));
     EXPECT_EQ(out.lines.back(), "Copied 39 of 40 files (0 already there, 1 failed)");

@@ -19,8 +19,8 @@
 #include "mod_time.h"
 #include "obey_permissions.h"
 #include "run_fixture.h"
-#include "worker/planning/name_record.h"
 #include "worker/base/paths.h"
+#include "worker/planning/name_record.h"
 #include "worker/planning/safe_name.h"
 
 namespace pixhaul::worker {
@@ -55,7 +55,8 @@ class RecordRun : public RunTest {
         Contents found;
         for (const auto& e : fs::directory_iterator(pathOf(folder())))
             if (e.path().filename() != NameRecord::kFileName)
-                found[textOf(e.path().filename())] = fs::is_regular_file(e.path()) ? readAll(e.path()) : "<folder>";
+                found[textOf(e.path().filename())] =
+                    fs::is_regular_file(e.path()) ? readAll(e.path()) : "<folder>";
         return found;
     }
 
@@ -71,7 +72,8 @@ class RecordRun : public RunTest {
     }
 
     std::string rebuiltNote() const {
-        return "Note: the list of names in " + shownText(folder()) + " was unreadable and was rebuilt";
+        return "Note: the list of names in " + shownText(folder()) +
+               " was unreadable and was rebuilt";
     }
     static bool has(const RunOutput& out, const std::string& line) {
         return std::count(out.lines.begin(), out.lines.end(), line) == 1;
@@ -96,7 +98,8 @@ TEST_F(RecordRun, ALostOrDamagedRecordNeverMakesANewImageAlreadyThere) {
         {"emptied", [](const fs::path& p) { fs::resize_file(p, 0); }, true, false},
         {"garbage",
          [](const fs::path& p) {
-             std::ofstream(p, std::ios::binary | std::ios::trunc) << "\x01\x02 not a list\n\tfront.tif\n";
+             std::ofstream(p, std::ios::binary | std::ios::trunc)
+                 << "\x01\x02 not a list\n\tfront.tif\n";
          },
          true, false},
         {"cut after 20 bytes", [](const fs::path& p) { fs::resize_file(p, 20); }, true, false},
@@ -143,8 +146,9 @@ TEST_F(RecordRun, ALostOrDamagedRecordNeverMakesANewImageAlreadyThere) {
 TEST_F(RecordRun, AFolderFilledByAnEarlierVersionKeepsEachImageOnce) {
     for (const char* sku : {"SKU_A", "SKU_B", "SKU_C", "SKU_D"}) image(sku);
     const auto earlier = [&](const std::string& name, const std::string& sku) {
-        setModTime(tree.file("dest/2026/tavor_studio/luminaires/renders/" + name, "front of SKU " + sku),
-                   exportTime() + std::chrono::hours(30));
+        setModTime(
+            tree.file("dest/2026/tavor_studio/luminaires/renders/" + name, "front of SKU " + sku),
+            exportTime() + std::chrono::hours(30));
     };
     earlier("front.tif", "SKU_B");
     earlier("front_1.tif", "SKU_D");
@@ -171,7 +175,8 @@ TEST_F(RecordRun, AUsersOwnFileOfTheSameSizeIsLeftAlone) {
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         const RunOutput out = run(flat());
-        EXPECT_EQ(contents(), (Contents{{"front.tif", own}, {"front_1.tif", "front of SKU SKU_A"}}));
+        EXPECT_EQ(contents(),
+                  (Contents{{"front.tif", own}, {"front_1.tif", "front of SKU SKU_A"}}));
     }
 }
 

@@ -17,11 +17,11 @@
 
 #include "run_fixture.h"
 #include "support/stallfs.h"
-#include "worker/copying/chunk_pump.h"
 #include "worker/base/error.h"
 #include "worker/base/paths.h"
-#include "worker/copying/run.h"
 #include "worker/base/stall_bound.h"
+#include "worker/copying/chunk_pump.h"
+#include "worker/copying/run.h"
 
 namespace pixhaul::worker {
 namespace {
@@ -72,7 +72,9 @@ class StalledRun : public RunTest {
         return c;
     }
 
-    void add(const std::string& letter, std::int64_t size) { render(letter, letter + ".tif", size); }
+    void add(const std::string& letter, std::int64_t size) {
+        render(letter, letter + ".tif", size);
+    }
     // The file's path as the stalling filesystem names it.
     static std::string rel(const std::string& letter) {
         return "2026/products/tavor_studio/luminaires/" + letter +
@@ -91,7 +93,8 @@ class StalledRun : public RunTest {
     // The lines from the "Copying" line on.
     static Strings copyLines(const RunOutput& out) {
         for (std::size_t i = 0; i < out.lines.size(); ++i)
-            if (out.lines[i].starts_with("Copying ")) return Strings(out.lines.begin() + long(i) + 1, out.lines.end());
+            if (out.lines[i].starts_with("Copying "))
+                return Strings(out.lines.begin() + long(i) + 1, out.lines.end());
         return {};
     }
 
@@ -136,8 +139,9 @@ TEST_F(StalledRun, HungOpenHoldsBackLinesNotTheOtherCopies) {
     bool othersLanded = false;
     std::jthread user([&] {
         othersLanded = stall->waitUntilBlocked(rel("a"), StallFs::Op::Stat) && eventually([&] {
-            return std::all_of(others.begin(), others.end(), [&](const std::string& l) { return landed(l); });
-        });
+                           return std::all_of(others.begin(), others.end(),
+                                              [&](const std::string& l) { return landed(l); });
+                       });
         stop.request_stop();
     });
     const RunOutput out = run(onMount());
@@ -151,7 +155,8 @@ TEST_F(StalledRun, HungOpenHoldsBackLinesNotTheOtherCopies) {
                                        "Stopped after 6 of 7 files."}));
     EXPECT_TRUE(partFiles().empty());
     EXPECT_FALSE(landed("a"));
-    EXPECT_EQ(out.reports.back(), (Progress{6, 7, 0, 6 * (kChunkSize + 3), 6 * (kChunkSize + 3) + 10}));
+    EXPECT_EQ(out.reports.back(),
+              (Progress{6, 7, 0, 6 * (kChunkSize + 3), 6 * (kChunkSize + 3) + 10}));
 }
 
 // A file that fails while an earlier one still opens: its "Could not copy" line waits for
@@ -279,7 +284,8 @@ TEST_F(StalledRun, StallsApartDoNotEndTheRun) {
     for (const char* letter : {"a", "b", "c", "d", "e"}) add(letter, 100);
     onReport = [&](const Progress& p) {
         if (p.DoneFiles == 0 && p.DoneBytes == 0)
-            for (const char* letter : {"a", "b", "d", "e"}) stall->hang(rel(letter), StallFs::Op::Read);
+            for (const char* letter : {"a", "b", "d", "e"})
+                stall->hang(rel(letter), StallFs::Op::Read);
     };
     const RunOutput out = run(onMount());
     const FailedError* f = out.result.error.asFailed();

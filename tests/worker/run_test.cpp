@@ -17,9 +17,9 @@
 #include "small_disk.h"
 #include "support/fixture_tree.h"
 #include "worker/base/bytes.h"
+#include "worker/base/paths.h"
 #include "worker/copying/copy_file.h"
 #include "worker/planning/name_record.h"
-#include "worker/base/paths.h"
 
 #ifdef PIXHAUL_HAVE_STALLFS
 #include "support/stallfs.h"
@@ -34,12 +34,12 @@ namespace pixhaul::worker {
 namespace {
 
 namespace fs = std::filesystem;
+using runtest::RunOutput;
+using runtest::RunTest;
 using testing::exportTime;
 using testing::modTimeOf;
 using testing::readAll;
 using testing::setModTime;
-using runtest::RunOutput;
-using runtest::RunTest;
 using testing::TempTree;
 using Strings = std::vector<std::string>;
 
@@ -340,10 +340,11 @@ TEST_F(RunTest, NamesThatDisguiseThemselvesAreShownExactly) {
     };
     const RunOutput out = run(job());
     ASSERT_GE(out.lines.size(), 6u);
-    EXPECT_EQ(Strings(out.lines.end() - 6, out.lines.end()),
-              (Strings{R"(" lead.tif")", "plain.tif", R"("rtl\u{202E}gpj.tif")", R"("zw\u{200B}.tif")",
-                       R"(Could not copy "\u{2067}x\u{2069}.tif": )" + systemMessage(kFileNotFound),
-                       "Copied 4 of 5 files (0 already there, 1 failed)"}));
+    EXPECT_EQ(
+        Strings(out.lines.end() - 6, out.lines.end()),
+        (Strings{R"(" lead.tif")", "plain.tif", R"("rtl\u{202E}gpj.tif")", R"("zw\u{200B}.tif")",
+                 R"(Could not copy "\u{2067}x\u{2069}.tif": )" + systemMessage(kFileNotFound),
+                 "Copied 4 of 5 files (0 already there, 1 failed)"}));
 }
 
 // One folder per category, run twice with a third SKU whose file has the same size and

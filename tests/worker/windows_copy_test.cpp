@@ -16,11 +16,11 @@
 #include <system_error>
 
 #include "support/fixture_tree.h"
-#include "worker/copying/copy_file.h"
 #include "worker/base/file_stamp.h"
 #include "worker/base/long_path.h"
-#include "worker/planning/name_record.h"
 #include "worker/base/paths.h"
+#include "worker/copying/copy_file.h"
+#include "worker/planning/name_record.h"
 #include "worker/planning/plan.h"
 
 namespace pixhaul::worker {

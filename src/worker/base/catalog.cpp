@@ -14,8 +14,12 @@ const std::vector<Choice> Categories = {
 };
 
 const std::vector<Choice> Formats = {
-    {kAllFormats, "All image files"}, {"tiff", "TIFF"}, {"jpeg", "JPEG"}, {"png", "PNG"},
-    {"avif", "AVIF"},           {"webp", "WebP"},
+    {kAllFormats, "All image files"},
+    {"tiff", "TIFF"},
+    {"jpeg", "JPEG"},
+    {"png", "PNG"},
+    {"avif", "AVIF"},
+    {"webp", "WebP"},
 };
 
 const std::vector<std::string> ProductTypes = {kLuminaires, kFans};

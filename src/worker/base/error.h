@@ -21,7 +21,7 @@ struct FailedError {
 };
 
 class Error {
-public:
+  public:
     Error() = default;  // no error
 
     static Error message(std::string text);
@@ -45,7 +45,7 @@ public:
 
     struct Data;
 
-private:
+  private:
     explicit Error(std::shared_ptr<const Data> data) : data_(std::move(data)) {}
     std::shared_ptr<const Data> data_;
 };

@@ -38,9 +38,7 @@ std::string mapRunes(std::string_view s, Map map) {
 // around them: controls, format characters (direction overrides and isolates, marks,
 // zero-width characters), line and paragraph separators, and the spaces other than the
 // plain one, which look like it.
-bool isInvisible(char32_t c) {
-    return unicode::isControlOrFormat(c) || (c != U' ' && isSpace(c));
-}
+bool isInvisible(char32_t c) { return unicode::isControlOrFormat(c) || (c != U' ' && isSpace(c)); }
 
 std::string hexEscape(const char* format, unsigned value) {
     char buf[16];

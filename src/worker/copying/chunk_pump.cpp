@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "worker/base/stall_bound.h"
-#include "worker/filespace/file_ends.h"
 #include "worker/copying/kernel_copy.h"
+#include "worker/filespace/file_ends.h"
 
 namespace pixhaul::worker {
 
@@ -141,8 +141,8 @@ class Pipeline {
     // guarded by mu_
     std::map<std::int64_t, Chunk> ready_;  // read, not yet taken by the writer
     std::vector<Buffer> spare_;
-    std::int64_t next_ = 0;   // the next chunk a reader claims
-    std::int64_t taken_ = 0;  // chunks the writer has taken
+    std::int64_t next_ = 0;            // the next chunk a reader claims
+    std::int64_t taken_ = 0;           // chunks the writer has taken
     std::optional<std::int64_t> end_;  // no chunk at or past this index is needed
     bool left_ = false;
     Clock::time_point lastActivity_;  // a read started or delivered bytes
@@ -181,7 +181,8 @@ void readAtWorker(const std::shared_ptr<Pipeline>& p, PositionalReader& source) 
 // One read per chunk, in order, for a reader that cannot read at offsets.
 void readInOrder(const std::shared_ptr<Pipeline>& p) {
     while (std::optional<Claim> claim = p->claim()) {
-        const ReadResult r = p->reader().read(std::span<std::byte>(claim->buffer.get(), p->chunkBytes()));
+        const ReadResult r =
+            p->reader().read(std::span<std::byte>(claim->buffer.get(), p->chunkBytes()));
         if (r.count > 0) p->delivered();
         p->hand(claim->index, Chunk{std::move(claim->buffer), r.count, r.eof, r.error});
     }
@@ -194,12 +195,11 @@ bool startReaders(const std::shared_ptr<Pipeline>& p, std::int64_t size,
     auto* positional = dynamic_cast<PositionalReader*>(&p->reader());
     // Enough threads for the chunks the file is expected to have, and one read that finds
     // its end.
-    const std::int64_t expected = std::max<std::int64_t>(size, 0) /
-                                      static_cast<std::int64_t>(settings.chunkBytes) + 1;
-    const std::size_t wanted =
-        positional ? static_cast<std::size_t>(
-                         std::clamp<std::int64_t>(expected, 1, std::int64_t(settings.readsAhead)))
-                   : 1;
+    const std::int64_t expected =
+        std::max<std::int64_t>(size, 0) / static_cast<std::int64_t>(settings.chunkBytes) + 1;
+    const std::size_t wanted = positional ? static_cast<std::size_t>(std::clamp<std::int64_t>(
+                                                expected, 1, std::int64_t(settings.readsAhead)))
+                                          : 1;
     std::size_t started = 0;
     for (; started < wanted; ++started) {
         try {
@@ -248,7 +248,8 @@ Error streamChunks(const std::stop_token& cancel, ByteWriter& writer,
                 result = ErrSourceChanged;  // it grew
                 break;
             }
-            if (Error err = writer.write(std::span<const std::byte>(chunk.buffer.get(), chunk.count))) {
+            if (Error err =
+                    writer.write(std::span<const std::byte>(chunk.buffer.get(), chunk.count))) {
                 result = err;
                 break;
             }

@@ -48,10 +48,10 @@ extern const Error ErrStalled;
 extern const Error ErrSourceChanged;
 
 struct PumpSettings {
-    std::size_t chunkBytes = kChunkSize;       // one read, one write, one onChunk
-    std::size_t readsAhead = kReadsAhead;      // chunks read or being read ahead of the writer
-    std::chrono::milliseconds stallBound{0};   // 0: reads may take as long as they take
-    bool kernelCopy = true;                    // Linux: let the kernel copy local files
+    std::size_t chunkBytes = kChunkSize;      // one read, one write, one onChunk
+    std::size_t readsAhead = kReadsAhead;     // chunks read or being read ahead of the writer
+    std::chrono::milliseconds stallBound{0};  // 0: reads may take as long as they take
+    bool kernelCopy = true;                   // Linux: let the kernel copy local files
     // The source must hold exactly `size` bytes, else ErrSourceChanged: as soon as it holds
     // more, before they are written, or when it ends short.
     bool holdToSize = false;

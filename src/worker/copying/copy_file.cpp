@@ -6,9 +6,9 @@
 #include <system_error>
 
 #include "worker/base/long_path.h"
-#include "worker/planning/name_limit.h"
 #include "worker/base/paths.h"
 #include "worker/filespace/source_file.h"
+#include "worker/planning/name_limit.h"
 
 namespace pixhaul::worker {
 

@@ -17,8 +17,8 @@
 #include <string>
 
 #include "worker/base/catalog.h"
-#include "worker/copying/chunk_pump.h"
 #include "worker/base/error.h"
+#include "worker/copying/chunk_pump.h"
 #include "worker/filespace/file_io.h"
 
 namespace pixhaul::worker {
@@ -37,7 +37,8 @@ bool alreadyThere(const PlannedCopy& file);
 // Copies file.Src to file.Dest unless already there. `onStart` runs once the source is
 // open, just before the ".part" file is made; a stop requested by then (by onStart itself,
 // say) ends the copy with ErrCancelled and no ".part". `onChunk` runs after every chunk
-// written. Either may be empty. `pump` sets how the bytes flow, among them the stall bound (ErrStalled).
+// written. Either may be empty. `pump` sets how the bytes flow, among them the stall bound
+// (ErrStalled).
 CopyOutcome copyFile(const std::stop_token& cancel, const PlannedCopy& file, const ChunkFn& onChunk,
                      const StartFn& onStart, const PumpSettings& pump = {});
 

@@ -29,9 +29,8 @@ NewFolders::NewFolders(const std::string& destBase, const std::vector<PlannedCop
     }
     if (!seen.count(base) && !fs::exists(longPath(base), ec)) missing_.push_back(textOf(base));
     // Deepest first: a parent can be empty only once its children are gone.
-    std::sort(missing_.begin(), missing_.end(), [](const std::string& a, const std::string& b) {
-        return a.size() > b.size();
-    });
+    std::sort(missing_.begin(), missing_.end(),
+              [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
 }
 
 void NewFolders::removeEmpty() const {

@@ -37,7 +37,8 @@ std::optional<Error> endsAt(const NativeFile& from, std::int64_t size) {
         if (n == 0) return Error{};
         if (n > 0) return ErrSourceChanged;  // it grew
         if (errno != EINTR)
-            return Error::path("read", from.nativePath(), std::error_code(errno, std::system_category()));
+            return Error::path("read", from.nativePath(),
+                               std::error_code(errno, std::system_category()));
     }
 }
 
@@ -62,7 +63,8 @@ std::optional<Error> kernelCopy(const std::stop_token& cancel, const NativeFile&
         std::size_t step = stepBytes;
         if (holdToSize) {
             if (done >= size) return endsAt(from, size);
-            step = static_cast<std::size_t>(std::min<std::int64_t>(std::int64_t(step), size - done));
+            step =
+                static_cast<std::size_t>(std::min<std::int64_t>(std::int64_t(step), size - done));
         }
         const ssize_t n =
             ::copy_file_range(from.nativeHandle(), &offset, to.nativeHandle(), nullptr, step, 0);

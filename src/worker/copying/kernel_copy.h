@@ -12,8 +12,8 @@
 #include <optional>
 #include <stop_token>
 
-#include "worker/copying/chunk_pump.h"
 #include "worker/base/error.h"
+#include "worker/copying/chunk_pump.h"
 #include "worker/filespace/file_ends.h"
 
 namespace pixhaul::worker {

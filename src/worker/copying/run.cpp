@@ -11,16 +11,16 @@
 #include <utility>
 
 #include "worker/base/bytes.h"
-#include "worker/copying/copy_file.h"
 #include "worker/base/destination.h"
-#include "worker/copying/empty_folders.h"
 #include "worker/base/long_path.h"
 #include "worker/base/paths.h"
-#include "worker/planning/plan.h"
 #include "worker/base/plural.h"
+#include "worker/copying/copy_file.h"
+#include "worker/copying/empty_folders.h"
 #include "worker/copying/run_outlet.h"
-#include "worker/planning/safe_name.h"
 #include "worker/copying/transfers.h"
+#include "worker/planning/plan.h"
+#include "worker/planning/safe_name.h"
 
 namespace pixhaul::worker {
 

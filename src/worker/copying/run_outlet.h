@@ -36,9 +36,9 @@ struct RunTally {
     std::int64_t copied = 0;
     std::int64_t skipped = 0;
     std::int64_t failed = 0;
-    std::int64_t finished = 0;      // copied, already there or failed
-    std::int64_t removed = 0;       // unfinished files whose ".part" was removed
-    std::int64_t stallsInRow = 0;   // files that stalled since the last that did not
+    std::int64_t finished = 0;     // copied, already there or failed
+    std::int64_t removed = 0;      // unfinished files whose ".part" was removed
+    std::int64_t stallsInRow = 0;  // files that stalled since the last that did not
 };
 
 class RunOutlet {

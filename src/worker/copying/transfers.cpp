@@ -13,10 +13,10 @@
 #include <utility>
 #include <vector>
 
-#include "worker/copying/chunk_pump.h"
-#include "worker/copying/copy_file.h"
 #include "worker/base/paths.h"
 #include "worker/base/stall_bound.h"
+#include "worker/copying/chunk_pump.h"
+#include "worker/copying/copy_file.h"
 #include "worker/planning/safe_name.h"
 
 namespace pixhaul::worker {
@@ -51,7 +51,7 @@ struct Transfer {
     const int copier;  // the copying thread that took it
     const PumpSettings pump;
     const Clock::time_point taken = Clock::now();
-    std::stop_source stop;  // this copy alone: given up, or the run halted once it started
+    std::stop_source stop;     // this copy alone: given up, or the run halted once it started
     std::int64_t written = 0;  // bytes written so far; the copying thread's own
 
     std::mutex mu;
@@ -109,7 +109,8 @@ class CopyPhase {
 
 CopyPhaseEnd CopyPhase::run() {
     const auto total = static_cast<std::int64_t>(files_.size());
-    const auto wanted = std::clamp<std::int64_t>(options_.transfers, 1, std::max<std::int64_t>(total, 1));
+    const auto wanted =
+        std::clamp<std::int64_t>(options_.transfers, 1, std::max<std::int64_t>(total, 1));
     for (std::int64_t i = 0; i < wanted; ++i)
         if (!startCopier()) break;
     if (copiers_.empty()) {
@@ -157,7 +158,8 @@ std::shared_ptr<Transfer> CopyPhase::take(int copier) {
     std::lock_guard lock(mu_);
     if (halted() || next_ >= static_cast<std::int64_t>(files_.size())) return nullptr;
     const std::int64_t index = next_++;
-    auto t = std::make_shared<Transfer>(index, files_[static_cast<std::size_t>(index)], copier, pump_);
+    auto t =
+        std::make_shared<Transfer>(index, files_[static_cast<std::size_t>(index)], copier, pump_);
     inFlight_.emplace(index, t);
     return t;
 }
@@ -166,8 +168,7 @@ std::shared_ptr<Transfer> CopyPhase::take(int copier) {
 // ended the run can no longer give it up.
 bool CopyPhase::copy(const std::shared_ptr<Transfer>& t) {
     const CopyOutcome outcome = copyFile(
-        t->stop.get_token(), t->file,
-        [this, t](std::int64_t n) { wrote(*t, n); },
+        t->stop.get_token(), t->file, [this, t](std::int64_t n) { wrote(*t, n); },
         [this, t] {
             {
                 std::lock_guard lock(t->mu);

@@ -54,8 +54,8 @@ bool File::isOpen() const { return h_ != kNone; }
 
 Error openRegularFile(const std::string& path, bool overlapped, OsFileHandle& out) {
     // Others may keep reading, writing or renaming the source while it is copied.
-    const DWORD flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN |
-                        (overlapped ? FILE_FLAG_OVERLAPPED : 0);
+    const DWORD flags =
+        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN | (overlapped ? FILE_FLAG_OVERLAPPED : 0);
     HANDLE h = ::CreateFileW(exactPath(pathOf(path)).c_str(), GENERIC_READ,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                              OPEN_EXISTING, flags, nullptr);

@@ -24,7 +24,7 @@ struct FolderEntry {
     // only (with U+FFFD in place of what could not be converted).
     std::string name;
     bool nameReadable = true;
-    bool infoReadable = true;  // what the entry is could be read
+    bool infoReadable = true;           // what the entry is could be read
     EntryKind kind = EntryKind::Other;  // what it is, through a link
     FileStamp stamp;                    // for a regular file
     bool link = false;

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "worker/filespace/folder_reader.h"
 #include "worker/base/paths.h"
+#include "worker/filespace/folder_reader.h"
 
 namespace pixhaul::worker {
 
@@ -39,8 +39,7 @@ std::string locationOfOpen(int fd, const std::string& dir) {
 }
 
 bool knownNotFolder(unsigned char type) {
-    return type == DT_REG || type == DT_FIFO || type == DT_SOCK || type == DT_CHR ||
-           type == DT_BLK;
+    return type == DT_REG || type == DT_FIFO || type == DT_SOCK || type == DT_CHR || type == DT_BLK;
 }
 
 // Fills in what the entry is; false when it is not the kind looked for.

@@ -1,12 +1,11 @@
-#include "worker/base/windows_api.h"
-
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
-#include "worker/filespace/folder_reader.h"
 #include "worker/base/long_path.h"
 #include "worker/base/paths.h"
+#include "worker/base/windows_api.h"
+#include "worker/filespace/folder_reader.h"
 
 namespace pixhaul::worker {
 
@@ -36,8 +35,8 @@ class Handle {
 
 // Opens what `path` names, through links, for its information only; folders included.
 HANDLE openForInfo(const std::string& path, DWORD access) {
-    return ::CreateFileW(exactPath(pathOf(path)).c_str(), access, kShareAll, nullptr,
-                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    return ::CreateFileW(exactPath(pathOf(path)).c_str(), access, kShareAll, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
 std::int64_t join64(DWORD high, DWORD low) {
@@ -71,7 +70,8 @@ std::string locationOfOpen(HANDLE h) {
 // placeholders, deduplicated files) are what their attributes say. A tag of 0 is a file
 // system that does not report it, so the entry is looked at to be sure.
 bool isLink(DWORD attributes, DWORD tag) {
-    return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) && (tag == 0 || IsReparseTagNameSurrogate(tag));
+    return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+           (tag == 0 || IsReparseTagNameSurrogate(tag));
 }
 
 // Follows a link entry: what it leads to and where.

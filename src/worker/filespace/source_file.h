@@ -13,9 +13,9 @@
 #include <string>
 
 #include "worker/base/error.h"
+#include "worker/base/file_stamp.h"
 #include "worker/filespace/file_ends.h"
 #include "worker/filespace/file_io.h"
-#include "worker/base/file_stamp.h"
 
 namespace pixhaul::worker {
 

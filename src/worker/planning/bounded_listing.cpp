@@ -172,16 +172,16 @@ Error BoundedListing::infoOf(const std::string& path, PathInfo& out) {
 
 Error BoundedListing::listSkus(const std::string& dir, const std::string& prefix, SkuList& out) {
     auto answer = std::make_shared<SkuList>();
-    Error err = call([answer, reader = reader_, dir, prefix] {
-        *answer = reader->get().listSkus(dir, prefix);
-    });
+    Error err = call(
+        [answer, reader = reader_, dir, prefix] { *answer = reader->get().listSkus(dir, prefix); });
     if (err) return err;
     passNotes();
     out = std::move(*answer);
     return {};
 }
 
-Error BoundedListing::readImages(const std::string& dir, const std::string& format, ImageList& out) {
+Error BoundedListing::readImages(const std::string& dir, const std::string& format,
+                                 ImageList& out) {
     auto answer = std::make_shared<ImageList>();
     Error err = call([answer, reader = reader_, dir, format] {
         *answer = reader->get().readImages(dir, format);

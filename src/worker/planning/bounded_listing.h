@@ -20,8 +20,8 @@
 
 #include "worker/base/error.h"
 #include "worker/filespace/folder_reader.h"
-#include "worker/planning/listing.h"
 #include "worker/filespace/mount_rule.h"
+#include "worker/planning/listing.h"
 
 namespace pixhaul::worker {
 

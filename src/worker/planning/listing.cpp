@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <utility>
 
-#include "worker/filespace/folder_reader.h"
 #include "worker/base/name_key.h"
 #include "worker/base/paths.h"
+#include "worker/filespace/folder_reader.h"
 #include "worker/planning/safe_name.h"
 #include "worker/planning/select.h"
 
@@ -60,7 +60,6 @@ std::vector<FolderEntry> keepReadable(const std::string& dir, std::vector<Folder
 
 FilespaceReader::FilespaceReader(const std::string& root, NoteFn note)
     : rootLocation_(locationOfRoot(root)), note_(std::move(note)) {}
-
 
 SkuList FilespaceReader::listSkus(const std::string& dir, const std::string& prefix) const {
     const std::string prefixKey = nameKey(prefix);

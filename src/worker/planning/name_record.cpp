@@ -2,19 +2,19 @@
 
 #include <array>
 #include <cstddef>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <span>
 #include <string_view>
 #include <system_error>
 
-#include "worker/filespace/file_io.h"
 #include "worker/base/file_stamp.h"
 #include "worker/base/long_path.h"
-#include "worker/base/paths.h"
 #include "worker/base/name_key.h"
+#include "worker/base/paths.h"
 #include "worker/base/text.h"
+#include "worker/filespace/file_io.h"
 
 #ifdef _WIN32
 #include "worker/base/windows_api.h"
@@ -98,7 +98,8 @@ std::uint32_t crc32Of(std::string_view data) {
         return t;
     }();
     std::uint32_t crc = 0xFFFFFFFFu;
-    for (const char ch : data) crc = table[(crc ^ static_cast<unsigned char>(ch)) & 0xFFu] ^ (crc >> 8);
+    for (const char ch : data)
+        crc = table[(crc ^ static_cast<unsigned char>(ch)) & 0xFFu] ^ (crc >> 8);
     return crc ^ 0xFFFFFFFFu;
 }
 
@@ -136,8 +137,9 @@ Error hide(const std::string& path) {
     const DWORD attributes = ::GetFileAttributesW(p.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES ||
         !::SetFileAttributesW(p.c_str(), attributes | FILE_ATTRIBUTE_HIDDEN))
-        return Error::path("hide", path,
-                           std::error_code(static_cast<int>(::GetLastError()), std::system_category()));
+        return Error::path(
+            "hide", path,
+            std::error_code(static_cast<int>(::GetLastError()), std::system_category()));
 #else
     (void)path;
 #endif

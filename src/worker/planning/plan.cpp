@@ -6,17 +6,17 @@
 #include <string_view>
 #include <system_error>
 
-#include "worker/planning/bounded_listing.h"
-#include "worker/filespace/folder_reader.h"
-#include "worker/planning/listing.h"
 #include "worker/base/long_path.h"
-#include "worker/filespace/mount_rule.h"
 #include "worker/base/name_key.h"
-#include "worker/planning/name_limit.h"
 #include "worker/base/paths.h"
+#include "worker/base/text.h"
+#include "worker/filespace/folder_reader.h"
+#include "worker/filespace/mount_rule.h"
+#include "worker/planning/bounded_listing.h"
+#include "worker/planning/listing.h"
+#include "worker/planning/name_limit.h"
 #include "worker/planning/safe_name.h"
 #include "worker/planning/select.h"
-#include "worker/base/text.h"
 
 namespace pixhaul::worker {
 
@@ -164,9 +164,9 @@ Error Planner::planPpid(const std::string& skuDir, const std::string& savedSku,
             note("could not read " + shownText(src) + ": " + images.error.text());
             continue;
         }
-        const std::string destFolder = config_.FlattenOutput
-                                           ? joinElements(dest, {kPpidCategory, sub, family_})
-                                           : joinElements(dest, {family_, savedSku, kPpidCategory, sub});
+        const std::string destFolder =
+            config_.FlattenOutput ? joinElements(dest, {kPpidCategory, sub, family_})
+                                  : joinElements(dest, {family_, savedSku, kPpidCategory, sub});
         for (const std::string& name : images.names) {
             if (!isUpperStem(name)) continue;
             if (Error err = add(kPpidCategory, key, src, name, images.stamps.at(name), destFolder))
@@ -192,8 +192,8 @@ Error Planner::add(const std::string& category, const std::string& key, const st
         if (!compareErr) compareErr = listing_.sameBytes(src, candidates, same);
         return same;
     };
-    const std::string dest = resolveCollision(joinElements(destFolder, {saved}), placing,
-                                              reserved_, record, sameBytes);
+    const std::string dest =
+        resolveCollision(joinElements(destFolder, {saved}), placing, reserved_, record, sameBytes);
     if (compareErr) return compareErr;
     out_.files.push_back({src, dest, stamp.size, stamp.modified});
     out_.categoryOf.push_back(category);
@@ -213,7 +213,8 @@ NameRecord& Planner::recordOf(const std::string& destFolder) {
     if (it == out_.nameRecords.end()) {
         it = out_.nameRecords.emplace(destFolder, NameRecord::load(destFolder)).first;
         if (it->second.state() == NameRecord::State::Unreadable)
-            note("the list of names in " + shownText(destFolder) + " was unreadable and was rebuilt");
+            note("the list of names in " + shownText(destFolder) +
+                 " was unreadable and was rebuilt");
     }
     return it->second;
 }

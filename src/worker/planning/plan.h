@@ -15,8 +15,8 @@
 #include "worker/base/catalog.h"
 #include "worker/base/error.h"
 #include "worker/base/file_stamp.h"
-#include "worker/planning/name_record.h"
 #include "worker/base/stall_bound.h"
+#include "worker/planning/name_record.h"
 
 namespace pixhaul::worker {
 
@@ -43,8 +43,7 @@ using PlanProgressFn = std::function<void(std::int64_t planned, std::int64_t fou
 // answer for `listingBound` (0: no bound) ends planning with ErrStoppedResponding.
 // `onSku` (may be empty) hears of each brand listed and each SKU folder planned.
 Error plan(std::stop_token cancel, const Config& config, planResult& out,
-           std::chrono::milliseconds listingBound = kStallBound,
-           const PlanProgressFn& onSku = {});
+           std::chrono::milliseconds listingBound = kStallBound, const PlanProgressFn& onSku = {});
 
 // root/year/products/brand/productType
 std::string productTypeDir(const std::string& root, const std::string& year,

@@ -5,8 +5,8 @@
 
 #include "worker/base/catalog.h"
 #include "worker/base/long_path.h"
-#include "worker/filespace/mount_rule.h"
 #include "worker/base/paths.h"
+#include "worker/filespace/mount_rule.h"
 #include "worker/planning/plan.h"
 
 #ifndef PIXHAUL_MOUNT_POINT
