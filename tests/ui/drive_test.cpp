@@ -293,7 +293,9 @@ TEST_F(ScanTest, OneLateProbeFailsTheWholeScan) {
         f->mountHangs = c.mountHangs;
         f->brandHangs = c.brandHangs;
         f->fansHangs = c.fansHangs;
-        const CheckOutcome out = scan(probesOver(f), year, 50ms);
+        // Long enough that the probes which answer at once do so on a loaded machine; the
+        // hanging one costs this much per case.
+        const CheckOutcome out = scan(probesOver(f), year, 1s);
         EXPECT_FALSE(out.ok);
         EXPECT_FALSE(out.res.connected);
         EXPECT_EQ(out.res.root, "");
