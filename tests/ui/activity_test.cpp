@@ -138,6 +138,31 @@ TEST_F(ActivityPanelTest, ManyLinesScrollInsideTheCard) {
         << "no widget per line";
 }
 
+TEST_F(ActivityPanelTest, TheNewestLineStaysInViewWhenTheCardShrinks) {
+    a->activity.showRunning();
+    QTest::qWait(0);
+    addLines({"a.tif", "b.tif", "c.tif", "d.tif", "e.tif", "f.tif", "g.tif", "h.tif", "i.tif"});
+    QScrollBar* scroll = a->activity.logList->verticalScrollBar();
+    struct Case {
+        const char* name;
+        bool atEnd;
+    };
+    for (const Case& c :
+         {Case{"scrolled to the newest line", true}, Case{"scrolled back by the user", false}}) {
+        SCOPED_TRACE(c.name);
+        a->activity.logList->scrollToBottom();
+        if (!c.atEnd) scroll->setValue(0);
+        const int value = scroll->value();
+        const int maximum = scroll->maximum();
+        // The card loses height, as when the row above it grows at the run's end.
+        const QSize size = a->activity.logList->size();
+        a->activity.logList->resize(size.width(), size.height() - 10);
+        EXPECT_GT(scroll->maximum(), maximum);
+        EXPECT_EQ(scroll->value(), c.atEnd ? scroll->maximum() : value);
+        a->activity.logList->resize(size);
+    }
+}
+
 // The progress row behind its layout boundary: what the count line does to the row, and
 // whether the window has to lay out again for it.
 class ProgressRowTest : public ActivityPanelTest {
