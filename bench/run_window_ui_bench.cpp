@@ -1,9 +1,11 @@
-// The window during a run of many small files: how late a 10 ms UI timer fires at worst
-// while the panel follows the run (goal: under 50 ms), and the process's peak memory. The
-// run is started from the real window on the offscreen platform, as a user would.
+// The window during a run of 20,000 small files: how late a 10 ms UI timer fires at worst
+// while the panel follows the run (goal: under 16 ms, one frame at 60 Hz), how much of that
+// was the UI thread's own work, and the process's peak memory. The run is started from the
+// real window on the offscreen platform, as a user would.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -65,6 +67,13 @@ bool spin(const std::function<bool()>& done, std::chrono::seconds limit) {
     return true;
 }
 
+// CPU time the calling thread has used, in milliseconds.
+double uiCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 double peakRssMb() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -102,21 +111,33 @@ void BM_WindowDuringRunOfSmallFiles(benchmark::State& state) {
         spin([&] { return a->footer.runBtn->isEnabled(); }, std::chrono::seconds(10));
 
         // A precise 10 ms timer on the UI thread; how much later than due each tick comes.
+        // Beside it, the UI thread's own CPU time in each interval: a late tick with little
+        // of it was kept waiting by the machine, one with much of it by the window's work.
         QElapsedTimer clock;
         qint64 lastTick = 0;
         qint64 worstLateMs = 0;
-        int ticksOver50 = 0;
+        double worstLateCpuMs = 0;
+        double worstCpuMs = 0;
+        double lastCpuMs = uiCpuMs();
+        const double startCpuMs = lastCpuMs;
+        int ticksOver16 = 0;
         int ticks = 0;
         QTimer ticker;
         ticker.setTimerType(Qt::PreciseTimer);
         ticker.setInterval(10);
         QObject::connect(&ticker, &QTimer::timeout, [&] {
             const qint64 now = clock.elapsed();
+            const double cpu = uiCpuMs();
             const qint64 late = now - lastTick - 10;
-            worstLateMs = std::max(worstLateMs, late);
-            if (late > 50) ++ticksOver50;
+            if (late > worstLateMs) {
+                worstLateMs = late;
+                worstLateCpuMs = cpu - lastCpuMs;
+            }
+            worstCpuMs = std::max(worstCpuMs, cpu - lastCpuMs);
+            if (late > 16) ++ticksOver16;
             ++ticks;
             lastTick = now;
+            lastCpuMs = cpu;
         });
 
         const auto started = std::chrono::steady_clock::now();
@@ -134,7 +155,10 @@ void BM_WindowDuringRunOfSmallFiles(benchmark::State& state) {
         }
 
         state.counters["worst_timer_late_ms"] = static_cast<double>(worstLateMs);
-        state.counters["ticks_late_over_50ms"] = ticksOver50;
+        state.counters["worst_late_tick_ui_cpu_ms"] = worstLateCpuMs;
+        state.counters["worst_tick_ui_cpu_ms"] = worstCpuMs;
+        state.counters["ui_cpu_s"] = (uiCpuMs() - startCpuMs) / 1000.0;
+        state.counters["ticks_late_over_16ms"] = ticksOver16;
         state.counters["ticks"] = ticks;
         state.counters["peak_rss_MB"] = peakRssMb();
         state.counters["log_lines"] = static_cast<double>(lines);

@@ -8,7 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "support/eventually.h"
 #include "support/test_window.h"
+#include "ui/activity/layout_boundary.h"
 #include "ui/activity/log_list.h"
 #include "ui/activity/log_model.h"
 #include "ui/app/app.h"
@@ -134,6 +136,97 @@ TEST_F(ActivityPanelTest, ManyLinesScrollInsideTheCard) {
         a->activity.logList->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size() <
         10)
         << "no widget per line";
+}
+
+TEST_F(ActivityPanelTest, TheNewestLineStaysInViewWhenTheCardShrinks) {
+    a->activity.showRunning();
+    QTest::qWait(0);
+    addLines({"a.tif", "b.tif", "c.tif", "d.tif", "e.tif", "f.tif", "g.tif", "h.tif", "i.tif"});
+    QScrollBar* scroll = a->activity.logList->verticalScrollBar();
+    struct Case {
+        const char* name;
+        bool atEnd;
+    };
+    for (const Case& c :
+         {Case{"scrolled to the newest line", true}, Case{"scrolled back by the user", false}}) {
+        SCOPED_TRACE(c.name);
+        a->activity.logList->scrollToBottom();
+        if (!c.atEnd) scroll->setValue(0);
+        const int value = scroll->value();
+        const int maximum = scroll->maximum();
+        // The card loses height, as when the row above it grows at the run's end.
+        const QSize size = a->activity.logList->size();
+        a->activity.logList->resize(size.width(), size.height() - 10);
+        EXPECT_GT(scroll->maximum(), maximum);
+        EXPECT_EQ(scroll->value(), c.atEnd ? scroll->maximum() : value);
+        a->activity.logList->resize(size);
+    }
+}
+
+// The progress row behind its layout boundary: what the count line does to the row, and
+// whether the window has to lay out again for it.
+class ProgressRowTest : public ActivityPanelTest {
+  protected:
+    void SetUp() override {
+        ActivityPanelTest::SetUp();
+        for (QWidget* w = a->activity.count; w != nullptr && boundary == nullptr;
+             w = w->parentWidget())
+            boundary = qobject_cast<LayoutBoundary*>(w);
+        ASSERT_NE(boundary, nullptr);
+        a->activity.showRunning();
+        a->activity.failedText->SetText(QStringLiteral("2 failed"));
+        a->activity.failedText->show();
+        settle();
+    }
+    // Delivers the posted layout requests; each level of widgets posts to the next one up,
+    // so a few rounds carry a change from the count line up to the window.
+    void settle() {
+        for (int round = 0; round < 10; ++round)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+    // The failed text follows the count line, and the two end at the row's right edge.
+    void expectCountsInPlace() {
+        const QWidget* row = boundary->content();
+        const QRect count(a->activity.count->mapTo(row, QPoint()), a->activity.count->size());
+        const QRect failed(a->activity.failedText->mapTo(row, QPoint()),
+                           a->activity.failedText->size());
+        EXPECT_EQ(count.width(), a->activity.count->minimumSizeHint().width());
+        EXPECT_EQ(failed.left(), count.right() + 1) << "the failed text follows the count";
+        EXPECT_LE(failed.right(), row->width()) << "the counts end inside the row";
+        EXPECT_EQ(row->size(), boundary->size());
+    }
+    LayoutBoundary* boundary = nullptr;
+};
+
+TEST_F(ProgressRowTest, AWiderOrNarrowerCountLineMovesOnlyTheRow) {
+    const int passed = boundary->passedOn();
+    const QRect logBox = a->activity.logBox->geometry();
+    for (const char* text : {"1 of 20,000 files \u00b7 64 bytes of 1.3 MB \u00b7 ",
+                             "12,345 of 20,000 files \u00b7 790.1 KB of 1.3 MB \u00b7 "
+                             "12 MB/s \u00b7 about 45 s left \u00b7 ",
+                             "3 of 3 files \u00b7 "}) {
+        SCOPED_TRACE(text);
+        a->activity.count->SetText(QString::fromUtf8(text));
+        settle();
+        expectCountsInPlace();
+    }
+    EXPECT_EQ(boundary->passedOn(), passed) << "the window is not laid out for a count line";
+    EXPECT_EQ(a->activity.logBox->geometry(), logBox);
+}
+
+TEST_F(ProgressRowTest, ATallerRowOrACountLineWiderThanTheWindowReachTheWindow) {
+    const int passed = boundary->passedOn();
+    const int logTop = a->activity.logBox->geometry().top();
+    a->activity.failedText->setMinimumHeight(boundary->height() + 30);
+    settle();
+    EXPECT_EQ(boundary->passedOn(), passed + 1);
+    ASSERT_TRUE(testing::eventually([&] { return a->activity.logBox->geometry().top() > logTop; }))
+        << "the log card makes room for the taller row";
+    EXPECT_GE(boundary->height(), a->activity.failedText->minimumHeight());
+
+    a->activity.count->SetText(QString(400, QLatin1Char('8')));
+    settle();
+    EXPECT_EQ(boundary->passedOn(), passed + 2);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "ui/activity/layout_boundary.h"
 #include "ui/activity/log_list.h"
 #include "ui/activity/log_model.h"
 #include "ui/activity/panel_access.h"
@@ -85,7 +86,8 @@ QWidget* ActivityPanel::buildActivity(std::shared_ptr<const RunLog> log,
     logBox = named(inset(0, 0, 0, kFieldColumn, card), "logBox");
     logBox->hide();
 
-    QWidget* column = container(vstack{12}, {progressRow, idleText, logBox});
+    // The count line changes width with every report: only the row follows it.
+    QWidget* column = container(vstack{12}, {new LayoutBoundary(progressRow), idleText, logBox});
     QWidget* band = stack({newRect(QStringLiteral("pixhaul-bar"), QString(), 0),
                            inset(16, 32, 20, 32, container(readableColumn{}, {column}))});
     return container(vstack{0}, {line(), band});

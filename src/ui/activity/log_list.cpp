@@ -10,6 +10,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QPainter>
+#include <QScrollBar>
 
 #include "ui/activity/log_model.h"
 #include "ui/theme/theme.h"
@@ -62,6 +63,14 @@ void LogView::contextMenuEvent(QContextMenuEvent* event) {
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
     event->accept();
+}
+
+void LogView::resizeEvent(QResizeEvent* event) {
+    // The scroll bar still has the range of the old size here.
+    const QScrollBar* bar = verticalScrollBar();
+    const bool atEnd = bar->value() == bar->maximum();
+    QListView::resizeEvent(event);
+    if (atEnd) scrollToBottom();
 }
 
 void LogRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

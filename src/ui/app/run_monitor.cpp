@@ -1,5 +1,10 @@
 #include "ui/app/run_monitor.h"
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 #include <QCoreApplication>
 #include <QTimer>
 #include <cmath>
@@ -46,6 +51,15 @@ bool folderExists(const std::string& path) {
 // The bar's share of the taskbar button, in thousandths.
 constexpr std::int64_t kTaskbarSteps = 1000;
 
+// The run's threads (this one, and the engine's, which inherit it) yield the processor to
+// the UI thread: a flood of small files must not make the window lag.
+void yieldToWindow() {
+#ifdef __linux__
+    constexpr int kRunNice = 10;
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kRunNice);  // best effort
+#endif
+}
+
 // The run's end in the window; UI thread.
 void finish(app& a, const RunOutcome& o, const RunHandle& run) {
     if (!a.activity.feed.screenAlive()) return;
@@ -73,6 +87,7 @@ void finish(app& a, const RunOutcome& o, const RunHandle& run) {
 
 void startMonitor(std::shared_ptr<app> a, RunHandle run, worker::Config job) {
     startDetached([a = std::move(a), run = std::move(run), job = std::move(job)]() mutable {
+        yieldToWindow();
         app* record = a.get();
         RunOutcome outcome = followRun(
             job, run.stop.get_token(),
