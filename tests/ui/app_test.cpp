@@ -93,10 +93,11 @@ TEST_F(AppTest, RecordHoldsTheWindowAndItsDefaults) {
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->win, win);
     EXPECT_TRUE(a->checksOn);
-    EXPECT_EQ(a->checkTimeout, std::chrono::seconds(3));
-    EXPECT_TRUE(a->probe.detect && a->probe.brandAvail && a->probe.typeAvail);
-    EXPECT_TRUE(a->spawn);
-    EXPECT_EQ(a->destBase, worker::DefaultDestBase().path);
+    EXPECT_EQ(a->services.checkTimeout, std::chrono::seconds(3));
+    EXPECT_TRUE(a->services.probe.detect && a->services.probe.brandAvail &&
+                a->services.probe.typeAvail);
+    EXPECT_TRUE(a->services.spawn);
+    EXPECT_EQ(a->services.destBase, worker::DefaultDestBase().path);
     EXPECT_TRUE(a->availCache.cache.empty() && a->availCache.inflight.empty());
     EXPECT_FALSE(a->running || a->quitting || a->closed);
     std::lock_guard lock(a->filespace.driveMu);

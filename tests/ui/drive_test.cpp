@@ -20,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/eventually.h"
@@ -310,8 +311,8 @@ class AwaitTest : public ScanTest {
   protected:
     void SetUp() override {
         ScanTest::SetUp();
-        a->probe = probesOver(fake);
-        a->checkTimeout = 30s;
+        a->services.probe = probesOver(fake);
+        a->services.checkTimeout = 30s;
     }
     std::size_t holdersOfScan() {
         std::lock_guard lock(a->availCache.availMu);
@@ -372,9 +373,9 @@ class DriveTest : public ::testing::Test {
     // Builds the window with the fake probes and the time-out, y1 selected, and lets the
     // first check start.
     void start(std::chrono::milliseconds timeout = 2s, const std::function<void(app&)>& more = {}) {
-        window = std::make_unique<testing::TestWindow>([&](app& r) {
-            r.probe = probesOver(fake);
-            r.checkTimeout = timeout;
+        Services services = testing::servicesWith(probesOver(fake));
+        services.checkTimeout = timeout;
+        window = std::make_unique<testing::TestWindow>(std::move(services), [&](app& r) {
             r.form.year->setCurrentIndex(r.form.year->findText(QString::fromStdString(y1)));
             if (more) more(r);
         });
@@ -677,7 +678,7 @@ TEST_F(StallingDriveTest, HungMountProbeAtTheRealTimeoutKeepsTheWindowAnswering)
     QElapsedTimer sinceStart;
     sinceStart.start();
     start(std::chrono::milliseconds(3000));
-    EXPECT_EQ(a->checkTimeout, std::chrono::milliseconds(3000));
+    EXPECT_EQ(a->services.checkTimeout, std::chrono::milliseconds(3000));
     ASSERT_TRUE(fs->waitUntilBlocked("", StallFs::Op::Stat));
 
     // A 10 ms timer on the UI thread while the probe hangs: how late does it fire?

@@ -62,7 +62,7 @@ class FormTest : public ::testing::Test {
 
     void SetUp() override {
         window = std::make_unique<testing::TestWindow>(
-            [this](app& r) { r.probe = testing::unmountedProbes(tree.path(), &detects); });
+            testing::servicesWith(testing::unmountedProbes(tree.path(), &detects)));
         win = window->win;
         a = window->a;
         ASSERT_TRUE(a);

@@ -49,7 +49,7 @@ class HeaderTest : public ::testing::Test {
 
     void start() {
         window = std::make_unique<testing::TestWindow>(
-            [this](app& r) { r.probe = testing::unmountedProbes(tree.path(), &detects); });
+            testing::servicesWith(testing::unmountedProbes(tree.path(), &detects)));
         win = window->win;
         a = window->a;
         ASSERT_TRUE(a);

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/eventually.h"
@@ -87,10 +88,6 @@ class QuitTest : public ::testing::Test {
         qApp->setQuitOnLastWindowClosed(false);  // the tests go on after a window closes
     }
 
-    void SetUp() override {
-        previousOpener = setFolderOpener([this](const std::string&) { ++opened; });
-    }
-
     void TearDown() override {
         // Let a run still under way see its filespace answer again, and end.
         if (releaseFilespace) releaseFilespace();
@@ -98,7 +95,6 @@ class QuitTest : public ::testing::Test {
             EXPECT_TRUE(eventually([this] { return !a->run.active(); }, 20s));
         }
         window.reset();
-        setFolderOpener(previousOpener);
     }
 
     // Small files in the SKU folder for every year the form offers.
@@ -110,10 +106,10 @@ class QuitTest : public ::testing::Test {
     // Opens the window on `scanRoot`, waits for the check to connect and chooses one brand
     // and the first category, so the start button can start a copy.
     void openWindow(const std::string& scanRoot) {
-        window = std::make_unique<testing::TestWindow>([this, scanRoot](app& r) {
-            r.probe = testing::mountedProbes(scanRoot);
-            r.destBase = dest.path("pix-hauled");
-        });
+        Services services = testing::servicesWith(testing::mountedProbes(scanRoot));
+        services.destBase = dest.path("pix-hauled");
+        services.openFolder = [this](const std::string&) { ++opened; };
+        window = std::make_unique<testing::TestWindow>(std::move(services));
         win = window->win;
         ASSERT_TRUE(window->show());
         a = window->a;
@@ -160,7 +156,6 @@ class QuitTest : public ::testing::Test {
     bool partFilesLeft() const { return fileLeft({}); }
 
     TempTree dest;
-    FolderOpener previousOpener;
     std::atomic<int> opened{0};
     std::function<void()> releaseFilespace;
     std::unique_ptr<testing::TestWindow> window;

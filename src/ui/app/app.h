@@ -37,6 +37,7 @@
 #include "ui/activity/activity_panel.h"
 #include "ui/activity/file_folders.h"
 #include "ui/activity/run_log.h"
+#include "ui/app/services.h"
 #include "ui/app/taskbar_progress.h"
 #include "ui/drive/availability_cache.h"
 #include "ui/drive/check_result.h"
@@ -67,10 +68,7 @@ struct app : std::enable_shared_from_this<app> {
     DriveStatus filespace;
 
     // Set once by newApp, read-only afterwards (checksOn: UI thread only).
-    std::string destBase;  // empty when the home folder is unknown
-    ui::probe probe;
-    std::chrono::milliseconds checkTimeout{3000};
-    std::function<void(std::function<void()>)> spawn;  // starts a background task
+    Services services;  // the probes, tasks, taskbar, folder opener and destination
     bool checksOn = false;
 
     // Availability of brands and product types per year.
@@ -123,7 +121,7 @@ struct app : std::enable_shared_from_this<app> {
     void giveStartFocus();
     // The window's Tab order: the header, the form, the footer, the activity panel.
     void orderFocus();
-    // The run's progress on the taskbar button; replaceable by tests before a run. UI thread.
+    // The run's progress on the taskbar button, made by services.taskbar. UI thread.
     std::unique_ptr<TaskbarProgress> taskbar;
 
     // The summary sentence beside the start button (summary.cpp). summaryParts reads the
@@ -172,15 +170,16 @@ struct NewAppResult {
     QWidget* root = nullptr;
 };
 
-// Builds the record and the screen for `win`: footer, activity panel, form and header (in
-// that order), the page, the hover layer above it; the header shows the checking state.
-// Checks stay off. The root is not yet the window's content.
-NewAppResult newApp(QMainWindow* win);
+// Builds the record and the screen for `win` over `services`: footer, activity panel, form
+// and header (in that order), the page, the hover layer above it; the header shows the
+// checking state. Checks stay off. The root is not yet the window's content.
+NewAppResult newApp(QMainWindow* win, Services services = realServices());
 
 // newApp, then the close intercept, then checks on and the first check started. Returns the
 // root that becomes the window's content. `beforeFirstCheck` (may be empty) sees the record
-// just before checks are allowed: tests inject their probes there.
-QWidget* BuildUI(QMainWindow* win, const std::function<void(app&)>& beforeFirstCheck = {});
+// just before checks are allowed: tests choose the form's starting values there.
+QWidget* BuildUI(QMainWindow* win, Services services = realServices(),
+                 const std::function<void(app&)>& beforeFirstCheck = {});
 
 // The record behind a root built by newApp (or the window holding it), or nullptr.
 std::shared_ptr<app> appOf(const QWidget* rootOrWindow);

@@ -54,7 +54,7 @@ std::function<void()> app::startCheckLocked() {
             startEpoch = availCache.currentEpoch()] { self->finishCheck(y, startEpoch); };
 }
 
-void app::spawnCheck(std::function<void()> work) { spawn(std::move(work)); }
+void app::spawnCheck(std::function<void()> work) { services.spawn(std::move(work)); }
 
 void app::startCheck() {
     std::function<void()> work;
@@ -100,7 +100,7 @@ void app::finishCheck(const std::string& checkYear, std::uint64_t startEpoch) {
 CheckOutcome app::await(const std::string& year) {
     // The scan task keeps the whole record alive through its cache, as a waiter does.
     return awaitScan(std::shared_ptr<AvailabilityCache>(shared_from_this(), &availCache), year,
-                     probe, checkTimeout);
+                     services.probe, services.checkTimeout);
 }
 
 }  // namespace pixhaul::ui

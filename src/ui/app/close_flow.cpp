@@ -82,7 +82,7 @@ void app::stopAndQuit() {
     }
     QPointer<QMainWindow> window = win;
     // The wait holds no lock; the window closes whether the run ended or the time ran out.
-    spawn([self = shared_from_this(), window] {
+    services.spawn([self = shared_from_this(), window] {
         self->run.stopAndWait(kQuitWait);
         postToUi([self, window] {
             if (window != nullptr) self->closeWindow();

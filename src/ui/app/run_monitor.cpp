@@ -13,7 +13,6 @@
 #include "ui/run/end_status.h"
 #include "ui/run/follow_run.h"
 #include "ui/run/open_folder.h"
-#include "ui/widgets/background_tasks.h"
 #include "ui/widgets/ui_thread.h"
 #include "worker/base/paths.h"
 
@@ -57,7 +56,7 @@ void finish(app& a, const RunOutcome& o, const RunHandle& run) {
         a.setStatus(m.text, m.color);
         if (!o.progressSeen) a.activity.clearCount();
         a.activity.showEnded();
-        a.activity.showOpenFolder(folderExists(a.destBase));
+        a.activity.showOpenFolder(folderExists(a.services.destBase));
         if (o.result.error.is(worker::ErrNotConnected)) {
             a.setDrive(driveNotConnected, a.mountRoot());
             a.applyAvailability();
@@ -66,13 +65,15 @@ void finish(app& a, const RunOutcome& o, const RunHandle& run) {
         if (a.closeDlg.load() != nullptr && !a.quitting) a.hideCloseConfirm();
         a.setRunning(false);
     }
-    if (o.result.copied > 0 && !run.stop.stop_requested()) openFolder(a.destBase);
+    if (o.result.copied > 0 && !run.stop.stop_requested())
+        openFolder(a.services.openFolder, a.services.destBase);
 }
 
 }  // namespace
 
 void startMonitor(std::shared_ptr<app> a, RunHandle run, worker::Config job) {
-    startDetached([a = std::move(a), run = std::move(run), job = std::move(job)]() mutable {
+    app* const owner = a.get();
+    owner->services.spawn([a = std::move(a), run = std::move(run), job = std::move(job)]() mutable {
         app* record = a.get();
         RunOutcome outcome = followRun(
             job, run.stop.get_token(),
