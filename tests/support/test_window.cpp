@@ -22,10 +22,7 @@ TestWindow::TestWindow(ChecksOff) : win(new QMainWindow) {
     a = std::move(built.a);
 }
 
-TestWindow::~TestWindow() {
-    if (a) a->closed = true;
-    delete win;
-}
+TestWindow::~TestWindow() { delete win; }
 
 bool TestWindow::show(QSize size) {
     win->resize(size);

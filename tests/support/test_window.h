@@ -29,8 +29,7 @@ class TestWindow {
     // ever probed, so the drive state is whatever the test sets.
     struct ChecksOff {};
     explicit TestWindow(ChecksOff);
-    // Marks the record closed, so work that ends later changes nothing, then deletes the
-    // window and the screen.
+    // Deletes the window and the screen; work that ends later is dropped with the screen.
     ~TestWindow();
     TestWindow(const TestWindow&) = delete;
     TestWindow& operator=(const TestWindow&) = delete;

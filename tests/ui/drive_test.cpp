@@ -364,8 +364,7 @@ class DriveTest : public ::testing::Test {
     }
 
     void TearDown() override {
-        // A check still waiting for a probe must end without touching the dead window.
-        if (a) a->closed = true;
+        // A check still waiting for a probe ends after the window: its end is dropped.
         fake->gate->open();
         window.reset();
     }
@@ -555,7 +554,6 @@ TEST_F(DriveTest, LateProbeShowsNotResponding) {
         EXPECT_EQ(a->mountRoot(), worker::mountPoint()) << "the scan root stays";
         EXPECT_FALSE(cached(y1));
         expectUndetermined();
-        a->closed = true;
         fake->gate->open();
         window.reset();
         a.reset();
@@ -657,7 +655,6 @@ using pixhaul::testing::StallFs;
 class StallingDriveTest : public DriveTest {
   protected:
     void TearDown() override {
-        if (a) a->closed = true;
         if (fs) fs->unmount();  // releases every hang; the tree goes after it
         DriveTest::TearDown();
     }

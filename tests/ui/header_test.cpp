@@ -43,7 +43,6 @@ class HeaderTest : public ::testing::Test {
             window.reset();
             return;
         }
-        if (a) a->closed = true;
         delete win;
     }
 

@@ -123,7 +123,7 @@ class QuitTest : public ::testing::Test {
 
     void startCopy() {
         QTest::mouseClick(a->footer.runBtn, Qt::LeftButton);
-        ASSERT_TRUE(eventually([this] { return a->running.load(); }));
+        ASSERT_TRUE(eventually([this] { return a->running; }));
     }
 
     // A close request as the window manager makes it: it reaches the record through the
@@ -134,7 +134,7 @@ class QuitTest : public ::testing::Test {
         QCoreApplication::processEvents();
     }
 
-    closeConfirm* openConfirm() const { return a->closeDlg.load(); }
+    closeConfirm* openConfirm() const { return a->closeDlg; }
     QString confirmText() const {
         closeConfirm* c = openConfirm();
         return c != nullptr ? c->msg->text() : QString();
@@ -178,10 +178,7 @@ TEST_F(QuitTest, ConfirmationLaysOutItsMessageAndButtons) {
     TempTree tree;
     writeTree(tree, {{"a_one.png", 100}});
     openWindow(tree.path());
-    {
-        std::lock_guard lock(a->stateMu);
-        a->showCloseConfirm(closeMessage(0, 0));
-    }
+    a->showCloseConfirm(closeMessage(0, 0));
     closeConfirm* c = openConfirm();
     ASSERT_NE(c, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(c->dlg));
@@ -213,10 +210,7 @@ TEST_F(QuitTest, ConfirmationLaysOutItsMessageAndButtons) {
     EXPECT_EQ(themeColor(stop, "foregroundOnError"), themeColor(win, "pixhaul-danger"));
 
     // A second request while it is open changes nothing.
-    {
-        std::lock_guard lock(a->stateMu);
-        a->showCloseConfirm(closeMessage(1, 2));
-    }
+    a->showCloseConfirm(closeMessage(1, 2));
     EXPECT_EQ(openConfirm(), c);
     EXPECT_EQ(visibleDialogs(), 1);
     EXPECT_EQ(c->msg->text(), "No files copied yet. Stop copying and quit?");
@@ -234,7 +228,6 @@ TEST_F(QuitTest, ReturnPressesTheFocusedButtonAndOnlyStopAndQuitStops) {
     writeTree(tree, {{"a_one.png", 100}});
     openWindow(tree.path());
     auto open = [this] {
-        std::lock_guard lock(a->stateMu);
         a->showCloseConfirm(closeMessage(0, 0));
         return openConfirm();
     };
@@ -258,7 +251,7 @@ TEST_F(QuitTest, ReturnPressesTheFocusedButtonAndOnlyStopAndQuitStops) {
     c->dlg->stopButton()->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(c->dlg->stopButton()->hasFocus());
     QTest::keyClick(c->dlg->stopButton(), Qt::Key_Return);
-    EXPECT_TRUE(eventually([this] { return a->quitting.load(); }));
+    EXPECT_TRUE(eventually([this] { return a->quitting; }));
     EXPECT_TRUE(eventually([this] { return !win->isVisible(); }));
 }
 
@@ -269,17 +262,14 @@ TEST_F(QuitTest, ReturnOnStartCopyingStartsTheCopy) {
     a->footer.runBtn->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(eventually([this] { return a->footer.runBtn->hasFocus(); }));
     QTest::keyClick(a->footer.runBtn, Qt::Key_Return);
-    EXPECT_TRUE(eventually([this] { return a->running.load() || fileLeft("a_one.png"); }));
+    EXPECT_TRUE(eventually([this] { return a->running || fileLeft("a_one.png"); }));
 }
 
 TEST_F(QuitTest, ConfirmationKeepsTheKeyboardWhenTheWindowIsActivated) {
     TempTree tree;
     writeTree(tree, {{"a_one.png", 100}});
     openWindow(tree.path());
-    {
-        std::lock_guard lock(a->stateMu);
-        a->showCloseConfirm(closeMessage(0, 0));
-    }
+    a->showCloseConfirm(closeMessage(0, 0));
     closeConfirm* c = openConfirm();
     ASSERT_NE(c, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(c->dlg));
@@ -302,9 +292,8 @@ TEST_F(QuitTest, HidingAnOldConfirmationNeverClearsANewerOne) {
     writeTree(tree, {{"a_one.png", 100}});
     openWindow(tree.path());
     auto show = [this] {
-        std::lock_guard lock(a->stateMu);
         a->showCloseConfirm(closeMessage(0, 0));
-        return a->closeDlg.load();
+        return a->closeDlg;
     };
     closeConfirm* first = show();
     ASSERT_NE(first, nullptr);
@@ -320,7 +309,7 @@ TEST_F(QuitTest, HidingAnOldConfirmationNeverClearsANewerOne) {
     EXPECT_EQ(openConfirm(), second);
 
     // The hide at the end of a run, posted from another thread, reaches the open one.
-    std::thread([this] { postToUi([a = a] { a->hideCloseConfirm(); }); }).join();
+    std::thread([a = a] { a->ui.post([a] { a->hideCloseConfirm(); }); }).join();
     EXPECT_TRUE(eventually([this] { return openConfirm() == nullptr; }));
     EXPECT_EQ(visibleDialogs(), 0);
 }

@@ -510,10 +510,7 @@ TEST_F(RunWindow, PressesTheStateDoesNotAllowAreIgnored) {
         {"closed", [](app& r, bool on) { r.closed = on; }},
         {"button disabled", [](app& r, bool on) { r.footer.runBtn->setEnabled(!on); }},
         {"not connected",
-         [](app& r, bool on) {
-             std::lock_guard lock(r.filespace.driveMu);
-             r.filespace.drive = on ? driveNotResponding : driveConnected;
-         }},
+         [](app& r, bool on) { r.filespace.drive = on ? driveNotResponding : driveConnected; }},
     };
     for (const refusal& c : cases) {
         SCOPED_TRACE(c.name);

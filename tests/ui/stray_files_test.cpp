@@ -77,8 +77,8 @@ TEST(StrayFiles, StartVariantSwitchCheckAndCopyWriteOnlyUnderTheDestination) {
         a->form.categories[0]->setChecked(true);
         ASSERT_TRUE(eventually([&] { return a->footer.runBtn->isEnabled(); }));
         QTest::mouseClick(a->footer.runBtn, Qt::LeftButton);
-        ASSERT_TRUE(eventually([&] { return a->running.load(); }));
-        ASSERT_TRUE(eventually([&] { return !a->running.load() && !a->run.active(); }));
+        ASSERT_TRUE(eventually([&] { return a->running; }));
+        ASSERT_TRUE(eventually([&] { return !a->running && !a->run.active(); }));
         setVariantOverride(std::nullopt);
     }
     qputenv("TMPDIR", previousTmp);

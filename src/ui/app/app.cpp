@@ -29,9 +29,6 @@ class AppKeeper final : public QObject {
   public:
     AppKeeper(QWidget* root, std::shared_ptr<app> record)
         : QObject(root), record_(std::move(record)) {}
-    // The screen is going: work that ends later (a check waiting on a stalled probe) must
-    // find the window closed and leave the freed widgets alone.
-    ~AppKeeper() override { record_->closed = true; }
     const std::shared_ptr<app>& record() const { return record_; }
 
   private:
@@ -135,6 +132,8 @@ NewAppResult newApp(QMainWindow* win, Services services) {
     QWidget* root = named(stack({page, a->hover->layer()}), "root");
     a->hover->setRoot(root);
     new AppKeeper(root, a);
+    // Work that ends after the screen (a check waiting on a stalled probe) is dropped with it.
+    a->ui = UiContext(root);
 
     a->orderFocus();
     a->form.year->setFocus(Qt::OtherFocusReason);  // where the window opens, once enabled

@@ -1,6 +1,5 @@
 #include "ui/app/run_monitor.h"
 
-#include <QCoreApplication>
 #include <QTimer>
 #include <cmath>
 #include <filesystem>
@@ -47,24 +46,20 @@ constexpr std::int64_t kTaskbarSteps = 1000;
 
 // The run's end in the window; UI thread.
 void finish(app& a, const RunOutcome& o, const RunHandle& run) {
-    if (!a.activity.feed.screenAlive()) return;
     refreshPanel(a);  // the last lines and report first
-    {
-        std::lock_guard lock(a.stateMu);
-        const StatusMessage m = endStatus(o.result.copied, o.result.error, o.lastTotal,
-                                          o.progressSeen, o.lastLine, a.destPhrase());
-        a.setStatus(m.text, m.color);
-        if (!o.progressSeen) a.activity.clearCount();
-        a.activity.showEnded();
-        a.activity.showOpenFolder(folderExists(a.services.destBase));
-        if (o.result.error.is(worker::ErrNotConnected)) {
-            a.setDrive(driveNotConnected, a.mountRoot());
-            a.applyAvailability();
-        }
-        // No run left to confirm; during stop-and-quit the close flow owns the dialog.
-        if (a.closeDlg.load() != nullptr && !a.quitting) a.hideCloseConfirm();
-        a.setRunning(false);
+    const StatusMessage m = endStatus(o.result.copied, o.result.error, o.lastTotal, o.progressSeen,
+                                      o.lastLine, a.destPhrase());
+    a.setStatus(m.text, m.color);
+    if (!o.progressSeen) a.activity.clearCount();
+    a.activity.showEnded();
+    a.activity.showOpenFolder(folderExists(a.services.destBase));
+    if (o.result.error.is(worker::ErrNotConnected)) {
+        a.setDrive(driveNotConnected, a.mountRoot());
+        a.applyAvailability();
     }
+    // No run left to confirm; during stop-and-quit the close flow owns the dialog.
+    if (a.closeDlg != nullptr && !a.quitting) a.hideCloseConfirm();
+    a.setRunning(false);
     if (o.result.copied > 0 && !run.stop.stop_requested())
         openFolder(a.services.openFolder, a.services.destBase);
 }
@@ -92,22 +87,22 @@ void startMonitor(std::shared_ptr<app> a, RunHandle run, worker::Config job) {
                     },
             });
         auto ender = std::make_shared<RunEnder>(std::move(a), std::move(run));
-        // The application object outlives the window, so the finish is never lost; it
-        // checks that the screen is still there.
-        postToUi([ender, outcome = std::move(outcome)] { finish(*ender->a, outcome, ender->run); });
+        // Dropped with the screen, the finish still ends the run through its ender.
+        record->ui.post(
+            [ender, outcome = std::move(outcome)] { finish(*ender->a, outcome, ender->run); });
     });
 }
 
 void queuePanelRefresh(const std::shared_ptr<app>& a) {
     if (!a->activity.feed.claimRefresh()) return;
-    // The refresh itself checks that the screen is still there.
-    postToUi([a] {
+    a->ui.post([a] {
         const qint64 since = a->activity.feed.sinceLastRefresh();
         if (since >= kRefreshGap) {
             refreshPanel(*a);
             return;
         }
-        QTimer::singleShot(static_cast<int>(kRefreshGap - since), QCoreApplication::instance(),
+        // The timer ends with the screen, as the post does.
+        QTimer::singleShot(static_cast<int>(kRefreshGap - since), a->ui.object(),
                            [a] { refreshPanel(*a); });
     });
 }
@@ -117,7 +112,6 @@ void refreshPanel(app& a) {
     const std::optional<worker::Progress> report = a.activity.feed.beginRefresh();
     const auto planning = a.activity.feed.takePlanning();
     a.activity.feed.markRefresh();
-    if (!a.activity.feed.screenAlive()) return;
     if (planning) a.activity.showPlanning(planning->first, planning->second);
     if (report) {
         a.activity.showReport(*report);

@@ -22,7 +22,6 @@ void app::runTapped() {
 void app::start() {
     assertUiThread();
     hover->hide();
-    std::lock_guard lock(stateMu);
     // Presses the current state does not allow are ignored without a word.
     if (driveState() != driveConnected || checking || running || quitting || closed ||
         !footer.startEnabled())
