@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "support/fixture_tree.h"
 #include "support/test_window.h"
@@ -93,12 +94,12 @@ void BM_WindowDuringRunOfSmallFiles(benchmark::State& state) {
                   64);
     const std::string vault = tree.path("vault");
     const std::string dest = tree.path("home/Desktop/pix-hauled");
-    const ui::FolderOpener previous = ui::setFolderOpener([](const std::string&) {});
 
     for (auto _ : state) {
-        pixhaul::testing::TestWindow window([&](ui::app& r) {
-            r.destBase = dest;
-            r.probe = pixhaul::testing::probesAt(vault);
+        ui::Services services = pixhaul::testing::servicesWith(pixhaul::testing::probesAt(vault));
+        services.destBase = dest;
+        services.openFolder = [](const std::string&) {};
+        pixhaul::testing::TestWindow window(std::move(services), [&](ui::app& r) {
             r.form.year->setCurrentIndex(r.form.year->findText(QString::fromStdString(year)));
         });
         window.show();
@@ -165,7 +166,6 @@ void BM_WindowDuringRunOfSmallFiles(benchmark::State& state) {
         state.counters["run_s"] = seconds;
         fs::remove_all(dest);
     }
-    ui::setFolderOpener(previous);
 }
 BENCHMARK(BM_WindowDuringRunOfSmallFiles)->Arg(20000)->Iterations(1)->Unit(benchmark::kSecond);
 

@@ -8,9 +8,9 @@
 
 namespace pixhaul::testing {
 
-TestWindow::TestWindow(const std::function<void(ui::app&)>& beforeFirstCheck)
+TestWindow::TestWindow(ui::Services services, const std::function<void(ui::app&)>& beforeFirstCheck)
     : win(new QMainWindow) {
-    root = ui::BuildUI(win, beforeFirstCheck);
+    root = ui::BuildUI(win, std::move(services), beforeFirstCheck);
     win->setCentralWidget(root);
     a = ui::appOf(root);
 }
@@ -22,10 +22,7 @@ TestWindow::TestWindow(ChecksOff) : win(new QMainWindow) {
     a = std::move(built.a);
 }
 
-TestWindow::~TestWindow() {
-    if (a) a->closed = true;
-    delete win;
-}
+TestWindow::~TestWindow() { delete win; }
 
 bool TestWindow::show(QSize size) {
     win->resize(size);
@@ -35,6 +32,12 @@ bool TestWindow::show(QSize size) {
 
 QWidget* TestWindow::part(const char* name) const {
     return root->findChild<QWidget*>(QString::fromLatin1(name));
+}
+
+ui::Services servicesWith(ui::probe probes) {
+    ui::Services services = ui::realServices();
+    services.probe = std::move(probes);
+    return services;
 }
 
 ui::probe unmountedProbes(const std::string& root, std::atomic<int>* detects) {

@@ -1,8 +1,8 @@
 #pragma once
-// TestWindow: the real window of the program for a test, built by BuildUI with the test's
-// own probes (and whatever else it sets) injected before the first filespace check, and
-// torn down so that a check or run still waiting on the filespace leaves it alone. Also the
-// probes the window tests use most.
+// TestWindow: the real window of the program for a test, built by BuildUI over the test's
+// own services (probes, destination, folder opener, taskbar), and torn down so that a check
+// or run still waiting on the filespace leaves it alone. Also the probes the window tests
+// use most, and the program's services with the test's probes in them.
 //
 // Thread-safety: UI thread only, like the window.
 
@@ -21,14 +21,15 @@ namespace pixhaul::testing {
 
 class TestWindow {
   public:
-    // Builds the window; `beforeFirstCheck` sees the record before checks are allowed.
-    explicit TestWindow(const std::function<void(ui::app&)>& beforeFirstCheck = {});
+    // Builds the window over `services`; `beforeFirstCheck` sees the record before checks
+    // are allowed (the form's starting values).
+    explicit TestWindow(ui::Services services,
+                        const std::function<void(ui::app&)>& beforeFirstCheck = {});
     // Builds the record and the screen with newApp alone: checks stay off and nothing is
     // ever probed, so the drive state is whatever the test sets.
     struct ChecksOff {};
     explicit TestWindow(ChecksOff);
-    // Marks the record closed, so work that ends later changes nothing, then deletes the
-    // window and the screen.
+    // Deletes the window and the screen; work that ends later is dropped with the screen.
     ~TestWindow();
     TestWindow(const TestWindow&) = delete;
     TestWindow& operator=(const TestWindow&) = delete;
@@ -43,6 +44,9 @@ class TestWindow {
     QWidget* root = nullptr;
     std::shared_ptr<ui::app> a;
 };
+
+// The program's services with `probes` in place of the engine's.
+ui::Services servicesWith(ui::probe probes);
 
 // A filespace that is not mounted at `root` and has no folders; each mount probe is counted
 // in `detects` when given.

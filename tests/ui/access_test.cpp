@@ -66,7 +66,7 @@ class AccessTest : public ::testing::Test {
 
     void SetUp() override {
         window = std::make_unique<testing::TestWindow>(
-            [this](app& r) { r.probe = testing::everythingProbes(tree.path()); });
+            testing::servicesWith(testing::everythingProbes(tree.path())));
         a = window->a;
         ASSERT_TRUE(window->show());
         ASSERT_TRUE(

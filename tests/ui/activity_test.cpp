@@ -7,6 +7,7 @@
 #include <QTest>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "support/eventually.h"
 #include "support/test_window.h"
@@ -24,9 +25,9 @@ namespace {
 class ActivityPanelTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        window = std::make_unique<testing::TestWindow>([](app& r) {
-            r.probe.detect = [] { return mount{false, ""}; };
-        });
+        Services services = realServices();
+        services.probe.detect = [] { return mount{false, ""}; };
+        window = std::make_unique<testing::TestWindow>(std::move(services));
         window->show();
         a = window->a;
         ASSERT_TRUE(a);

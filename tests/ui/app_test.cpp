@@ -93,13 +93,13 @@ TEST_F(AppTest, RecordHoldsTheWindowAndItsDefaults) {
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->win, win);
     EXPECT_TRUE(a->checksOn);
-    EXPECT_EQ(a->checkTimeout, std::chrono::seconds(3));
-    EXPECT_TRUE(a->probe.detect && a->probe.brandAvail && a->probe.typeAvail);
-    EXPECT_TRUE(a->spawn);
-    EXPECT_EQ(a->destBase, worker::DefaultDestBase().path);
+    EXPECT_EQ(a->services.checkTimeout, std::chrono::seconds(3));
+    EXPECT_TRUE(a->services.probe.detect && a->services.probe.brandAvail &&
+                a->services.probe.typeAvail);
+    EXPECT_TRUE(a->services.spawn);
+    EXPECT_EQ(a->services.destBase, worker::DefaultDestBase().path);
     EXPECT_TRUE(a->availCache.cache.empty() && a->availCache.inflight.empty());
     EXPECT_FALSE(a->running || a->quitting || a->closed);
-    std::lock_guard lock(a->filespace.driveMu);
     EXPECT_EQ(a->filespace.scanRoot, worker::mountPoint());
 }
 
@@ -108,10 +108,7 @@ TEST_F(AppTest, NewAppBuildsThePageWithChecksStillOff) {
     const NewAppResult built = newApp(&win);
     ASSERT_NE(built.a, nullptr);
     EXPECT_FALSE(built.a->checksOn);  // nothing may probe while the form fills itself
-    {
-        std::lock_guard lock(built.a->filespace.driveMu);
-        EXPECT_EQ(built.a->filespace.drive, driveChecking);
-    }
+    { EXPECT_EQ(built.a->filespace.drive, driveChecking); }
     EXPECT_EQ(appOf(built.root), built.a);
     delete built.root;
 }
@@ -226,7 +223,7 @@ TEST_F(AppTest, FocusStartsOnYear) {
     QMainWindow* win = openWindow();
     std::shared_ptr<app> a = appOf(win);
     ASSERT_TRUE(a);
-    ASSERT_TRUE(eventually([&] { return !a->checking.load(); }));
+    ASSERT_TRUE(eventually([&] { return !a->checking; }));
     EXPECT_TRUE(eventually([&] { return QApplication::focusWidget() == a->form.year; }))
         << (QApplication::focusWidget()
                 ? QApplication::focusWidget()->accessibleName().toStdString()

@@ -471,16 +471,18 @@ TEST_F(BrandPickerTest, BackgroundCallsUpdateMapsAtOnceAndWidgetsOnTheUiThread) 
     tap("open_lines");
     picker->setEnabled(false);
     Folders seen;
+    QObject screen;
+    const UiContext ui(&screen);
     // Outlives the task: the UI thread may still be inside set_value when the task wakes.
     std::promise<void> applied;
     std::thread task([&] {
-        postToUi([&] {
+        ui.post([&] {
             picker->setAvailability(missingOnly({"open_lines", "lumora"}));
             applied.set_value();
         });
         applied.get_future().wait();
         seen = picker->folders();
-        postToUi([&] { picker->setEnabled(true); });
+        ui.post([&] { picker->setEnabled(true); });
     });
     EXPECT_TRUE(eventually([&] { return picker->isMissing("lumora"); }));
     task.join();

@@ -39,7 +39,7 @@ class ColoursTest : public ::testing::Test {
     void SetUp() override {
         installAppTheme(*qApp);
         window_ = std::make_unique<testing::TestWindow>(
-            [this](app& r) { r.probe = testing::everythingProbes(tree_.path()); });
+            testing::servicesWith(testing::everythingProbes(tree_.path())));
         win_ = window_->win;
         ASSERT_TRUE(window_->show());
         a_ = window_->a;

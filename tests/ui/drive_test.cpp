@@ -20,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/eventually.h"
@@ -312,8 +313,8 @@ class AwaitTest : public ScanTest {
   protected:
     void SetUp() override {
         ScanTest::SetUp();
-        a->probe = probesOver(fake);
-        a->checkTimeout = 30s;
+        a->services.probe = probesOver(fake);
+        a->services.checkTimeout = 30s;
     }
     std::size_t holdersOfScan() {
         std::lock_guard lock(a->availCache.availMu);
@@ -365,8 +366,7 @@ class DriveTest : public ::testing::Test {
     }
 
     void TearDown() override {
-        // A check still waiting for a probe must end without touching the dead window.
-        if (a) a->closed = true;
+        // A check still waiting for a probe ends after the window: its end is dropped.
         fake->gate->open();
         window.reset();
     }
@@ -374,9 +374,9 @@ class DriveTest : public ::testing::Test {
     // Builds the window with the fake probes and the time-out, y1 selected, and lets the
     // first check start.
     void start(std::chrono::milliseconds timeout = 2s, const std::function<void(app&)>& more = {}) {
-        window = std::make_unique<testing::TestWindow>([&](app& r) {
-            r.probe = probesOver(fake);
-            r.checkTimeout = timeout;
+        Services services = testing::servicesWith(probesOver(fake));
+        services.checkTimeout = timeout;
+        window = std::make_unique<testing::TestWindow>(std::move(services), [&](app& r) {
             r.form.year->setCurrentIndex(r.form.year->findText(QString::fromStdString(y1)));
             if (more) more(r);
         });
@@ -556,7 +556,6 @@ TEST_F(DriveTest, LateProbeShowsNotResponding) {
         EXPECT_EQ(a->mountRoot(), worker::mountPoint()) << "the scan root stays";
         EXPECT_FALSE(cached(y1));
         expectUndetermined();
-        a->closed = true;
         fake->gate->open();
         window.reset();
         a.reset();
@@ -658,7 +657,6 @@ using pixhaul::testing::StallFs;
 class StallingDriveTest : public DriveTest {
   protected:
     void TearDown() override {
-        if (a) a->closed = true;
         if (fs) fs->unmount();  // releases every hang; the tree goes after it
         DriveTest::TearDown();
     }
@@ -679,7 +677,7 @@ TEST_F(StallingDriveTest, HungMountProbeAtTheRealTimeoutKeepsTheWindowAnswering)
     QElapsedTimer sinceStart;
     sinceStart.start();
     start(std::chrono::milliseconds(3000));
-    EXPECT_EQ(a->checkTimeout, std::chrono::milliseconds(3000));
+    EXPECT_EQ(a->services.checkTimeout, std::chrono::milliseconds(3000));
     ASSERT_TRUE(fs->waitUntilBlocked("", StallFs::Op::Stat));
 
     // A 10 ms timer on the UI thread while the probe hangs: how late does it fire?

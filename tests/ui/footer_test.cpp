@@ -122,7 +122,7 @@ TEST_F(FooterInWindow, StartButtonLooksImportantAndTakesSoftDangerColours) {
 }
 
 TEST_F(FooterInWindow, DestinationLineNamesTheDestination) {
-    const DestLine words = destLineOf(a_->destBase);
+    const DestLine words = destLineOf(a_->services.destBase);
     auto* lead = a_->footer.summaryDest->findChild<themedText*>("destLead");
     auto* folder = a_->footer.summaryDest->findChild<themedText*>("destFolder");
     ASSERT_TRUE(lead && folder);

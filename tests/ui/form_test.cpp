@@ -62,7 +62,7 @@ class FormTest : public ::testing::Test {
 
     void SetUp() override {
         window = std::make_unique<testing::TestWindow>(
-            [this](app& r) { r.probe = testing::unmountedProbes(tree.path(), &detects); });
+            testing::servicesWith(testing::unmountedProbes(tree.path(), &detects)));
         win = window->win;
         a = window->a;
         ASSERT_TRUE(a);
@@ -295,9 +295,9 @@ TEST_F(FormTest, SetFormEnabledGreysInputsLabelsAndTag) {
 // A task greys the form only through the one seam: its posts land on the UI thread in order.
 TEST_F(FormTest, SetFormEnabledFromAnotherThreadKeepsOrder) {
     std::thread([record = a] {
-        postToUi([record] { record->setFormEnabled(false); });
-        postToUi([record] { record->setFormEnabled(true); });
-        postToUi([record] { record->setFormEnabled(false); });
+        record->ui.post([record] { record->setFormEnabled(false); });
+        record->ui.post([record] { record->setFormEnabled(true); });
+        record->ui.post([record] { record->setFormEnabled(false); });
     }).join();
     EXPECT_TRUE(a->form.year->isEnabled());  // nothing touched off the UI thread
     EXPECT_TRUE(eventually([&] { return !a->form.year->isEnabled(); }));

@@ -43,13 +43,12 @@ class HeaderTest : public ::testing::Test {
             window.reset();
             return;
         }
-        if (a) a->closed = true;
         delete win;
     }
 
     void start() {
         window = std::make_unique<testing::TestWindow>(
-            [this](app& r) { r.probe = testing::unmountedProbes(tree.path(), &detects); });
+            testing::servicesWith(testing::unmountedProbes(tree.path(), &detects)));
         win = window->win;
         a = window->a;
         ASSERT_TRUE(a);

@@ -257,8 +257,6 @@ TEST_F(HoverTips, InfoIconsAreButtonsNamedAfterTheirRow) {
     EXPECT_EQ(iface->role(), QAccessible::Button);
     EXPECT_EQ(iface->text(QAccessible::Name), "About Folders");
     EXPECT_EQ(iface->text(QAccessible::Description), "Text.");
-    tip->setTitle("Another title");
-    EXPECT_EQ(iface->text(QAccessible::Name), "About Folders");
     ASSERT_NE(iface->actionInterface(), nullptr);
     iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(hover->owner(), tip);

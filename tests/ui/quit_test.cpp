@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/eventually.h"
@@ -87,10 +88,6 @@ class QuitTest : public ::testing::Test {
         qApp->setQuitOnLastWindowClosed(false);  // the tests go on after a window closes
     }
 
-    void SetUp() override {
-        previousOpener = setFolderOpener([this](const std::string&) { ++opened; });
-    }
-
     void TearDown() override {
         // Let a run still under way see its filespace answer again, and end.
         if (releaseFilespace) releaseFilespace();
@@ -98,7 +95,6 @@ class QuitTest : public ::testing::Test {
             EXPECT_TRUE(eventually([this] { return !a->run.active(); }, 20s));
         }
         window.reset();
-        setFolderOpener(previousOpener);
     }
 
     // Small files in the SKU folder for every year the form offers.
@@ -110,10 +106,10 @@ class QuitTest : public ::testing::Test {
     // Opens the window on `scanRoot`, waits for the check to connect and chooses one brand
     // and the first category, so the start button can start a copy.
     void openWindow(const std::string& scanRoot) {
-        window = std::make_unique<testing::TestWindow>([this, scanRoot](app& r) {
-            r.probe = testing::mountedProbes(scanRoot);
-            r.destBase = dest.path("pix-hauled");
-        });
+        Services services = testing::servicesWith(testing::mountedProbes(scanRoot));
+        services.destBase = dest.path("pix-hauled");
+        services.openFolder = [this](const std::string&) { ++opened; };
+        window = std::make_unique<testing::TestWindow>(std::move(services));
         win = window->win;
         ASSERT_TRUE(window->show());
         a = window->a;
@@ -127,7 +123,7 @@ class QuitTest : public ::testing::Test {
 
     void startCopy() {
         QTest::mouseClick(a->footer.runBtn, Qt::LeftButton);
-        ASSERT_TRUE(eventually([this] { return a->running.load(); }));
+        ASSERT_TRUE(eventually([this] { return a->running; }));
     }
 
     // A close request as the window manager makes it: it reaches the record through the
@@ -138,7 +134,7 @@ class QuitTest : public ::testing::Test {
         QCoreApplication::processEvents();
     }
 
-    closeConfirm* openConfirm() const { return a->closeDlg.load(); }
+    closeConfirm* openConfirm() const { return a->closeDlg; }
     QString confirmText() const {
         closeConfirm* c = openConfirm();
         return c != nullptr ? c->msg->text() : QString();
@@ -160,7 +156,6 @@ class QuitTest : public ::testing::Test {
     bool partFilesLeft() const { return fileLeft({}); }
 
     TempTree dest;
-    FolderOpener previousOpener;
     std::atomic<int> opened{0};
     std::function<void()> releaseFilespace;
     std::unique_ptr<testing::TestWindow> window;
@@ -183,10 +178,7 @@ TEST_F(QuitTest, ConfirmationLaysOutItsMessageAndButtons) {
     TempTree tree;
     writeTree(tree, {{"a_one.png", 100}});
     openWindow(tree.path());
-    {
-        std::lock_guard lock(a->stateMu);
-        a->showCloseConfirm(closeMessage(0, 0));
-    }
+    a->showCloseConfirm(closeMessage(0, 0));
     closeConfirm* c = openConfirm();
     ASSERT_NE(c, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(c->dlg));
@@ -218,10 +210,7 @@ TEST_F(QuitTest, ConfirmationLaysOutItsMessageAndButtons) {
     EXPECT_EQ(themeColor(stop, "foregroundOnError"), themeColor(win, "pixhaul-danger"));
 
     // A second request while it is open changes nothing.
-    {
-        std::lock_guard lock(a->stateMu);
-        a->showCloseConfirm(closeMessage(1, 2));
-    }
+    a->showCloseConfirm(closeMessage(1, 2));
     EXPECT_EQ(openConfirm(), c);
     EXPECT_EQ(visibleDialogs(), 1);
     EXPECT_EQ(c->msg->text(), "No files copied yet. Stop copying and quit?");
@@ -239,7 +228,6 @@ TEST_F(QuitTest, ReturnPressesTheFocusedButtonAndOnlyStopAndQuitStops) {
     writeTree(tree, {{"a_one.png", 100}});
     openWindow(tree.path());
     auto open = [this] {
-        std::lock_guard lock(a->stateMu);
         a->showCloseConfirm(closeMessage(0, 0));
         return openConfirm();
     };
@@ -263,7 +251,7 @@ TEST_F(QuitTest, ReturnPressesTheFocusedButtonAndOnlyStopAndQuitStops) {
     c->dlg->stopButton()->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(c->dlg->stopButton()->hasFocus());
     QTest::keyClick(c->dlg->stopButton(), Qt::Key_Return);
-    EXPECT_TRUE(eventually([this] { return a->quitting.load(); }));
+    EXPECT_TRUE(eventually([this] { return a->quitting; }));
     EXPECT_TRUE(eventually([this] { return !win->isVisible(); }));
 }
 
@@ -274,17 +262,14 @@ TEST_F(QuitTest, ReturnOnStartCopyingStartsTheCopy) {
     a->footer.runBtn->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(eventually([this] { return a->footer.runBtn->hasFocus(); }));
     QTest::keyClick(a->footer.runBtn, Qt::Key_Return);
-    EXPECT_TRUE(eventually([this] { return a->running.load() || fileLeft("a_one.png"); }));
+    EXPECT_TRUE(eventually([this] { return a->running || fileLeft("a_one.png"); }));
 }
 
 TEST_F(QuitTest, ConfirmationKeepsTheKeyboardWhenTheWindowIsActivated) {
     TempTree tree;
     writeTree(tree, {{"a_one.png", 100}});
     openWindow(tree.path());
-    {
-        std::lock_guard lock(a->stateMu);
-        a->showCloseConfirm(closeMessage(0, 0));
-    }
+    a->showCloseConfirm(closeMessage(0, 0));
     closeConfirm* c = openConfirm();
     ASSERT_NE(c, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(c->dlg));
@@ -307,9 +292,8 @@ TEST_F(QuitTest, HidingAnOldConfirmationNeverClearsANewerOne) {
     writeTree(tree, {{"a_one.png", 100}});
     openWindow(tree.path());
     auto show = [this] {
-        std::lock_guard lock(a->stateMu);
         a->showCloseConfirm(closeMessage(0, 0));
-        return a->closeDlg.load();
+        return a->closeDlg;
     };
     closeConfirm* first = show();
     ASSERT_NE(first, nullptr);
@@ -325,7 +309,7 @@ TEST_F(QuitTest, HidingAnOldConfirmationNeverClearsANewerOne) {
     EXPECT_EQ(openConfirm(), second);
 
     // The hide at the end of a run, posted from another thread, reaches the open one.
-    std::thread([this] { postToUi([a = a] { a->hideCloseConfirm(); }); }).join();
+    std::thread([a = a] { a->ui.post([a] { a->hideCloseConfirm(); }); }).join();
     EXPECT_TRUE(eventually([this] { return openConfirm() == nullptr; }));
     EXPECT_EQ(visibleDialogs(), 0);
 }

@@ -20,6 +20,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/eventually.h"
@@ -167,12 +168,10 @@ TEST(ProgressTexts, CountLineAndFailedText) {
 
 TEST(OpenFolder, IgnoresBlankPathsAndPassesOthersUntrimmed) {
     std::vector<std::string> opened;
-    const FolderOpener previous =
-        setFolderOpener([&](const std::string& p) { opened.push_back(p); });
-    openFolder("");
-    openFolder(" \t ");
-    openFolder(" /tmp/pix-hauled ");
-    setFolderOpener(previous);
+    const FolderOpener recorder = [&](const std::string& p) { opened.push_back(p); };
+    openFolder(recorder, "");
+    openFolder(recorder, " \t ");
+    openFolder(recorder, " /tmp/pix-hauled ");
     EXPECT_EQ(opened, std::vector<std::string>{" /tmp/pix-hauled "});
 }
 
@@ -233,7 +232,6 @@ class RunWindow : public ::testing::Test {
         vault = tree.path("vault");
         dest = tree.path("home/Desktop/pix-hauled");
         tree.dir("home/Desktop");
-        previousOpener = setFolderOpener([this](const std::string& p) { opened.push_back(p); });
     }
 
     void TearDown() override {
@@ -243,7 +241,6 @@ class RunWindow : public ::testing::Test {
             eventually([this] { return !a->running; }, 10s);
         }
         window.reset();
-        setFolderOpener(previousOpener);
     }
 
     std::string rel(const std::string& sku, const std::string& name,
@@ -265,11 +262,17 @@ class RunWindow : public ::testing::Test {
         return (fs::path(dest) / year / kBrand / "luminaires" / sku / "renders" / name).string();
     }
 
-    // The window over `root`, checked and connected, with the brand and Renders chosen.
-    void open(const std::string& root) {
-        window = std::make_unique<testing::TestWindow>([&](app& r) {
-            r.destBase = dest;
-            r.probe = testing::probesAt(root);
+    // The window over `root`, checked and connected, with the brand and Renders chosen;
+    // `taskbar`, when given, replaces the window's taskbar progress.
+    void open(const std::string& root, std::unique_ptr<TaskbarProgress> taskbar = nullptr) {
+        Services services = testing::servicesWith(testing::probesAt(root));
+        services.destBase = dest;
+        services.openFolder = [this](const std::string& p) { opened.push_back(p); };
+        if (taskbar) {
+            auto given = std::make_shared<std::unique_ptr<TaskbarProgress>>(std::move(taskbar));
+            services.taskbar = [given](QWidget*) { return std::move(*given); };
+        }
+        window = std::make_unique<testing::TestWindow>(std::move(services), [&](app& r) {
             r.form.year->setCurrentIndex(r.form.year->findText(QString::fromStdString(year)));
         });
         window->show();
@@ -330,7 +333,6 @@ class RunWindow : public ::testing::Test {
     std::unique_ptr<testing::TestWindow> window;
     std::shared_ptr<app> a;
     std::vector<std::string> opened;
-    FolderOpener previousOpener;
 };
 
 TEST_F(RunWindow, FirstRunThenTheSameJobAgain) {
@@ -508,10 +510,7 @@ TEST_F(RunWindow, PressesTheStateDoesNotAllowAreIgnored) {
         {"closed", [](app& r, bool on) { r.closed = on; }},
         {"button disabled", [](app& r, bool on) { r.footer.runBtn->setEnabled(!on); }},
         {"not connected",
-         [](app& r, bool on) {
-             std::lock_guard lock(r.filespace.driveMu);
-             r.filespace.drive = on ? driveNotResponding : driveConnected;
-         }},
+         [](app& r, bool on) { r.filespace.drive = on ? driveNotResponding : driveConnected; }},
     };
     for (const refusal& c : cases) {
         SCOPED_TRACE(c.name);
@@ -524,7 +523,7 @@ TEST_F(RunWindow, PressesTheStateDoesNotAllowAreIgnored) {
         c.set(*a, false);
     }
     // No home folder: one message, no run.
-    a->destBase.clear();
+    a->services.destBase.clear();
     a->start();
     EXPECT_FALSE(a->running);
     expectStatus("Failed: no home folder to save into", "error");
@@ -588,9 +587,8 @@ TEST_F(RunWindow, TaskbarShowsProgressWhileCopyingTheFailuresAndNothingWhenIdle)
     tree.file("home/Desktop/pix-hauled/" + year + "/tavor_studio/luminaires/TQ318/renders/" +
                   "front_v02.tif/keep",
               1);
-    open(vault);
     std::vector<TaskbarLog::Step> steps;
-    a->taskbar = std::make_unique<TaskbarLog>(steps);
+    open(vault, std::make_unique<TaskbarLog>(steps));
     runToEnd();
     ASSERT_GE(steps.size(), 2u);
     EXPECT_FALSE(steps.front().cleared) << "the run starts with progress";

@@ -14,6 +14,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "support/eventually.h"
 #include "support/fixture_tree.h"
@@ -56,15 +57,14 @@ TEST(StrayFiles, StartVariantSwitchCheckAndCopyWriteOnlyUnderTheDestination) {
 
     const QByteArray previousTmp = qgetenv("TMPDIR");
     qputenv("TMPDIR", QFile::encodeName(QString::fromStdString(watched.string())));
-    const FolderOpener previousOpener = setFolderOpener([](const std::string&) {});
     {
         // The theme's first installation in this process happens with TMPDIR watched.
         installAppTheme(*qApp);
         setVariantOverride(Variant::Light);
-        testing::TestWindow window([&](app& r) {
-            r.probe = testing::mountedProbes(work.path("space"));
-            r.destBase = dest.string();
-        });
+        Services services = testing::servicesWith(testing::mountedProbes(work.path("space")));
+        services.destBase = dest.string();
+        services.openFolder = [](const std::string&) {};
+        testing::TestWindow window(std::move(services));
         ASSERT_TRUE(window.show());
         const std::shared_ptr<app> a = window.a;
         ASSERT_TRUE(eventually([&] { return a->driveState() == driveConnected && !a->checking; }));
@@ -77,11 +77,10 @@ TEST(StrayFiles, StartVariantSwitchCheckAndCopyWriteOnlyUnderTheDestination) {
         a->form.categories[0]->setChecked(true);
         ASSERT_TRUE(eventually([&] { return a->footer.runBtn->isEnabled(); }));
         QTest::mouseClick(a->footer.runBtn, Qt::LeftButton);
-        ASSERT_TRUE(eventually([&] { return a->running.load(); }));
-        ASSERT_TRUE(eventually([&] { return !a->running.load() && !a->run.active(); }));
+        ASSERT_TRUE(eventually([&] { return a->running; }));
+        ASSERT_TRUE(eventually([&] { return !a->running && !a->run.active(); }));
         setVariantOverride(std::nullopt);
     }
-    setFolderOpener(previousOpener);
     qputenv("TMPDIR", previousTmp);
 
     EXPECT_TRUE(fs::is_empty(watched)) << "written into the temporary folder";

@@ -282,7 +282,7 @@ TEST_F(SummaryOnApp, UpdateWaitsForRunsAndChecksToEnd) {
     setDrive(driveConnected);
     completeTheForm();
     const QString before = sentence();
-    for (std::atomic<bool>* busy : {&a_->running, &a_->checking}) {
+    for (bool* busy : {&a_->running, &a_->checking}) {
         *busy = true;
         a_->form.sku->setText("tq318");
         a_->updateSummary();
@@ -304,7 +304,7 @@ TEST_F(SummaryOnApp, RefreshFromABackgroundTaskLandsOnTheUiThread) {
     a_->setSummary({"Stopping removes the file being copied right now."});
     a_->footer.summaryDest->hide();
     a_->footer.runBtn->setEnabled(false);
-    std::thread task([a = a_] { postToUi([a] { a->refreshSummary(); }); });
+    std::thread task([a = a_] { a->ui.post([a] { a->refreshSummary(); }); });
     task.join();
     ASSERT_TRUE(eventually([this] { return a_->footer.runBtn->isEnabled(); }));
     EXPECT_TRUE(sentence().startsWith(kConnectedWords)) << sentence().toStdString();

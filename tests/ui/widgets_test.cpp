@@ -214,9 +214,11 @@ TEST_F(ThemedWidgets, SettersFromABackgroundThreadArriveOnTheUiThreadInOrder) {
     std::unique_ptr<themedText> count(newText("Idle", "pixhaul-muted", "text"));
     std::unique_ptr<thinBar> bar(newThinBar());
     std::unique_ptr<themedRect> dot(newRect("pixhaul-faint", "", 4));
+    QObject screen;
+    const UiContext ui(&screen);
     std::thread monitor([&] {
-        for (int i = 1; i <= 50; ++i) postToUi([&, i] { count->SetText(QString::number(i)); });
-        postToUi([&] {
+        for (int i = 1; i <= 50; ++i) ui.post([&, i] { count->SetText(QString::number(i)); });
+        ui.post([&] {
             count->SetColor("pixhaul-danger");
             bar->SetValue(0.5);
             dot->setFill("success");

@@ -19,6 +19,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/eventually.h"
@@ -79,14 +80,12 @@ class RealCopy : public ::testing::Test {
             {"front_v01.tif", 1000}, {"front_v02.tif", 300000}, {"back.tif", 4096}};
         for (const auto& [name, size] : files) writeAll(images / name, contentFor(name, size));
         newest = {{"front_v02.tif", images / "front_v02.tif"}, {"back.tif", images / "back.tif"}};
-        previousOpener = setFolderOpener([this](const std::string& p) { opened.push_back(p); });
         made = true;
     }
 
     void TearDown() override {
         window.reset();
         if (!made) return;
-        setFolderOpener(previousOpener);
         std::error_code ignored;
         fs::remove_all(fs::path(kMountPoint).parent_path(), ignored);
         fs::remove_all(dest, ignored);
@@ -96,7 +95,6 @@ class RealCopy : public ::testing::Test {
     fs::path dest;
     std::map<std::string, fs::path> newest;  // destination name -> source
     std::vector<std::string> opened;
-    FolderOpener previousOpener;
     std::unique_ptr<testing::TestWindow> window;
     bool made = false;
 };
@@ -104,12 +102,14 @@ class RealCopy : public ::testing::Test {
 TEST_F(RealCopy, OneRunThroughTheWindowLandsByteForByteOnTheDesktop) {
     // Nothing injected but the year: the engine's probes look at the real mount point and
     // the destination is the one the program finds, on the Desktop known folder.
-    window = std::make_unique<testing::TestWindow>([&](app& r) {
+    Services services = realServices();
+    services.openFolder = [this](const std::string& p) { opened.push_back(p); };
+    window = std::make_unique<testing::TestWindow>(std::move(services), [&](app& r) {
         r.form.year->setCurrentIndex(r.form.year->findText(QString::fromStdString(year)));
     });
     ASSERT_TRUE(window->show());
     std::shared_ptr<app> a = window->a;
-    EXPECT_EQ(fs::path(a->destBase), dest);
+    EXPECT_EQ(fs::path(a->services.destBase), dest);
     ASSERT_TRUE(eventually([&] { return !a->checking && a->driveState() == driveConnected; }, 20s))
         << "the sample filespace at " << kMountPoint << " is found";
 

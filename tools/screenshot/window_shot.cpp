@@ -104,7 +104,6 @@ void playRun(pixhaul::ui::app& a, bool ended) {
     }
     pixhaul::ui::refreshPanel(a);
     if (!ended) return;
-    std::lock_guard lock(a.stateMu);
     for (const char* line : {"TQ326_front.tif", "TQ328_front.tif", "TQ330_front.tif",
                              "Copied 7 of 8 files (1 already there, 0 failed)"})
         a.appendLog(line);

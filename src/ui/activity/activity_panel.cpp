@@ -62,7 +62,7 @@ QWidget* ActivityPanel::buildActivity(std::shared_ptr<const RunLog> log,
         QObject::connect(openFolderBtn, &QPushButton::clicked, std::move(onOpenFolder));
 
     themedText* label = newText(QStringLiteral("Progress"), QStringLiteral("foreground"), text);
-    label->setStyle(FontStyle{.bold = true});
+    label->setFontStyle(FontStyle{.bold = true});
     // The status keeps a paragraph's padding; pulled out by it, its text sits where the bar is.
     const float pad = themeSize(nullptr, QStringLiteral("innerPadding"));
     QWidget* field = stack({bar, inset(-pad, -pad, -pad, -pad, runStatus)});

@@ -29,35 +29,43 @@ class AppKeeper final : public QObject {
   public:
     AppKeeper(QWidget* root, std::shared_ptr<app> record)
         : QObject(root), record_(std::move(record)) {}
-    // The screen is going: work that ends later (a check waiting on a stalled probe) must
-    // find the window closed and leave the freed widgets alone.
-    ~AppKeeper() override { record_->closed = true; }
     const std::shared_ptr<app>& record() const { return record_; }
 
   private:
     std::shared_ptr<app> record_;
 };
 
-ui::probe engineProbes() {
+}  // namespace
+
+Services realServices() {
     return {
-        .detect =
-            [] {
-                const worker::MountStatus status = worker::DetectMount();
-                return mount{status.mounted, status.path};
+        .probe =
+            {
+                .detect =
+                    [] {
+                        const worker::MountStatus status = worker::DetectMount();
+                        return mount{status.mounted, status.path};
+                    },
+                .brandAvail = &worker::BrandAvailable,
+                .typeAvail = &worker::ProductTypeAvailable,
             },
-        .brandAvail = &worker::BrandAvailable,
-        .typeAvail = &worker::ProductTypeAvailable,
+        .checkTimeout = std::chrono::milliseconds(3000),
+        // Tasks may outlive the window (a probe stuck on the filespace): never joined.
+        .spawn = [](std::function<void()> task) { startDetached(std::move(task)); },
+        .taskbar = [](QWidget* window) { return newTaskbarProgress(window); },
+        .openFolder = &openInFileBrowser,
+        .destBase = worker::DefaultDestBase().path,
     };
 }
 
-std::shared_ptr<app> newRecord(QMainWindow* win) {
+namespace {
+
+std::shared_ptr<app> newRecord(QMainWindow* win, Services services) {
     auto a = std::make_shared<app>();
     a->win = win;
     a->hover = newHoverLayer();
-    a->taskbar = newTaskbarProgress(win);
-    a->probe = engineProbes();
-    // Tasks may outlive the window (a probe stuck on the filespace): never joined.
-    a->spawn = [](std::function<void()> task) { startDetached(std::move(task)); };
+    a->services = std::move(services);
+    a->taskbar = a->services.taskbar(win);
     return a;
 }
 
@@ -92,9 +100,10 @@ struct Bands {
 Bands buildBands(const std::shared_ptr<app>& a) {
     app* record = a.get();
     Bands bands{};
-    bands.footer = a->footer.buildFooter(a->destBase, [record] { record->runTapped(); });
-    bands.activity = a->activity.buildActivity(std::shared_ptr<const RunLog>(a, &a->log),
-                                               [record] { openFolder(record->destBase); });
+    bands.footer = a->footer.buildFooter(a->services.destBase, [record] { record->runTapped(); });
+    bands.activity = a->activity.buildActivity(std::shared_ptr<const RunLog>(a, &a->log), [record] {
+        openFolder(record->services.openFolder, record->services.destBase);
+    });
     bands.form = a->form.buildForm(a->win, a->hover,
                                    {
                                        .yearChanged = [record] { record->yearChanged(); },
@@ -107,11 +116,10 @@ Bands buildBands(const std::shared_ptr<app>& a) {
 
 }  // namespace
 
-NewAppResult newApp(QMainWindow* win) {
+NewAppResult newApp(QMainWindow* win, Services services) {
     installReturnPress();  // Return presses the focused button everywhere in the window
-    std::shared_ptr<app> a = newRecord(win);
+    std::shared_ptr<app> a = newRecord(win, std::move(services));
     win->setContentsMargins(0, 0, 0, 0);
-    a->destBase = worker::DefaultDestBase().path;  // empty when the home folder is unknown
 
     const Bands bands = buildBands(a);
     QWidget* bottom = named(
@@ -124,6 +132,8 @@ NewAppResult newApp(QMainWindow* win) {
     QWidget* root = named(stack({page, a->hover->layer()}), "root");
     a->hover->setRoot(root);
     new AppKeeper(root, a);
+    // Work that ends after the screen (a check waiting on a stalled probe) is dropped with it.
+    a->ui = UiContext(root);
 
     a->orderFocus();
     a->form.year->setFocus(Qt::OtherFocusReason);  // where the window opens, once enabled
@@ -131,8 +141,9 @@ NewAppResult newApp(QMainWindow* win) {
     return {std::move(a), root};
 }
 
-QWidget* BuildUI(QMainWindow* win, const std::function<void(app&)>& beforeFirstCheck) {
-    auto [a, root] = newApp(win);
+QWidget* BuildUI(QMainWindow* win, Services services,
+                 const std::function<void(app&)>& beforeFirstCheck) {
+    auto [a, root] = newApp(win, std::move(services));
     std::weak_ptr<app> record = a;
     CloseIntercept::install(win, [record, win] {
         if (const std::shared_ptr<app> live = record.lock()) {

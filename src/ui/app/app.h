@@ -11,32 +11,32 @@
 // again), and background tasks that outlive the window hold their own reference, so the
 // record is never freed under a task. The widget pointers are valid while the window lives.
 //
-// Threads: every operation that touches the screen runs on the UI thread, and debug builds
-// assert it. Background tasks touch no widget: each hands its result to the UI thread as one
-// posted closure (postToUi) at four seams: the end of a check (finishCheck), the panel's
+// Threads (the rule is in ui/widgets/ui_thread.h): every operation runs on the UI thread,
+// and debug builds assert it where widgets change, except the few marked "any thread" or
+// "background tasks only". The flags and the drive state are UI-thread state: no lock, no
+// atomic. Background tasks touch no widget: each hands its result to the screen as one
+// closure posted through `ui` at four places: the end of a check (finishCheck), the panel's
 // refresh during a run (showProgress, appendLog), the end of a run, and the close after
-// stop-and-quit. The atomics may be read from any thread; the set-once fields are only read
-// after newApp.
+// stop-and-quit. Qt drops whatever is still queued once the screen is gone. The set-once
+// fields are only read after newApp.
 //
-// Locks: stateMu is the outer lock; filespace.driveMu, availCache.availMu, log.logMu,
-// the lock of `run` and the brand picker's lock are leaf locks, never held while stateMu is
-// being taken. A method ending in Locked expects stateMu held and returns the work to start
-// after releasing it.
+// Locks: only the records a background thread really shares have one (availCache.availMu,
+// log.logMu, planIndex's, activity.feed's and `run`'s); each is a leaf lock, held only
+// around its own fields.
 
 #include <QString>
 #include <QStringList>
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "ui/activity/activity_panel.h"
 #include "ui/activity/file_folders.h"
 #include "ui/activity/run_log.h"
+#include "ui/app/services.h"
 #include "ui/app/taskbar_progress.h"
 #include "ui/drive/availability_cache.h"
 #include "ui/drive/check_result.h"
@@ -48,6 +48,7 @@
 #include "ui/run/run_control.h"
 #include "ui/summary/summary_text.h"
 #include "ui/widgets/focus_keeper.h"
+#include "ui/widgets/ui_thread.h"
 
 class QMainWindow;
 class QWidget;
@@ -62,19 +63,17 @@ struct app : std::enable_shared_from_this<app> {
     QMainWindow* win = nullptr;
     hoverLayer* hover = nullptr;
 
-    // Check and run state: the outer lock, and the drive state with its scan root.
-    std::mutex stateMu;
+    // The drive state with its scan root. UI thread.
     DriveStatus filespace;
 
     // Set once by newApp, read-only afterwards (checksOn: UI thread only).
-    std::string destBase;  // empty when the home folder is unknown
-    ui::probe probe;
-    std::chrono::milliseconds checkTimeout{3000};
-    std::function<void(std::function<void()>)> spawn;  // starts a background task
+    Services services;  // the probes, tasks, taskbar, folder opener and destination
+    UiContext ui;       // where background tasks post to the screen
     bool checksOn = false;
 
-    // Availability of brands and product types per year.
-    std::atomic<bool> checking{false};
+    // Availability of brands and product types per year; one check at a time. UI thread,
+    // except the cache, which guards itself.
+    bool checking = false;
     AvailabilityCache availCache;
 
     // The four bands, top to bottom, and the run log the activity panel shows.
@@ -85,24 +84,26 @@ struct app : std::enable_shared_from_this<app> {
     RunLog log;
     PlanIndex planIndex;  // the current run's files, for the folders of its log lines
 
-    // Run and close state.
-    std::atomic<bool> running{false};
+    // Run and close state. UI thread, except `run`, which guards itself. `closed`: the close
+    // flow has closed the window; `quitting`: stop-and-quit is waiting for the run's end.
+    bool running = false;
     runControl run;
-    std::atomic<closeConfirm*> closeDlg{nullptr};
-    std::atomic<bool> quitting{false};
-    std::atomic<bool> closed{false};
+    closeConfirm* closeDlg = nullptr;  // the open close confirmation, if any
+    bool quitting = false;
+    bool closed = false;
 
     // Filespace checks and the drive status (checks.cpp, availability.cpp).
     // Drive state and scan root, and the header's status indicator that shows them.
     void setDrive(ui::driveState state, const std::string& root);
-    ui::driveState driveState() const;  // any thread
-    std::string mountRoot() const;      // any thread
+    ui::driveState driveState() const;
+    std::string mountRoot() const;
     // Start-up's check; Refresh (drops the cache first); a new year without a usable entry.
     void startCheck();
     void refresh();
     void yearChanged();
-    std::function<void()> startCheckLocked();
-    void spawnCheck(std::function<void()> work);  // any thread
+    // Marks the check started and returns its task, or nothing when none may start now.
+    std::function<void()> beginCheck();
+    void spawnCheck(std::function<void()> work);
     // On the check's task: waits for the year's scan, then posts the check's end.
     void finishCheck(const std::string& checkYear, std::uint64_t startEpoch);
     // Blocks until the year's scan, shared with every other waiter for it, has ended.
@@ -123,7 +124,7 @@ struct app : std::enable_shared_from_this<app> {
     void giveStartFocus();
     // The window's Tab order: the header, the form, the footer, the activity panel.
     void orderFocus();
-    // The run's progress on the taskbar button; replaceable by tests before a run. UI thread.
+    // The run's progress on the taskbar button, made by services.taskbar. UI thread.
     std::unique_ptr<TaskbarProgress> taskbar;
 
     // The summary sentence beside the start button (summary.cpp). summaryParts reads the
@@ -137,8 +138,8 @@ struct app : std::enable_shared_from_this<app> {
     void updateSummary();
 
     // The close flow (close_flow.cpp). closeRequested: the window's close request; closes at
-    // once with no run under way, else asks through showCloseConfirm (stateMu held; does
-    // nothing while a confirmation is open). stopAndQuit cancels the run and closes the
+    // once with no run under way, else asks through showCloseConfirm (which does nothing
+    // while a confirmation is open). stopAndQuit cancels the run and closes the
     // window once it has ended, or after 5 seconds.
     void closeRequested();
     void showCloseConfirm(const QString& message);
@@ -148,8 +149,7 @@ struct app : std::enable_shared_from_this<app> {
     // Closes the window past the close intercept.
     void closeWindow();
 
-    // Copy runs (run_start.cpp, run_monitor.cpp). start takes stateMu; setStatus and
-    // setRunning(false) expect it held when a run ends. showProgress and appendLog: the run's
+    // Copy runs (run_start.cpp, run_monitor.cpp). showProgress and appendLog: the run's
     // monitor task, any thread; they queue one panel refresh for the UI thread. destPhrase:
     // any thread.
     void runTapped();
@@ -172,15 +172,16 @@ struct NewAppResult {
     QWidget* root = nullptr;
 };
 
-// Builds the record and the screen for `win`: footer, activity panel, form and header (in
-// that order), the page, the hover layer above it; the header shows the checking state.
-// Checks stay off. The root is not yet the window's content.
-NewAppResult newApp(QMainWindow* win);
+// Builds the record and the screen for `win` over `services`: footer, activity panel, form
+// and header (in that order), the page, the hover layer above it; the header shows the
+// checking state. Checks stay off. The root is not yet the window's content.
+NewAppResult newApp(QMainWindow* win, Services services = realServices());
 
 // newApp, then the close intercept, then checks on and the first check started. Returns the
 // root that becomes the window's content. `beforeFirstCheck` (may be empty) sees the record
-// just before checks are allowed: tests inject their probes there.
-QWidget* BuildUI(QMainWindow* win, const std::function<void(app&)>& beforeFirstCheck = {});
+// just before checks are allowed: tests choose the form's starting values there.
+QWidget* BuildUI(QMainWindow* win, Services services = realServices(),
+                 const std::function<void(app&)>& beforeFirstCheck = {});
 
 // The record behind a root built by newApp (or the window holding it), or nullptr.
 std::shared_ptr<app> appOf(const QWidget* rootOrWindow);

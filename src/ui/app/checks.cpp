@@ -1,21 +1,18 @@
 // When a filespace check runs and how it ends: start-up, Refresh and year changes start one
 // (one at a time, guarded by `checking`); its task waits for the year's scan and then posts
-// the ending to the UI thread as one unit, where it runs under stateMu. Also the drive
-// state itself and the header's indicator that shows it.
-#include <mutex>
-
+// the ending to the screen as one unit. Also the drive state itself and the header's
+// indicator that shows it.
 #include "ui/app/app.h"
-#include "ui/widgets/ui_thread.h"
 
 namespace pixhaul::ui {
 
 namespace {
 
-// The end of a check, on the UI thread. The caller holds stateMu.
-void endCheckLocked(app& a, const std::string& year, std::uint64_t startEpoch,
-                    const CheckOutcome& outcome) {
-    // A check that outlives the window changes nothing, and `checking` stays set so that no
-    // further check starts.
+// The end of a check, on the UI thread.
+void endCheck(app& a, const std::string& year, std::uint64_t startEpoch,
+              const CheckOutcome& outcome) {
+    // Once the close flow has closed the window or is quitting, a check's end changes
+    // nothing, and `checking` stays set so that no further check starts.
     if (a.closed || a.quitting) return;
     if (!outcome.ok) {
         a.setDrive(driveNotResponding, a.mountRoot());  // scan root and cache stay
@@ -44,7 +41,7 @@ void app::setDrive(ui::driveState state, const std::string& root) {
     header.showDrive(state, root);
 }
 
-std::function<void()> app::startCheckLocked() {
+std::function<void()> app::beginCheck() {
     if (!checksOn || running || checking || closed || quitting) return {};
     checking = true;
     setDrive(driveChecking, mountRoot());
@@ -54,53 +51,37 @@ std::function<void()> app::startCheckLocked() {
             startEpoch = availCache.currentEpoch()] { self->finishCheck(y, startEpoch); };
 }
 
-void app::spawnCheck(std::function<void()> work) { spawn(std::move(work)); }
+void app::spawnCheck(std::function<void()> work) { services.spawn(std::move(work)); }
 
 void app::startCheck() {
-    std::function<void()> work;
-    {
-        std::lock_guard lock(stateMu);
-        work = startCheckLocked();
-    }
-    if (work) spawnCheck(std::move(work));
+    if (std::function<void()> work = beginCheck()) spawnCheck(std::move(work));
 }
 
 void app::refresh() {
-    std::function<void()> work;
-    {
-        std::lock_guard lock(stateMu);
-        availCache.drop();
-        work = startCheckLocked();
-    }
-    if (work) spawnCheck(std::move(work));
+    availCache.drop();
+    if (std::function<void()> work = beginCheck()) spawnCheck(std::move(work));
 }
 
 void app::yearChanged() {
     if (!checksOn) return;  // the form is still being filled with its defaults
-    std::function<void()> work;
-    {
-        std::lock_guard lock(stateMu);
-        if (availability().found && driveState() == driveConnected) {
-            applyAvailability();  // known year: no probe, the status stays
-            return;
-        }
-        work = startCheckLocked();
+    if (availability().found && driveState() == driveConnected) {
+        applyAvailability();  // known year: no probe, the status stays
+        return;
     }
-    if (work) spawnCheck(std::move(work));
+    if (std::function<void()> work = beginCheck()) spawnCheck(std::move(work));
 }
 
 void app::finishCheck(const std::string& checkYear, std::uint64_t startEpoch) {
     CheckOutcome outcome = await(checkYear);  // the long wait, with no lock held
-    postToUi([self = shared_from_this(), checkYear, startEpoch, outcome = std::move(outcome)] {
-        std::lock_guard lock(self->stateMu);
-        endCheckLocked(*self, checkYear, startEpoch, outcome);
+    ui.post([self = shared_from_this(), checkYear, startEpoch, outcome = std::move(outcome)] {
+        endCheck(*self, checkYear, startEpoch, outcome);
     });
 }
 
 CheckOutcome app::await(const std::string& year) {
     // The scan task keeps the whole record alive through its cache, as a waiter does.
     return awaitScan(std::shared_ptr<AvailabilityCache>(shared_from_this(), &availCache), year,
-                     probe, checkTimeout);
+                     services.probe, services.checkTimeout);
 }
 
 }  // namespace pixhaul::ui

@@ -1,7 +1,6 @@
 // The record's side of the close flow: the close request, the confirmation it may open,
 // keeping that confirmation's count current, and stop-and-quit with its bounded wait.
 #include <QMainWindow>
-#include <QPointer>
 #include <chrono>
 #include <memory>
 
@@ -21,7 +20,6 @@ constexpr std::chrono::milliseconds kQuitWait{5000};
 
 void app::closeRequested() {
     assertUiThread();
-    std::unique_lock lock(stateMu);
     if (quitting) return;
     const runControl::CountPair counts = run.counts();
     const CloseChoice choice =
@@ -31,13 +29,12 @@ void app::closeRequested() {
         return;
     }
     closed = true;
-    lock.unlock();
     closeWindow();
 }
 
 void app::showCloseConfirm(const QString& message) {
     assertUiThread();
-    if (closeDlg.load() != nullptr) return;  // the open one already shows the current counts
+    if (closeDlg != nullptr) return;  // the open one already shows the current counts
 
     const std::weak_ptr<app> self = weak_from_this();
     CloseDialog* dlg = newCloseDialog(win, message, [self] {
@@ -50,43 +47,36 @@ void app::showCloseConfirm(const QString& message) {
     std::function<void()> previous = dlg->onClosed();
     dlg->setOnClosed([self, confirm, dlg, previous = std::move(previous)] {
         if (const std::shared_ptr<app> a = self.lock()) {
-            closeConfirm* expected = confirm;
-            a->closeDlg.compare_exchange_strong(expected, nullptr);
+            if (a->closeDlg == confirm) a->closeDlg = nullptr;
         }
         if (previous) previous();
         dlg->deleteLater();
     });
 
-    closeDlg.store(confirm);
+    closeDlg = confirm;
     dlg->show();
 }
 
 void app::updateCloseMessage(const worker::Progress& report) {
     assertUiThread();
-    if (closeConfirm* confirm = closeDlg.load())
+    if (closeConfirm* confirm = closeDlg)
         confirm->msg->SetText(
             closeMessage(report.DoneFiles, report.TotalFiles, report.DoneBytes, report.TotalBytes));
 }
 
 void app::hideCloseConfirm() {
     assertUiThread();
-    if (closeConfirm* confirm = closeDlg.load()) confirm->dlg->hide();
+    if (closeConfirm* confirm = closeDlg) confirm->dlg->hide();
 }
 
 void app::stopAndQuit() {
     assertUiThread();
-    {
-        std::lock_guard lock(stateMu);
-        quitting = true;
-        footer.showStopping();
-    }
-    QPointer<QMainWindow> window = win;
-    // The wait holds no lock; the window closes whether the run ended or the time ran out.
-    spawn([self = shared_from_this(), window] {
+    quitting = true;
+    footer.showStopping();
+    // The window closes whether the run ended or the time ran out.
+    services.spawn([self = shared_from_this()] {
         self->run.stopAndWait(kQuitWait);
-        postToUi([self, window] {
-            if (window != nullptr) self->closeWindow();
-        });
+        self->ui.post([self] { self->closeWindow(); });
     });
 }
 

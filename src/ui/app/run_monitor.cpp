@@ -5,7 +5,6 @@
 #include <unistd.h>
 #endif
 
-#include <QCoreApplication>
 #include <QTimer>
 #include <cmath>
 #include <filesystem>
@@ -18,7 +17,6 @@
 #include "ui/run/end_status.h"
 #include "ui/run/follow_run.h"
 #include "ui/run/open_folder.h"
-#include "ui/widgets/background_tasks.h"
 #include "ui/widgets/ui_thread.h"
 #include "worker/base/paths.h"
 
@@ -62,31 +60,29 @@ void yieldToWindow() {
 
 // The run's end in the window; UI thread.
 void finish(app& a, const RunOutcome& o, const RunHandle& run) {
-    if (!a.activity.feed.screenAlive()) return;
     refreshPanel(a);  // the last lines and report first
-    {
-        std::lock_guard lock(a.stateMu);
-        const StatusMessage m = endStatus(o.result.copied, o.result.error, o.lastTotal,
-                                          o.progressSeen, o.lastLine, a.destPhrase());
-        a.setStatus(m.text, m.color);
-        if (!o.progressSeen) a.activity.clearCount();
-        a.activity.showEnded();
-        a.activity.showOpenFolder(folderExists(a.destBase));
-        if (o.result.error.is(worker::ErrNotConnected)) {
-            a.setDrive(driveNotConnected, a.mountRoot());
-            a.applyAvailability();
-        }
-        // No run left to confirm; during stop-and-quit the close flow owns the dialog.
-        if (a.closeDlg.load() != nullptr && !a.quitting) a.hideCloseConfirm();
-        a.setRunning(false);
+    const StatusMessage m = endStatus(o.result.copied, o.result.error, o.lastTotal, o.progressSeen,
+                                      o.lastLine, a.destPhrase());
+    a.setStatus(m.text, m.color);
+    if (!o.progressSeen) a.activity.clearCount();
+    a.activity.showEnded();
+    a.activity.showOpenFolder(folderExists(a.services.destBase));
+    if (o.result.error.is(worker::ErrNotConnected)) {
+        a.setDrive(driveNotConnected, a.mountRoot());
+        a.applyAvailability();
     }
-    if (o.result.copied > 0 && !run.stop.stop_requested()) openFolder(a.destBase);
+    // No run left to confirm; during stop-and-quit the close flow owns the dialog.
+    if (a.closeDlg != nullptr && !a.quitting) a.hideCloseConfirm();
+    a.setRunning(false);
+    if (o.result.copied > 0 && !run.stop.stop_requested())
+        openFolder(a.services.openFolder, a.services.destBase);
 }
 
 }  // namespace
 
 void startMonitor(std::shared_ptr<app> a, RunHandle run, worker::Config job) {
-    startDetached([a = std::move(a), run = std::move(run), job = std::move(job)]() mutable {
+    app* const owner = a.get();
+    owner->services.spawn([a = std::move(a), run = std::move(run), job = std::move(job)]() mutable {
         yieldToWindow();
         app* record = a.get();
         RunOutcome outcome = followRun(
@@ -106,22 +102,22 @@ void startMonitor(std::shared_ptr<app> a, RunHandle run, worker::Config job) {
                     },
             });
         auto ender = std::make_shared<RunEnder>(std::move(a), std::move(run));
-        // The application object outlives the window, so the finish is never lost; it
-        // checks that the screen is still there.
-        postToUi([ender, outcome = std::move(outcome)] { finish(*ender->a, outcome, ender->run); });
+        // Dropped with the screen, the finish still ends the run through its ender.
+        record->ui.post(
+            [ender, outcome = std::move(outcome)] { finish(*ender->a, outcome, ender->run); });
     });
 }
 
 void queuePanelRefresh(const std::shared_ptr<app>& a) {
     if (!a->activity.feed.claimRefresh()) return;
-    // The refresh itself checks that the screen is still there.
-    postToUi([a] {
+    a->ui.post([a] {
         const qint64 since = a->activity.feed.sinceLastRefresh();
         if (since >= kRefreshGap) {
             refreshPanel(*a);
             return;
         }
-        QTimer::singleShot(static_cast<int>(kRefreshGap - since), QCoreApplication::instance(),
+        // The timer ends with the screen, as the post does.
+        QTimer::singleShot(static_cast<int>(kRefreshGap - since), a->ui.object(),
                            [a] { refreshPanel(*a); });
     });
 }
@@ -131,7 +127,6 @@ void refreshPanel(app& a) {
     const std::optional<worker::Progress> report = a.activity.feed.beginRefresh();
     const auto planning = a.activity.feed.takePlanning();
     a.activity.feed.markRefresh();
-    if (!a.activity.feed.screenAlive()) return;
     if (planning) a.activity.showPlanning(planning->first, planning->second);
     if (report) {
         a.activity.showReport(*report);

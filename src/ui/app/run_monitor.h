@@ -7,8 +7,8 @@
 // after an uncancelled run that copied files. Whatever happens, the run then ends: its
 // cancel operation is called, then `end` of the run control.
 //
-// Thread-safety: startMonitor is called on the UI thread, under stateMu, by start;
-// queuePanelRefresh from any thread; refreshPanel on the UI thread.
+// Thread-safety: startMonitor is called on the UI thread by start; queuePanelRefresh from
+// any thread; refreshPanel on the UI thread.
 
 #include <memory>
 

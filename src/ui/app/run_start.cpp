@@ -22,16 +22,15 @@ void app::runTapped() {
 void app::start() {
     assertUiThread();
     hover->hide();
-    std::lock_guard lock(stateMu);
     // Presses the current state does not allow are ignored without a word.
     if (driveState() != driveConnected || checking || running || quitting || closed ||
         !footer.startEnabled())
         return;
-    if (destBase.empty()) {
+    if (services.destBase.empty()) {
         setStatus("Failed: no home folder to save into", "error");
         return;
     }
-    worker::Config job = form.config(mountRoot(), destBase);
+    worker::Config job = form.config(mountRoot(), services.destBase);
     std::stop_source stop;
     std::function<void()> cancel = [stop]() mutable { stop.request_stop(); };
     std::shared_ptr<RunTicket> ticket = run.begin(cancel);
@@ -69,6 +68,8 @@ void app::setStatus(const std::string& message, const std::string& colorName) {
     activity.showStatus(QString::fromStdString(message), QString::fromStdString(colorName));
 }
 
-std::string app::destPhrase() const { return destPhraseOf(worker::destinationPlaceOf(destBase)); }
+std::string app::destPhrase() const {
+    return destPhraseOf(worker::destinationPlaceOf(services.destBase));
+}
 
 }  // namespace pixhaul::ui

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QPoint>
 #include <QRect>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QStringList>
 #include <utility>
@@ -25,17 +26,7 @@ constexpr int kPopupWidth = 420;
 
 // Sets `syncing` for a scope and restores its previous value on every way out, so a nested
 // scope never clears the flag of the scope around it.
-class SyncScope {
-  public:
-    explicit SyncScope(std::atomic<bool>& flag) : flag_(flag), was_(flag.exchange(true)) {}
-    ~SyncScope() { flag_.store(was_); }
-    SyncScope(const SyncScope&) = delete;
-    SyncScope& operator=(const SyncScope&) = delete;
-
-  private:
-    std::atomic<bool>& flag_;
-    bool was_;
-};
+using SyncScope = QScopedValueRollback<bool>;
 
 bool entry(const std::map<std::string, bool>& map, const std::string& folder) {
     const auto it = map.find(folder);
@@ -74,34 +65,27 @@ void brandPicker::open() {
 }
 
 void brandPicker::clear() {
-    {
-        std::lock_guard lock(mu);
-        for (auto& [folder, on] : selected) on = false;
-    }
+    for (auto& [folder, on] : selected) on = false;
     refreshLabels();
     if (onChange) onChange();
 }
 
 void brandPicker::setAvailability(std::function<bool(const std::string&)> available) {
     assertUiThread();
-    // Ask the predicate before taking the lock: it may be slow, and mu is a leaf lock.
     std::vector<std::pair<std::string, bool>> answers;
     answers.reserve(checks.size());
     for (const auto& [folder, check] : checks)
         answers.emplace_back(folder, available && !available(folder));
 
     std::vector<std::string> nowMissing;
-    {
-        std::lock_guard lock(mu);
-        for (const auto& [folder, isGone] : answers) {
-            missing[folder] = isGone;
-            if (!isGone) continue;
-            selected[folder] = false;
-            nowMissing.push_back(folder);
-        }
+    for (const auto& [folder, isGone] : answers) {
+        missing[folder] = isGone;
+        if (!isGone) continue;
+        selected[folder] = false;
+        nowMissing.push_back(folder);
     }
     {
-        SyncScope scope(syncing);
+        SyncScope scope(syncing, true);
         for (const std::string& folder : nowMissing) checks.at(folder)->setChecked(false);
     }
     refreshLabels();
@@ -120,14 +104,10 @@ void brandPicker::setEnabled(bool on) {
 
 void brandPicker::refreshLabels() {
     assertUiThread();
-    SyncScope scope(syncing);
-    std::map<std::string, bool> chosenNow;
-    std::map<std::string, bool> missingNow;
-    {
-        std::lock_guard lock(mu);
-        chosenNow = selected;
-        missingNow = missing;
-    }
+    SyncScope scope(syncing, true);
+    // Copies: setting a box below must not change what this pass reads.
+    const std::map<std::string, bool> chosenNow = selected;
+    const std::map<std::string, bool> missingNow = missing;
 
     for (const auto& [folder, check] : checks) {
         const bool gone = entry(missingNow, folder);
@@ -165,7 +145,6 @@ void brandPicker::refreshField() {
 
 std::vector<std::string> brandPicker::folders() const {
     std::vector<std::string> out;
-    std::lock_guard lock(mu);
     for (const worker::BrandGroup& group : worker::BrandGroups)
         for (const worker::Brand& brand : group.Brands)
             if (entry(selected, brand.Folder)) out.push_back(brand.Folder);
@@ -174,7 +153,6 @@ std::vector<std::string> brandPicker::folders() const {
 
 std::vector<std::string> brandPicker::labels() const {
     std::vector<std::string> out;
-    std::lock_guard lock(mu);
     for (const worker::BrandGroup& group : worker::BrandGroups)
         for (const worker::Brand& brand : group.Brands)
             if (entry(selected, brand.Folder))
@@ -182,21 +160,14 @@ std::vector<std::string> brandPicker::labels() const {
     return out;
 }
 
-bool brandPicker::isSelected(const std::string& folder) const {
-    std::lock_guard lock(mu);
-    return entry(selected, folder);
-}
+bool brandPicker::isSelected(const std::string& folder) const { return entry(selected, folder); }
 
 void brandPicker::setSelected(const std::string& folder, bool on) {
-    std::lock_guard lock(mu);
     if (on && entry(missing, folder)) return;
     selected[folder] = on;
 }
 
-bool brandPicker::isMissing(const std::string& folder) const {
-    std::lock_guard lock(mu);
-    return entry(missing, folder);
-}
+bool brandPicker::isMissing(const std::string& folder) const { return entry(missing, folder); }
 
 void brandPicker::changedByUser(const std::string& folder, bool on) {
     if (syncing) return;
@@ -208,7 +179,7 @@ void brandPicker::changedByUser(const std::string& folder, bool on) {
 void brandPicker::parentChanged(const worker::BrandGroup& group, bool checked) {
     if (syncing) return;
     {
-        SyncScope scope(syncing);
+        SyncScope scope(syncing, true);
         for (const worker::Brand& brand : group.Brands) {
             if (isMissing(brand.Folder)) continue;
             setSelected(brand.Folder, checked);

@@ -7,24 +7,16 @@
 // tickable, and dropped from the selection. The picker owns the selection; the rest of the
 // program reads it through folders() and labels().
 //
-// Thread-safety:
-//  - `mu` guards `selected` and `missing` and is held only around map accesses, never while
-//    touching a widget or running a callback. folders(), labels(), isSelected(), isMissing()
-//    and setSelected() may be called from any thread.
-//  - `syncing` is atomic; while set, the check boxes' change callbacks do nothing, so changes
-//    the program makes to the boxes never reach setSelected, refreshLabels or onChange.
-//  - Everything else (the widgets, and every operation that changes them: open, clear,
-//    setAvailability, setEnabled, refreshLabels, parentChanged) is UI-thread only; the
-//    widget operations assert it.
+// Thread-safety: UI thread only, the selection included; the widget operations assert it.
+// While `syncing` is set, the check boxes' change callbacks do nothing, so changes the
+// program makes to the boxes never reach setSelected, refreshLabels or onChange.
 #pragma once
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <atomic>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -95,11 +87,10 @@ class brandPicker final : public QObject {
     void refreshField();
     void changedByUser(const std::string& folder, bool on);  // a brand's box changed
 
-    mutable std::mutex mu;
-    std::map<std::string, bool> selected;  // guarded by mu; no entry: not chosen
-    std::map<std::string, bool> missing;   // guarded by mu; no entry: not missing
+    std::map<std::string, bool> selected;  // no entry: not chosen
+    std::map<std::string, bool> missing;   // no entry: not missing
 
-    std::atomic<bool> syncing{false};
+    bool syncing = false;
     const std::function<void()> onChange;
 
     std::vector<QCheckBox*> focusOrder_;  // every check box, top to bottom

@@ -2,10 +2,9 @@
 // DriveStatus: the filespace state a check found and the mount root a copy run is given as
 // its scan root, always written together.
 //
-// Thread-safety: every member may be called from any thread; `driveMu` is a leaf lock held
-// only around the two fields.
+// Thread-safety: UI thread only (a check's end sets it there, and a run reads its root
+// there as it starts).
 
-#include <mutex>
 #include <string>
 
 #include "ui/drive/drive_types.h"
@@ -17,9 +16,8 @@ struct DriveStatus {
     driveState state() const;
     std::string root() const;
 
-    mutable std::mutex driveMu;
-    driveState drive = driveChecking;  // guarded by driveMu
-    std::string scanRoot;              // guarded by driveMu
+    driveState drive = driveChecking;
+    std::string scanRoot;
 };
 
 }  // namespace pixhaul::ui

@@ -49,7 +49,7 @@ void hoverLayer::buildCard() {
     title_ = newText(QString(), QStringLiteral("foreground"), QStringLiteral("text"));
     FontStyle bold;
     bold.bold = true;
-    title_->setStyle(bold);
+    title_->setFontStyle(bold);
     body_ = new TipBody;
     // Background first, content second: the later child of a grid cell is drawn on top.
     auto* stack = new QGridLayout(card_);

@@ -72,13 +72,6 @@ QSize hoverTip::sizeHint() const { return QWidget::sizeHint().expandedTo(kSmalle
 
 hoverLayer* hoverTip::layer() const { return layer_.data(); }
 
-void hoverTip::setTitle(const QString& title) {
-    if (title == title_) return;
-    title_ = title;
-    refreshName();
-    reshowIfOwner();
-}
-
 void hoverTip::setSpokenName(const QString& name) {
     spokenName_ = name;
     refreshName();

@@ -26,8 +26,7 @@ class hoverTip : public QWidget {
              QWidget* parent = nullptr);
     ~hoverTip() override;
 
-    // Change the card's title or text; an open card for this tip shows the change at once.
-    void setTitle(const QString& title);
+    // Change the card's text; an open card for this tip shows the change at once.
     void setText(const QString& text);
 
     // The name screen readers give the tip instead of its title; empty: the title.

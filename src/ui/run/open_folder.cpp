@@ -5,15 +5,9 @@
 #include <QProcess>
 #include <QString>
 #include <QUrl>
-#include <utility>
 
 namespace pixhaul::ui {
 namespace {
-
-FolderOpener& currentOpener() {
-    static FolderOpener opener;
-    return opener;
-}
 
 bool blank(const std::string& s) { return s.find_first_not_of(" \t\r\n\f\v") == std::string::npos; }
 
@@ -29,17 +23,13 @@ void openInFileBrowser(const std::string& path) {
 #endif
 }
 
-void openFolder(const std::string& path) {
+void openFolder(const FolderOpener& opener, const std::string& path) {
     if (blank(path)) return;
-    if (const FolderOpener& opener = currentOpener()) {
+    if (opener) {
         opener(path);
         return;
     }
     openInFileBrowser(path);
-}
-
-FolderOpener setFolderOpener(FolderOpener opener) {
-    return std::exchange(currentOpener(), std::move(opener));
 }
 
 }  // namespace pixhaul::ui

@@ -3,7 +3,8 @@
 // default handler elsewhere. Nothing goes through a shell, and the browser is not waited
 // for; a failure to start it is ignored.
 //
-// The opener is replaceable so that tests can see the call instead of starting a browser.
+// The opener comes with the screen's services (ui/app/services.h), so that tests see the
+// call instead of starting a browser.
 //
 // Thread-safety: UI thread only.
 
@@ -15,11 +16,8 @@ namespace pixhaul::ui {
 using FolderOpener = std::function<void(const std::string& path)>;
 
 // Does nothing for a path that is empty or only white space; otherwise hands the path,
-// untrimmed, to the current opener.
-void openFolder(const std::string& path);
-
-// Installs `opener` (empty: the system's again) and returns the one it replaces.
-FolderOpener setFolderOpener(FolderOpener opener);
+// untrimmed, to `opener` (empty: the system's).
+void openFolder(const FolderOpener& opener, const std::string& path);
 
 // The system's opener.
 void openInFileBrowser(const std::string& path);

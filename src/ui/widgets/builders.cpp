@@ -19,7 +19,7 @@ constexpr float kFieldHeight = 40;
 themedText* heading(const QString& title) {
     themedText* text =
         newText(title.toUpper(), QStringLiteral("pixhaul-muted"), QStringLiteral("helperText"));
-    text->setStyle(FontStyle{.bold = true});
+    text->setFontStyle(FontStyle{.bold = true});
     text->setTracking(kHeadingTracking);
     return text;
 }

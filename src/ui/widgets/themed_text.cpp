@@ -37,7 +37,7 @@ void themedText::setSizeName(const QString& sizeName) {
     refresh();
 }
 
-void themedText::setStyle(FontStyle style) {
+void themedText::setFontStyle(FontStyle style) {
     style_ = style;
     refresh();
 }
@@ -46,13 +46,6 @@ void themedText::setTracking(float tracking) {
     if (tracking == tracking_) return;
     tracking_ = tracking;
     refresh();
-}
-
-void themedText::setAlign(TextAlign align) {
-    if (align == align_) return;
-    align_ = align;
-    layoutParts();
-    update();
 }
 
 QSize themedText::minimumSizeHint() const {

@@ -40,9 +40,8 @@ class themedText : public QWidget {
     void SetColor(const QString& colorName);
 
     void setSizeName(const QString& sizeName);
-    void setStyle(FontStyle style);
+    void setFontStyle(FontStyle style);
     void setTracking(float tracking);
-    void setAlign(TextAlign align);
 
     const QString& text() const { return text_; }
     const QString& color() const { return color_; }

@@ -1,18 +1,30 @@
 #pragma once
-// The one seam between background tasks and the screen.
+// The one seam between background tasks and the screen, and the threading rule it keeps.
 //
-// Widgets are changed on the UI thread only: every setter of the program's widgets, and
-// every operation of the screen that changes widgets, asserts it in debug builds. A
-// background task (a filespace check, a run's monitor, the quit task) that has something to
-// show posts one closure with postToUi; the closure runs on the UI thread, behind every
-// closure posted before it, so a group of changes arrives as one unit and in order.
+// The rule: the screen's state lives on the UI thread. Every widget, and every field of the
+// screen's records that only the UI thread reads or writes (the check, run and close flags,
+// the drive state, the brand picker's selection, the open confirmation), has no lock and no
+// atomic. A lock stays only where a background thread really reads or writes (the run log,
+// the panel feed, the run control, the plan index, the availability cache), and each field
+// it covers says "guarded by" that lock. Background work (a filespace check, a run's
+// monitor, the quit wait) touches no widget: it reaches the screen only by posting a closure
+// through the screen's UiContext. The closure runs on the UI thread behind every closure
+// posted before it, so a group of changes arrives as one unit and in order; the context
+// object is a child of the screen's root widget, so once the screen is gone Qt drops what is
+// still queued for it (destroying, not running, each closure), and no closure checks by hand
+// whether the screen is still there. Widget setters assert the UI thread in debug builds.
 //
-// Thread-safety: postToUi and onUiThread may be called from any thread.
+// Thread-safety: onUiThread and UiContext::post from any thread; UiContext's constructor
+// and object() on the UI thread.
 
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
+#include <memory>
+#include <mutex>
 #include <utility>
+
+class QObject;
 
 namespace pixhaul::ui {
 
@@ -24,12 +36,38 @@ inline bool onUiThread() {
 
 inline void assertUiThread() { Q_ASSERT_X(onUiThread(), "ui", "widgets change on the UI thread"); }
 
-// Runs `change` on the UI thread, queued behind earlier posts, even when called there. Once
-// the application object is gone the change is dropped.
-template <typename F>
-void postToUi(F&& change) {
-    if (QCoreApplication* application = QCoreApplication::instance())
-        QMetaObject::invokeMethod(application, std::forward<F>(change), Qt::QueuedConnection);
-}
+// The screen's end of the seam: a context object owned by `owner` (the screen's root
+// widget) that background tasks post their closures to. Copies share the one context.
+class UiContext {
+  public:
+    // Posts nowhere: every closure is dropped.
+    UiContext();
+    // Makes the context object as a child of `owner`. UI thread.
+    explicit UiContext(QObject* owner);
+
+    // Runs `change` on the UI thread, queued behind earlier posts, even when called there;
+    // dropped once the owner is gone. Any thread.
+    template <typename F>
+    void post(F&& change) const {
+        std::lock_guard lock(target_->mu);
+        if (target_->object != nullptr)
+            QMetaObject::invokeMethod(target_->object, std::forward<F>(change),
+                                      Qt::QueuedConnection);
+    }
+
+    // The context object itself, for timers and connections that must end with the screen;
+    // nullptr once the owner is gone. UI thread.
+    QObject* object() const;
+
+  private:
+    class Object;
+    // Shared with the context object, which clears `object` as it is destroyed, before Qt
+    // drops the closures still queued for it: no post can reach a freed object.
+    struct Target {
+        std::mutex mu;
+        QObject* object = nullptr;  // guarded by mu
+    };
+    std::shared_ptr<Target> target_;
+};
 
 }  // namespace pixhaul::ui
