@@ -76,7 +76,6 @@ QWidget* ActivityPanel::buildActivity(std::shared_ptr<const RunLog> log,
                      "idleText");
 
     logList = newLogList(std::move(log));
-    feed.attach(logList);
     QWidget* card = stack(
         {newRect(QStringLiteral("pixhaul-field"), QString(), 8), inset(10, 14, 10, 14, logList)});
     card->setMinimumHeight(kLogMinHeight);

@@ -7,12 +7,9 @@
 // where it would have without batching.
 //
 // Thread-safety: setProgress, claimRefresh and beginRefresh from any thread (`mu` is a leaf
-// lock around the newest report); attach, screenAlive, sinceLastRefresh and markRefresh on
-// the UI thread only.
+// lock around the newest report); sinceLastRefresh and markRefresh on the UI thread only.
 
 #include <QElapsedTimer>
-#include <QPointer>
-#include <QWidget>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -25,9 +22,6 @@ namespace pixhaul::ui {
 
 class PanelFeed {
   public:
-    // The widget whose life is the screen's: refreshes are skipped once it is gone.
-    void attach(QWidget* screen) { screen_ = screen; }
-    bool screenAlive() const { return !screen_.isNull(); }
     // Milliseconds since the last refresh began (UI thread); large before the first.
     qint64 sinceLastRefresh() const {
         return sinceRefresh_.isValid() ? sinceRefresh_.elapsed() : 1 << 30;
@@ -60,7 +54,6 @@ class PanelFeed {
     }
 
   private:
-    QPointer<QWidget> screen_;    // UI thread only
     QElapsedTimer sinceRefresh_;  // UI thread only
     std::mutex mu;
     std::optional<worker::Progress> progress_;                       // guarded by mu

@@ -44,6 +44,7 @@ void RichText::setSegments(std::vector<RichSegment> segments) {
     assertUiThread();
     if (segments == segments_) return;
     segments_ = std::move(segments);
+    cachedWidth_ = -1;
     followDrawnText(this, plainText());
     updateGeometry();
     update();
@@ -80,10 +81,13 @@ float RichText::layoutLines(QTextLayout& layout, float width) const {
 }
 
 int RichText::heightForWidth(int width) const {
+    if (width == cachedWidth_) return cachedHeight_;
     const float pad = padding();
     QTextLayout layout(plainText());
     const float h = layoutLines(layout, static_cast<float>(width) - 2 * pad);
-    return static_cast<int>(std::ceil(h + 2 * pad));
+    cachedWidth_ = width;
+    cachedHeight_ = static_cast<int>(std::ceil(h + 2 * pad));
+    return cachedHeight_;
 }
 
 int RichText::lineCount() const {
@@ -114,6 +118,7 @@ void RichText::paintEvent(QPaintEvent*) {
 
 void RichText::refresh() {
     font_ = themeFont(this);
+    cachedWidth_ = -1;
     updateGeometry();
     update();
 }

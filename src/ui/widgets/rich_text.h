@@ -55,6 +55,10 @@ class RichText : public QWidget {
 
     std::vector<RichSegment> segments_;
     QFont font_;
+    // The last width asked for and its height: layouts ask many times per pass, and the
+    // answer changes only with the text, the font or the theme (which clear it).
+    mutable int cachedWidth_ = -1;
+    mutable int cachedHeight_ = 0;
 };
 
 }  // namespace pixhaul::ui
