@@ -24,6 +24,10 @@ std::string productTypeRel() {
 }
 
 void addSkus(const testing::TempTree& tree, int skus, int filesPerSku, std::int64_t size) {
+    addSkus(tree.root(), skus, filesPerSku, size);
+}
+
+void addSkus(const fs::path& root, int skus, int filesPerSku, std::int64_t size) {
     // One file's bytes, written as often as needed: building a 40 MB text per file would
     // take longer than the copies measured.
     std::string bytes(static_cast<std::size_t>(size), '\0');
@@ -32,7 +36,8 @@ void addSkus(const testing::TempTree& tree, int skus, int filesPerSku, std::int6
         char sku[16];
         std::snprintf(sku, sizeof sku, "SKU%04d", s);
         const fs::path dir =
-            tree.dir(productTypeRel() + "/" + sku + "/product_images/images/renders");
+            root / (productTypeRel() + "/" + sku + "/product_images/images/renders");
+        fs::create_directories(dir);
         for (int f = 0; f < filesPerSku; ++f) {
             std::ofstream out(dir / ("render_" + std::to_string(f) + ".tif"), std::ios::binary);
             out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

@@ -36,6 +36,8 @@ std::string productTypeRel();
 // `skus` SKU folders (SKU0000, SKU0001, ...) with `filesPerSku` renders of `size` bytes
 // each under `root`/productTypeRel(). Every file has the same bytes; the copies do not care.
 void addSkus(const testing::TempTree& tree, int skus, int filesPerSku, std::int64_t size);
+// The same under any folder.
+void addSkus(const std::filesystem::path& root, int skus, int filesPerSku, std::int64_t size);
 
 // The job that copies every render of the tree's vault to `destBase`.
 worker::Config renderJob(const std::string& scanRoot, const std::string& destBase);
