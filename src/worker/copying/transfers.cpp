@@ -44,13 +44,15 @@ enum class Phase {
 
 // One file's copy, shared by the run's thread and the copying thread that took it.
 struct Transfer {
-    Transfer(std::int64_t i, PlannedCopy f, int worker, PumpSettings p)
-        : index(i), file(std::move(f)), copier(worker), pump(p) {}
+    Transfer(std::int64_t i, PlannedCopy f, int worker, PumpSettings p,
+             std::shared_ptr<KnownFolders> known)
+        : index(i), file(std::move(f)), copier(worker), pump(p), folders(std::move(known)) {}
     const std::int64_t index;
     // Its own copies: a copying thread given up may outlive the run.
     const PlannedCopy file;
     const int copier;  // the copying thread that took it
     const PumpSettings pump;
+    const std::shared_ptr<KnownFolders> folders;
     const Clock::time_point taken = Clock::now();
     std::stop_source stop;     // this copy alone: given up, or the run halted once it started
     std::int64_t written = 0;  // bytes written so far; the copying thread's own
@@ -99,6 +101,7 @@ class CopyPhase {
     const std::vector<PlannedCopy>& files_;
     const RunOptions options_;
     PumpSettings pump_;
+    const std::shared_ptr<KnownFolders> folders_ = std::make_shared<KnownFolders>();
     std::atomic<bool> stalledOut_{false};
     // What the tuner is fed: bytes written, copies ended, and copies the filespace kept
     // waiting for a good part of the stall bound.
@@ -184,8 +187,8 @@ std::shared_ptr<Transfer> CopyPhase::take(int copier) {
         return nullptr;
     }
     const std::int64_t index = next_++;
-    auto t =
-        std::make_shared<Transfer>(index, files_[static_cast<std::size_t>(index)], copier, pump_);
+    auto t = std::make_shared<Transfer>(index, files_[static_cast<std::size_t>(index)], copier,
+                                        pump_, folders_);
     inFlight_.emplace(index, t);
     return t;
 }
@@ -203,7 +206,7 @@ bool CopyPhase::copy(const std::shared_ptr<Transfer>& t) {
             }
             started(*t);
         },
-        t->pump);
+        t->pump, t->folders.get());
     {
         std::lock_guard lock(t->mu);
         if (t->givenUp) return false;
