@@ -29,7 +29,7 @@ using ProgressFn = std::function<void(const Progress&)>;
 // move the number between 1 and kMostTransfers (see transfer_tuner.h; the figures are in
 // bench/latency_bench.cpp and bench/local_copy_bench.cpp).
 inline constexpr int kTransfers = 4;
-inline constexpr int kMostTransfers = 32;
+inline constexpr int kMostTransfers = 48;
 
 struct RunOptions {
     // 0: tuned while the run goes; n > 0: exactly n at once (1: one file after the other).
