@@ -84,6 +84,7 @@ class CopyPhase {
     bool giveUp(Transfer& t, FileEnd how);
     void stopIfStarted(Transfer& t);
     void noteSlow(Transfer& t);
+    static bool stillOpening(Transfer& t);
     void tune(const std::vector<std::shared_ptr<Transfer>>& inFlight, Clock::time_point now);
 
     // ---- on a copying thread ----
@@ -104,7 +105,7 @@ class CopyPhase {
     const std::shared_ptr<KnownFolders> folders_ = std::make_shared<KnownFolders>();
     std::atomic<bool> stalledOut_{false};
     // What the tuner is fed: bytes written, copies ended, and copies the filespace kept
-    // waiting for a good part of the stall bound.
+    // waiting (a quarter of the stall bound for their source to open, or a stalled read).
     std::atomic<std::int64_t> bytes_{0};
     std::atomic<std::int64_t> ended_{0};
     std::atomic<std::int64_t> slow_{0};
@@ -309,7 +310,7 @@ void CopyPhase::tune(const std::vector<std::shared_ptr<Transfer>>& inFlight,
                      Clock::time_point now) {
     if (options_.stallBound.count() > 0) {
         for (const std::shared_ptr<Transfer>& t : inFlight)
-            if (now - t->taken >= options_.stallBound / 4) noteSlow(*t);
+            if (now - t->taken >= options_.stallBound / 4 && stillOpening(*t)) noteSlow(*t);
     }
     if (tuner_.observe(now - began_, {bytes_.load(), ended_.load(), slow_.load()})) {
         {
@@ -328,7 +329,13 @@ void CopyPhase::tune(const std::vector<std::shared_ptr<Transfer>>& inFlight,
         if (!startCopier()) break;
 }
 
-// A copy kept waiting this long says the filespace is struggling; each copy says so once.
+bool CopyPhase::stillOpening(Transfer& t) {
+    std::lock_guard lock(t.mu);
+    return t.phase == Phase::Opening;
+}
+
+// A copy kept waiting this long (for its source to open, or by a read that stalled) says
+// the filespace is struggling; each copy says so once.
 void CopyPhase::noteSlow(Transfer& t) {
     if (!t.slowNoted.exchange(true)) slow_.fetch_add(1, std::memory_order_relaxed);
 }
