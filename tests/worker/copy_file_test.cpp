@@ -442,7 +442,7 @@ TEST_F(CopyFileTest, AKnownFolderThatWentIsMadeAgain) {
     Copier first;
     first.folders = &known;
     ASSERT_FALSE(first.copy(textOf(src), dest, 70'000).error);
-    EXPECT_TRUE(known.has(textOf(pathOf(dest).parent_path())));
+    EXPECT_EQ(known.made(textOf(pathOf(dest).parent_path())), true);
 
     fs::remove_all(tree.root() / "out");
     Copier again;

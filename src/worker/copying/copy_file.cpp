@@ -17,16 +17,21 @@ namespace fs = std::filesystem;
 namespace {
 
 // The destination's folder, made with its parents where missing; a folder in `known` is
-// taken to be there.
-Error ensureParent(const std::string& dest, KnownFolders* known) {
+// taken to be there. `made`, if given, says whether this copy or another sharing `known`
+// made it.
+Error ensureParent(const std::string& dest, KnownFolders* known, bool* made = nullptr) {
     const fs::path dir = pathOf(dest).parent_path();
     if (dir.empty()) return {};
     const std::string text = textOf(dir);
-    if (known && known->has(text)) return {};
+    if (const std::optional<bool> before = known ? known->made(text) : std::nullopt) {
+        if (made) *made = *before;
+        return {};
+    }
     std::error_code ec;
-    fs::create_directories(longPath(dir), ec);
+    const bool created = fs::create_directories(longPath(dir), ec);
     if (ec) return Error::path("mkdir", text, ec);
-    if (known) known->add(text);
+    if (known) known->add(text, created);
+    if (made) *made = created;
     return {};
 }
 
@@ -113,14 +118,16 @@ bool alreadyThere(const PlannedCopy& file) {
            sameStamp(there.stamp, FileStamp{file.Size, file.Modified});
 }
 
-bool KnownFolders::has(const std::string& folder) const {
+std::optional<bool> KnownFolders::made(const std::string& folder) const {
     std::lock_guard lock(mu_);
-    return folders_.count(folder) > 0;
+    const auto it = folders_.find(folder);
+    if (it == folders_.end()) return std::nullopt;
+    return it->second;
 }
 
-void KnownFolders::add(const std::string& folder) {
+void KnownFolders::add(const std::string& folder, bool made) {
     std::lock_guard lock(mu_);
-    folders_.insert(folder);
+    folders_.emplace(folder, made);
 }
 
 CopyOutcome copyFile(const std::stop_token& cancel, const PlannedCopy& file, const ChunkFn& onChunk,
@@ -130,14 +137,15 @@ CopyOutcome copyFile(const std::stop_token& cancel, const PlannedCopy& file, con
     part.text = partPathFor(file.Dest);
     part.path = longPath(pathOf(part.text));
 
-    if (alreadyThere(file)) {
+    // In a folder the run has just made, nothing can be there yet.
+    bool newFolder = false;
+    if (Error err = ensureParent(file.Dest, folders, &newFolder)) return {false, err};
+    if (!newFolder && alreadyThere(file)) {
         // A ".part" left by an interrupted run is stale once the file is complete.
         std::error_code ignored;
         fs::remove(part.path, ignored);
         return {false, {}};
     }
-    if (Error err = ensureParent(file.Dest, folders)) return {false, err};
-
     // Shared with the pump's readers, which may outlive this call on a hung read.
     auto in = std::make_shared<SourceFile>();
     if (Error err = SourceFile::openForReading(file.Src, *in)) return {false, err};

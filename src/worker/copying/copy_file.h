@@ -7,16 +7,17 @@
 // whose size is not the planned one when opened or when read to its end never lands. A
 // failure or a stop removes the ".part" file; a stop seen before the ".part" is made makes
 // none. The destination's folder is made before the source is opened; copies that share
-// KnownFolders look at each folder once, and a folder that goes missing later is made again
-// when its ".part" cannot be created. The bytes go through the chunk pump (1 MiB chunks, a few read
-// ahead, or the kernel's own copy between local files), so memory stays at a few MiB per call.
-// copyFile runs on the caller's thread, apart from the pump's readers; the stop token may be set
-// from any thread and is polled before each chunk.
+// KnownFolders look at each folder once (and at no destination in a folder they made), and
+// a folder that goes missing later is made again when its ".part" cannot be created. The bytes go
+// through the chunk pump (1 MiB chunks, a few read ahead, or the kernel's own copy between local
+// files), so memory stays at a few MiB per call. copyFile runs on the caller's thread, apart from
+// the pump's readers; the stop token may be set from any thread and is polled before each chunk.
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
-#include <set>
+#include <optional>
 #include <stop_token>
 #include <string>
 
@@ -35,15 +36,17 @@ struct CopyOutcome {
     bool partRemoved = false;  // with an error: a ".part" of this copy existed and is gone
 };
 
-// The destination folders that copies sharing this have made sure of. Thread-safe.
+// The destination folders that copies sharing this have made sure of, and which of them
+// they made (nothing can be there yet in those). Thread-safe.
 class KnownFolders {
   public:
-    bool has(const std::string& folder) const;
-    void add(const std::string& folder);
+    // Nothing when `folder` is not known; whether these copies made it when it is.
+    std::optional<bool> made(const std::string& folder) const;
+    void add(const std::string& folder, bool made);
 
   private:
     mutable std::mutex mu_;
-    std::set<std::string> folders_;  // guarded by mu_
+    std::map<std::string, bool> folders_;  // guarded by mu_
 };
 
 // The destination is a regular file with the planned size and time: the file already copied.
