@@ -7,7 +7,7 @@
 // local disk more copies only cost CPU, so the count stays small there.
 //
 // A pure unit: it sees only the run's running totals and the time, never a thread or a
-// file. The same rule serves the reads kept in flight per large file.
+// file.
 //
 // Thread-safety: none; one owner calls it.
 
@@ -16,10 +16,11 @@
 
 namespace pixhaul::worker {
 
+// A run passes its own figures (kTransfers, kMostTransfers in run.h).
 struct TunerLimits {
     int start = 4;  // in flight before anything is measured
     int least = 1;
-    int most = 32;
+    int most = 48;
     // A window of measurement lasts at least `window`, and until each copy in flight has
     // ended about once or `longest` has passed (large files).
     std::chrono::milliseconds window{100};
