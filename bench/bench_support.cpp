@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -24,6 +26,10 @@ std::string productTypeRel() {
 }
 
 void addSkus(const testing::TempTree& tree, int skus, int filesPerSku, std::int64_t size) {
+    addSkus(tree.root(), skus, filesPerSku, size);
+}
+
+void addSkus(const fs::path& root, int skus, int filesPerSku, std::int64_t size) {
     // One file's bytes, written as often as needed: building a 40 MB text per file would
     // take longer than the copies measured.
     std::string bytes(static_cast<std::size_t>(size), '\0');
@@ -32,7 +38,8 @@ void addSkus(const testing::TempTree& tree, int skus, int filesPerSku, std::int6
         char sku[16];
         std::snprintf(sku, sizeof sku, "SKU%04d", s);
         const fs::path dir =
-            tree.dir(productTypeRel() + "/" + sku + "/product_images/images/renders");
+            root / (productTypeRel() + "/" + sku + "/product_images/images/renders");
+        fs::create_directories(dir);
         for (int f = 0; f < filesPerSku; ++f) {
             std::ofstream out(dir / ("render_" + std::to_string(f) + ".tif"), std::ios::binary);
             out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -55,7 +62,10 @@ bool runJob(benchmark::State& state, const worker::Config& job, int transfers,
             std::int64_t wantCopied) {
     worker::RunOptions options;
     options.transfers = transfers;
+    int most = 0;
+    options.transfersTuned = [&](int n) { most = std::max(most, n); };
     const worker::RunResult r = worker::Run(std::stop_token{}, nullptr, {}, job, options);
+    if (transfers <= 0) state.counters["most_transfers"] = most;
     if (r.error || r.copied != wantCopied) {
         state.SkipWithError(("the run did not copy every file: " + r.error.text()).c_str());
         return false;
@@ -86,6 +96,23 @@ double secondsOf(const std::function<void()>& work) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+namespace {
+double systemSeconds(bool children) {
+    rusage usage{};
+    ::getrusage(children ? RUSAGE_CHILDREN : RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_stime.tv_usec) / 1e6;
+}
+}  // namespace
+
+Timing timingOf(const std::function<void()>& work, bool children) {
+    const double before = systemSeconds(children);
+    Timing t;
+    t.wall = secondsOf(work);
+    t.system = systemSeconds(children) - before;
+    return t;
+}
+
 void removeTree(const std::string& path) {
     std::error_code ec;
     fs::remove_all(worker::pathOf(path), ec);
@@ -96,14 +123,22 @@ testing::StallFs::Latency filespaceLatency() {
     return {20ms, 1ms, 200us, 1000ms};
 }
 
-std::unique_ptr<testing::StallFs> mountLatency(benchmark::State& state, const fs::path& source) {
+testing::StallFs::Latency farLatency() {
+    using namespace std::chrono_literals;
+    testing::StallFs::Latency far = filespaceLatency();
+    far.read = 60ms;
+    return far;
+}
+
+std::unique_ptr<testing::StallFs> mountLatency(benchmark::State& state, const fs::path& source,
+                                               const testing::StallFs::Latency& latency) {
     std::string why;
     if (!testing::StallFs::available(&why)) {
         state.SkipWithError(
             ("FUSE cannot be mounted here, so there is no latency filespace: " + why).c_str());
         return nullptr;
     }
-    auto mount = std::make_unique<testing::StallFs>(source, filespaceLatency());
+    auto mount = std::make_unique<testing::StallFs>(source, latency);
     if (!mount->mount(&why)) {
         state.SkipWithError(("cannot mount the latency filespace: " + why).c_str());
         return nullptr;

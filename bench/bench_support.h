@@ -36,12 +36,15 @@ std::string productTypeRel();
 // `skus` SKU folders (SKU0000, SKU0001, ...) with `filesPerSku` renders of `size` bytes
 // each under `root`/productTypeRel(). Every file has the same bytes; the copies do not care.
 void addSkus(const testing::TempTree& tree, int skus, int filesPerSku, std::int64_t size);
+// The same under any folder.
+void addSkus(const std::filesystem::path& root, int skus, int filesPerSku, std::int64_t size);
 
 // The job that copies every render of the tree's vault to `destBase`.
 worker::Config renderJob(const std::string& scanRoot, const std::string& destBase);
 
-// Run with `transfers` files copied at once; false, with the benchmark skipped and told why,
-// unless it copied every file.
+// Run with `transfers` files copied at once (0: tuned as the run goes, the default); false,
+// with the benchmark skipped and told why, unless it copied every file. A tuned run keeps
+// the most files it had in flight in the counter "most_transfers".
 bool runJob(benchmark::State& state, const worker::Config& job, int transfers,
             std::int64_t wantCopied);
 
@@ -51,15 +54,26 @@ bool runTool(const std::vector<std::string>& argv);
 // Seconds `work` takes on the steady clock.
 double secondsOf(const std::function<void()>& work);
 
+// Wall and system seconds of `work`: the system time of this process (all its threads), or
+// with `children` that of the child processes it waited for meanwhile.
+struct Timing {
+    double wall = 0;
+    double system = 0;
+};
+Timing timingOf(const std::function<void()>& work, bool children);
+
 // Removes a folder and everything in it, ignoring failures.
 void removeTree(const std::string& path);
 
 // The figures above.
 testing::StallFs::Latency filespaceLatency();
+// A filespace on a far continent: the same, but 60 ms per read request.
+testing::StallFs::Latency farLatency();
 
 // A fresh latency mount of `source`, so that no names or bytes are cached from an earlier
 // measurement. Null, with the benchmark skipped and told why, where FUSE cannot be mounted.
-std::unique_ptr<testing::StallFs> mountLatency(benchmark::State& state,
-                                               const std::filesystem::path& source);
+std::unique_ptr<testing::StallFs> mountLatency(
+    benchmark::State& state, const std::filesystem::path& source,
+    const testing::StallFs::Latency& latency = filespaceLatency());
 
 }  // namespace pixhaul::bench

@@ -1,14 +1,16 @@
 // The engine on a filespace with network latency (the test filesystem's latency mode),
 // each beside a standard tool on the same mount:
-//   - Run copying 200 files of 200 KB and 3 files of 40 MB, beside cp -r of the same folder;
+//   - Run copying 200 files of 200 KB and 3 files of 40 MB, beside cp -r of the same folder,
+//     and 200 files of 200 KB from a far filespace (60 ms per read request);
 //   - planning over 2,000 SKU folders, beside find over the same folders.
 // Every measurement gets a fresh mount, so neither side finds names the other has cached.
 // The reported time is the engine's; the counters give the tool's time in the same
-// repetition (cp_seconds, find_seconds) and the tool's time divided by the engine's
-// (vs_cp, vs_find: above 1 the engine is faster). Medians over the repetitions are the
-// figures to quote.
+// repetition (cp_seconds, find_seconds), the tool's time divided by the engine's (vs_cp,
+// vs_find: above 1 the engine is faster) and the engine's over cp's (of_cp). Medians over
+// the repetitions are the figures to quote.
 //
-// The argument "transfers" is the number of files Run copies at once.
+// The argument "transfers" is the number of files Run copies at once; 0 lets the run tune
+// it (the default), and most_transfers says how far it went.
 
 #include <benchmark/benchmark.h>
 
@@ -38,7 +40,8 @@ std::string productTypeOnMount(const pixhaul::testing::StallFs& mount) {
                                      "/" + bench::kProductType));
 }
 
-void runBesideCp(benchmark::State& state, int skus, int perSku, std::int64_t size) {
+void runBesideCp(benchmark::State& state, int skus, int perSku, std::int64_t size,
+                 const pixhaul::testing::StallFs::Latency& latency) {
     const int transfers = static_cast<int>(state.range(0));
     TempTree tree;
     bench::addSkus(tree, skus, perSku, size);
@@ -49,7 +52,7 @@ void runBesideCp(benchmark::State& state, int skus, int perSku, std::int64_t siz
         double cpSeconds = 0;
         bool cpOk = false;
         {
-            auto mount = bench::mountLatency(state, vault);
+            auto mount = bench::mountLatency(state, vault, latency);
             if (!mount) break;
             const std::string from = productTypeOnMount(*mount);
             cpSeconds = bench::secondsOf([&] {
@@ -64,7 +67,7 @@ void runBesideCp(benchmark::State& state, int skus, int perSku, std::int64_t siz
         double runSeconds = 0;
         bool runOk = false;
         {
-            auto mount = bench::mountLatency(state, vault);
+            auto mount = bench::mountLatency(state, vault, latency);
             if (!mount) break;
             const worker::Config job =
                 bench::renderJob(worker::textOf(mount->mountPoint()), runDest);
@@ -76,36 +79,34 @@ void runBesideCp(benchmark::State& state, int skus, int perSku, std::int64_t siz
         state.SetIterationTime(runSeconds);
         state.counters["cp_seconds"] = cpSeconds;
         state.counters["vs_cp"] = cpSeconds / runSeconds;
+        // The goals are stated as the run's time over cp's.
+        state.counters["of_cp"] = runSeconds / cpSeconds;
     }
 }
 
-void BM_LatencyRunSmallFiles(benchmark::State& state) { runBesideCp(state, 20, 10, 200'000); }
-BENCHMARK(BM_LatencyRunSmallFiles)
-    ->ArgName("transfers")
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(6)
-    ->Arg(8)
-    ->Arg(12)
-    ->Iterations(1)
-    ->Repetitions(kRepetitions)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+// Pinned numbers of files in flight, for comparison, and 0: tuned as the run goes (what
+// the window does).
+void transferArgs(benchmark::internal::Benchmark* b) {
+    b->ArgName("transfers");
+    for (int n : {0, 1, 6, 12, 16, 24, 32, 48}) b->Arg(n);
+    b->Iterations(1)->Repetitions(kRepetitions)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
 
-void BM_LatencyRunLargeFiles(benchmark::State& state) { runBesideCp(state, 3, 1, 40'000'000); }
-BENCHMARK(BM_LatencyRunLargeFiles)
-    ->ArgName("transfers")
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(6)
-    ->Arg(8)
-    ->Arg(12)
-    ->Iterations(1)
-    ->Repetitions(kRepetitions)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+void BM_LatencyRunSmallFiles(benchmark::State& state) {
+    runBesideCp(state, 20, 10, 200'000, bench::filespaceLatency());
+}
+BENCHMARK(BM_LatencyRunSmallFiles)->Apply(transferArgs);
+
+void BM_LatencyRunLargeFiles(benchmark::State& state) {
+    runBesideCp(state, 3, 1, 40'000'000, bench::filespaceLatency());
+}
+BENCHMARK(BM_LatencyRunLargeFiles)->Apply(transferArgs);
+
+// A filespace on a far continent, 60 ms per read request: more in flight pays even more.
+void BM_FarRunSmallFiles(benchmark::State& state) {
+    runBesideCp(state, 20, 10, 200'000, bench::farLatency());
+}
+BENCHMARK(BM_FarRunSmallFiles)->Apply(transferArgs);
 
 void BM_LatencyPlanSkuFolders(benchmark::State& state) {
     constexpr int kSkus = 2000;

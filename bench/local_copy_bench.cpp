@@ -1,11 +1,14 @@
 // The engine on the local disk beside cp -r of the same folder: 2,000 files of 200 KB and
 // 15 files of 40 MB, source and destination on one file system. The reported time is Run's;
-// the counters give cp -r's time in the same repetition (cp_seconds) and cp's time divided
+// the counters give cp -r's time in the same repetition (cp_seconds), cp's time divided
 // by Run's (vs_cp: above 1 Run is faster; for the large files it is also the ratio of
-// throughputs). Dirty pages are written out before each copy, so neither inherits the
-// other's write-back. Medians over the repetitions are the figures to quote.
+// throughputs), Run's over cp's (of_cp), and the system time of each (sys_seconds,
+// cp_sys_seconds) with Run's over cp's (sys_of_cp). Dirty pages are written out before each copy,
+// so neither inherits the other's write-back. Medians over the repetitions are the figures to
+// quote.
 //
-// The argument "transfers" is the number of files Run copies at once.
+// The argument "transfers" is the number of files Run copies at once; 0 lets the run tune
+// it (the default), and most_transfers says how far it went.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -48,9 +51,11 @@ void runBesideCp(benchmark::State& state, int skus, int perSku, std::int64_t siz
     for (auto _ : state) {
         ::sync();
         bool cpOk = false;
-        const double cpSeconds = bench::secondsOf([&] {
-            cpOk = bench::runTool({"cp", "-r", from, cpDest});
-        });
+        const bench::Timing cp = bench::timingOf(
+            [&] {
+                cpOk = bench::runTool({"cp", "-r", from, cpDest});
+            },
+            true);
         bench::removeTree(cpDest);
         if (!cpOk) {
             state.SkipWithError("cp -r failed");
@@ -58,42 +63,34 @@ void runBesideCp(benchmark::State& state, int skus, int perSku, std::int64_t siz
         }
         ::sync();
         bool runOk = false;
-        const double runSeconds = bench::secondsOf(
-            [&] { runOk = bench::runJob(state, job, transfers, std::int64_t(skus) * perSku); });
+        const bench::Timing run = bench::timingOf(
+            [&] { runOk = bench::runJob(state, job, transfers, std::int64_t(skus) * perSku); },
+            false);
         bench::removeTree(runDest);
         if (!runOk) break;
-        state.SetIterationTime(runSeconds);
-        state.counters["cp_seconds"] = cpSeconds;
-        state.counters["vs_cp"] = cpSeconds / runSeconds;
+        state.SetIterationTime(run.wall);
+        state.counters["cp_seconds"] = cp.wall;
+        state.counters["vs_cp"] = cp.wall / run.wall;
+        // The goals are stated as the run's figures over cp's.
+        state.counters["of_cp"] = run.wall / cp.wall;
+        state.counters["sys_seconds"] = run.system;
+        state.counters["cp_sys_seconds"] = cp.system;
+        state.counters["sys_of_cp"] = cp.system > 0 ? run.system / cp.system : 0;
     }
 }
 
+// Pinned numbers of files in flight, for comparison, and 0: tuned as the run goes (what
+// the window does).
+void transferArgs(benchmark::internal::Benchmark* b) {
+    b->ArgName("transfers");
+    for (int n : {0, 1, 2, 4, 6, 8, 12}) b->Arg(n);
+    b->Iterations(1)->Repetitions(kRepetitions)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
 void BM_LocalRunSmallFiles(benchmark::State& state) { runBesideCp(state, 200, 10, 200'000); }
-BENCHMARK(BM_LocalRunSmallFiles)
-    ->ArgName("transfers")
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(6)
-    ->Arg(8)
-    ->Arg(12)
-    ->Iterations(1)
-    ->Repetitions(kRepetitions)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LocalRunSmallFiles)->Apply(transferArgs);
 
 void BM_LocalRunLargeFiles(benchmark::State& state) { runBesideCp(state, 15, 1, 40'000'000); }
-BENCHMARK(BM_LocalRunLargeFiles)
-    ->ArgName("transfers")
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(6)
-    ->Arg(8)
-    ->Arg(12)
-    ->Iterations(1)
-    ->Repetitions(kRepetitions)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LocalRunLargeFiles)->Apply(transferArgs);
 
 }  // namespace

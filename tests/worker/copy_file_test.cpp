@@ -55,6 +55,7 @@ struct Copier {
     bool chunkBeforeStart = false;
     std::stop_source stop;
     std::function<void(std::int64_t)> afterChunk;
+    KnownFolders* folders = nullptr;
 
     // As planned: the given size, and the source's time as it is now.
     CopyOutcome copy(const std::string& src, const std::string& dest, std::int64_t size) {
@@ -68,7 +69,7 @@ struct Copier {
                 chunks.push_back(n);
                 if (afterChunk) afterChunk(n);
             },
-            [&] { ++starts; });
+            [&] { ++starts; }, {}, folders);
     }
 };
 
@@ -431,6 +432,31 @@ TEST_F(CopyFileTest, FailuresReportTheOsCauseAndLeaveNoPart) {
         expectCleanFailure(c.copy(src, dest, 2 * kMiB), k.want, dest);
         EXPECT_EQ(c.starts, k.started ? 1 : 0);
     }
+}
+
+// Copies that share what they know of their folders look at each folder once, yet a folder
+// removed since is made again, and one blocked by a file since still fails cleanly.
+TEST_F(CopyFileTest, AKnownFolderThatWentIsMadeAgain) {
+    const auto src = tree.file("src/front.tif", 70'000);
+    KnownFolders known;
+    Copier first;
+    first.folders = &known;
+    ASSERT_FALSE(first.copy(textOf(src), dest, 70'000).error);
+    EXPECT_EQ(known.made(textOf(pathOf(dest).parent_path())), true);
+
+    fs::remove_all(tree.root() / "out");
+    Copier again;
+    again.folders = &known;
+    const CopyOutcome out = again.copy(textOf(src), dest, 70'000);
+    ASSERT_FALSE(out.error) << out.error.text();
+    EXPECT_TRUE(out.copied);
+    EXPECT_EQ(readAll(pathOf(dest)), readAll(src));
+
+    fs::remove_all(tree.root() / "out");
+    tree.file("out/sku/renders", "not a folder");
+    Copier blocked;
+    blocked.folders = &known;
+    expectCleanFailure(blocked.copy(textOf(src), dest, 70'000), std::errc::not_a_directory, dest);
 }
 
 TEST_F(CopyFileTest, DanglingLinkSourceReportsTheOsCause) {

@@ -335,6 +335,28 @@ TEST_F(StalledRun, SourceThatNeverOpensIsGivenUp) {
     EXPECT_TRUE(partFiles().empty());
 }
 
+// A tuned run takes a source that keeps it waiting as a filespace starting to stall: it
+// halves the files in flight long before the bound gives that file up, and copies the rest.
+TEST_F(StalledRun, ATunedRunBacksOffWhileASourceHangs) {
+    options.transfers = 0;
+    std::vector<int> tuned;
+    options.transfersTuned = [&](int n) { tuned.push_back(n); };
+    const Strings letters = {"a", "b", "c", "d", "e", "f", "g", "h"};
+    for (const std::string& letter : letters) add(letter, 10);
+    onReport = [&](const Progress& p) {
+        if (p.DoneFiles == 0 && p.DoneBytes == 0) stall->hang(rel("b"), StallFs::Op::Stat);
+    };
+    const RunOutput out = run(onMount());
+    const FailedError* f = out.result.error.asFailed();
+    ASSERT_NE(f, nullptr) << out.result.error.text();
+    EXPECT_EQ(f->Copied, 7);
+    EXPECT_EQ(f->Failed, 1);
+    ASSERT_FALSE(tuned.empty());
+    EXPECT_EQ(tuned.front(), kTransfers);
+    EXPECT_LT(tuned.back(), *std::max_element(tuned.begin(), tuned.end()))
+        << "halved while b kept the run waiting";
+}
+
 // ---- while planning ----
 
 // A category folder whose listing never answers ends planning, and the run, with the same

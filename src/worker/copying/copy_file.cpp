@@ -16,12 +16,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
-Error ensureParent(const std::string& dest) {
+// The destination's folder, made with its parents where missing; a folder in `known` is
+// taken to be there. `made`, if given, says whether this copy or another sharing `known`
+// made it.
+Error ensureParent(const std::string& dest, KnownFolders* known, bool* made = nullptr) {
     const fs::path dir = pathOf(dest).parent_path();
     if (dir.empty()) return {};
+    const std::string text = textOf(dir);
+    if (const std::optional<bool> before = known ? known->made(text) : std::nullopt) {
+        if (made) *made = *before;
+        return {};
+    }
     std::error_code ec;
-    fs::create_directories(longPath(dir), ec);
-    if (ec) return Error::path("mkdir", textOf(dir), ec);
+    const bool created = fs::create_directories(longPath(dir), ec);
+    if (ec) return Error::path("mkdir", text, ec);
+    if (known) known->add(text, created);
+    if (made) *made = created;
     return {};
 }
 
@@ -33,15 +43,19 @@ struct PartName {
     bool made = false;
 };
 
-// A new ".part" of our own. Whatever is at its name already (a file, a link, anything) is
-// removed as itself, never followed, and the creation tried once more. Creating first
-// spares the common case, where nothing is there, a removal.
-Error createPart(PartName& part, File& out) {
+// A new ".part" of our own. Creating it first spares the common case (nothing at its name)
+// any other call. When that fails, its folder is made again if it has gone since, and
+// whatever is at its name (a file, a link, anything) is removed as itself, never followed,
+// before the creation is tried once more.
+Error createPart(PartName& part, const std::string& dest, File& out) {
     if (File::createNew(part.text, out)) {
-        std::error_code ec;
-        fs::remove(part.path, ec);
-        if (ec) return Error::path("remove", part.text, ec);
-        if (Error err = File::createNew(part.text, out)) return err;
+        if (Error err = ensureParent(dest, nullptr)) return err;
+        if (File::createNew(part.text, out)) {
+            std::error_code ec;
+            fs::remove(part.path, ec);
+            if (ec) return Error::path("remove", part.text, ec);
+            if (Error err = File::createNew(part.text, out)) return err;
+        }
     }
     part.made = true;
     return {};
@@ -79,7 +93,7 @@ Error writeThrough(const std::stop_token& cancel, std::shared_ptr<SourceFile> in
     if (onStart) onStart();
     if (cancel.stop_requested()) return ErrCancelled;
     File out;
-    if (Error err = createPart(part, out)) return err;
+    if (Error err = createPart(part, file.Dest, out)) return err;
     PumpSettings exact = pump;
     exact.holdToSize = true;
     Error err = pumpChunks(cancel, out, in, file.Size, onChunk, exact);
@@ -104,26 +118,38 @@ bool alreadyThere(const PlannedCopy& file) {
            sameStamp(there.stamp, FileStamp{file.Size, file.Modified});
 }
 
+std::optional<bool> KnownFolders::made(const std::string& folder) const {
+    std::lock_guard lock(mu_);
+    const auto it = folders_.find(folder);
+    if (it == folders_.end()) return std::nullopt;
+    return it->second;
+}
+
+void KnownFolders::add(const std::string& folder, bool made) {
+    std::lock_guard lock(mu_);
+    folders_.emplace(folder, made);
+}
+
 CopyOutcome copyFile(const std::stop_token& cancel, const PlannedCopy& file, const ChunkFn& onChunk,
-                     const StartFn& onStart, const PumpSettings& pump) {
+                     const StartFn& onStart, const PumpSettings& pump, KnownFolders* folders) {
     // Errors name the paths as the user knows them; the OS gets the long-path form.
     PartName part;
     part.text = partPathFor(file.Dest);
     part.path = longPath(pathOf(part.text));
 
-    if (alreadyThere(file)) {
+    // In a folder the run has just made, nothing can be there yet.
+    bool newFolder = false;
+    if (Error err = ensureParent(file.Dest, folders, &newFolder)) return {false, err};
+    if (!newFolder && alreadyThere(file)) {
         // A ".part" left by an interrupted run is stale once the file is complete.
         std::error_code ignored;
         fs::remove(part.path, ignored);
         return {false, {}};
     }
-    if (Error err = ensureParent(file.Dest)) return {false, err};
-
     // Shared with the pump's readers, which may outlive this call on a hung read.
     auto in = std::make_shared<SourceFile>();
     if (Error err = SourceFile::openForReading(file.Src, *in)) return {false, err};
-    PathStamp source;
-    if (Error err = in->stamp(source)) return {false, err};
+    const PathStamp source = in->opened();
     // Something other than a file (a folder by now) fails with the system's own words as
     // it is read; the byte count still holds it to the planned size.
     if (source.kind == PathKind::Regular && source.stamp.size != file.Size)

@@ -6,13 +6,18 @@
 // file of our own (whatever was at its name goes first, links unfollowed), and a source
 // whose size is not the planned one when opened or when read to its end never lands. A
 // failure or a stop removes the ".part" file; a stop seen before the ".part" is made makes
-// none. The bytes go through the chunk pump (1 MiB chunks, a few read ahead, or the kernel's
-// own copy between local files), so memory stays at a few MiB per call. copyFile runs on the
-// caller's thread, apart from the pump's readers; the stop token may be set from any thread
-// and is polled before each chunk.
+// none. The destination's folder is made before the source is opened; copies that share
+// KnownFolders look at each folder once (and at no destination in a folder they made), and
+// a folder that goes missing later is made again when its ".part" cannot be created. The bytes go
+// through the chunk pump (1 MiB chunks, a few read ahead, or the kernel's own copy between local
+// files), so memory stays at a few MiB per call. copyFile runs on the caller's thread, apart from
+// the pump's readers; the stop token may be set from any thread and is polled before each chunk.
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <stop_token>
 #include <string>
 
@@ -31,6 +36,19 @@ struct CopyOutcome {
     bool partRemoved = false;  // with an error: a ".part" of this copy existed and is gone
 };
 
+// The destination folders that copies sharing this have made sure of, and which of them
+// they made (nothing can be there yet in those). Thread-safe.
+class KnownFolders {
+  public:
+    // Nothing when `folder` is not known; whether these copies made it when it is.
+    std::optional<bool> made(const std::string& folder) const;
+    void add(const std::string& folder, bool made);
+
+  private:
+    mutable std::mutex mu_;
+    std::map<std::string, bool> folders_;  // guarded by mu_
+};
+
 // The destination is a regular file with the planned size and time: the file already copied.
 bool alreadyThere(const PlannedCopy& file);
 
@@ -38,9 +56,10 @@ bool alreadyThere(const PlannedCopy& file);
 // open, just before the ".part" file is made; a stop requested by then (by onStart itself,
 // say) ends the copy with ErrCancelled and no ".part". `onChunk` runs after every chunk
 // written. Either may be empty. `pump` sets how the bytes flow, among them the stall bound
-// (ErrStalled).
+// (ErrStalled). `folders`, if given, spares a look at a folder an earlier copy made sure of.
 CopyOutcome copyFile(const std::stop_token& cancel, const PlannedCopy& file, const ChunkFn& onChunk,
-                     const StartFn& onStart, const PumpSettings& pump = {});
+                     const StartFn& onStart, const PumpSettings& pump = {},
+                     KnownFolders* folders = nullptr);
 
 // The short reason shown for a failed file: the OS message alone for file-system errors
 // (no operation, no path), otherwise the error's own text.

@@ -44,12 +44,22 @@ std::optional<Error> endsAt(const NativeFile& from, std::int64_t size) {
 
 }  // namespace
 
+namespace {
+
+// What a file knows of itself from opening it, else what the system says now.
+std::optional<NativeFile::Kind> kindOf(const NativeFile& file) {
+    if (std::optional<NativeFile::Kind> known = file.knownKind()) return known;
+    struct stat st {};
+    if (::fstat(file.nativeHandle(), &st) != 0) return std::nullopt;
+    return NativeFile::Kind{S_ISREG(st.st_mode), static_cast<std::uint64_t>(st.st_dev)};
+}
+
+}  // namespace
+
 bool kernelCanCopy(const NativeFile& from, const NativeFile& to) {
-    struct stat in {};
-    struct stat out {};
-    if (::fstat(from.nativeHandle(), &in) != 0 || ::fstat(to.nativeHandle(), &out) != 0)
-        return false;
-    return S_ISREG(in.st_mode) && S_ISREG(out.st_mode) && in.st_dev == out.st_dev;
+    const std::optional<NativeFile::Kind> in = kindOf(from);
+    const std::optional<NativeFile::Kind> out = in && in->regular ? kindOf(to) : std::nullopt;
+    return out && out->regular && in->device == out->device;
 }
 
 std::optional<Error> kernelCopy(const std::stop_token& cancel, const NativeFile& from,

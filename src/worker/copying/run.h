@@ -24,15 +24,23 @@ namespace pixhaul::worker {
 using ProgressFn = std::function<void(const Progress&)>;
 
 // Files copied at once: on a network filespace each open and read waits for the network,
-// and copies in flight together overlap their waits (measured in bench/latency_bench.cpp).
-inline constexpr int kTransfers = 6;
+// and copies in flight together overlap their waits; on a local disk more copies only cost
+// CPU. So a run starts with kTransfers in flight and lets the measured bytes per second
+// move the number between 1 and kMostTransfers (see transfer_tuner.h; the figures are in
+// bench/latency_bench.cpp and bench/local_copy_bench.cpp).
+inline constexpr int kTransfers = 4;
+inline constexpr int kMostTransfers = 48;
 
 struct RunOptions {
-    int transfers = kTransfers;  // 1: one file after the other
+    // 0: tuned while the run goes; n > 0: exactly n at once (1: one file after the other).
+    int transfers = 0;
     // A file whose source gives no byte for this long fails as stalled; a listing while
     // planning that gives no answer for this long ends the run. 0: no bound.
     std::chrono::milliseconds stallBound = kStallBound;
     std::size_t readsAhead = kReadsAhead;  // chunks read ahead of the writer, per file
+    // A tuned run's number of files in flight, when the copy phase begins and whenever it
+    // changes, on the run's task (for tests and benchmarks).
+    std::function<void(int files)> transfersTuned;
     // Planning's progress, on the run's task: SKU folders planned of those found so far.
     std::function<void(std::int64_t planned, std::int64_t found)> planning;
     // The plan once it is made, on the run's task, before the "Copying" line is sent: the

@@ -17,6 +17,7 @@
 #include "worker/base/stall_bound.h"
 #include "worker/copying/chunk_pump.h"
 #include "worker/copying/copy_file.h"
+#include "worker/copying/transfer_tuner.h"
 #include "worker/planning/safe_name.h"
 
 namespace pixhaul::worker {
@@ -43,16 +44,19 @@ enum class Phase {
 
 // One file's copy, shared by the run's thread and the copying thread that took it.
 struct Transfer {
-    Transfer(std::int64_t i, PlannedCopy f, int worker, PumpSettings p)
-        : index(i), file(std::move(f)), copier(worker), pump(p) {}
+    Transfer(std::int64_t i, PlannedCopy f, int worker, PumpSettings p,
+             std::shared_ptr<KnownFolders> known)
+        : index(i), file(std::move(f)), copier(worker), pump(p), folders(std::move(known)) {}
     const std::int64_t index;
     // Its own copies: a copying thread given up may outlive the run.
     const PlannedCopy file;
     const int copier;  // the copying thread that took it
     const PumpSettings pump;
+    const std::shared_ptr<KnownFolders> folders;
     const Clock::time_point taken = Clock::now();
     std::stop_source stop;     // this copy alone: given up, or the run halted once it started
     std::int64_t written = 0;  // bytes written so far; the copying thread's own
+    std::atomic<bool> slowNoted{false};  // counted once as a sign of a stalling filespace
 
     std::mutex mu;
     // guarded by mu
@@ -67,6 +71,7 @@ class CopyPhase {
         : cancel_(cancel), out_(out), files_(files), options_(options) {
         pump_.stallBound = options.stallBound;
         pump_.readsAhead = options.readsAhead;
+        limit_ = tuned_ ? tuner_.limit() : options.transfers;
     }
 
     CopyPhaseEnd run();
@@ -78,6 +83,9 @@ class CopyPhase {
     void waitForChange();
     bool giveUp(Transfer& t, FileEnd how);
     void stopIfStarted(Transfer& t);
+    void noteSlow(Transfer& t);
+    static bool stillOpening(Transfer& t);
+    void tune(const std::vector<std::shared_ptr<Transfer>>& inFlight, Clock::time_point now);
 
     // ---- on a copying thread ----
     void copyFiles(int copier);
@@ -94,8 +102,17 @@ class CopyPhase {
     const std::vector<PlannedCopy>& files_;
     const RunOptions options_;
     PumpSettings pump_;
+    const std::shared_ptr<KnownFolders> folders_ = std::make_shared<KnownFolders>();
     std::atomic<bool> stalledOut_{false};
+    // What the tuner is fed: bytes written, copies ended, and copies the filespace kept
+    // waiting (a quarter of the stall bound for their source to open, or a stalled read).
+    std::atomic<std::int64_t> bytes_{0};
+    std::atomic<std::int64_t> ended_{0};
+    std::atomic<std::int64_t> slow_{0};
 
+    const bool tuned_ = options_.transfers <= 0;
+    TransferTuner tuner_{TunerLimits{kTransfers, 1, kMostTransfers}};  // the run's thread only
+    const Clock::time_point began_ = Clock::now();
     std::map<int, std::thread> copiers_;  // the run's thread only
     int nextCopier_ = 0;                  // the run's thread only
 
@@ -103,14 +120,16 @@ class CopyPhase {
     std::condition_variable changed_;
     // guarded by mu_
     std::int64_t next_ = 0;  // the next file to take
+    int limit_ = 1;          // copying threads wanted
+    int running_ = 0;        // copying threads taking files for the run
     std::map<std::int64_t, std::shared_ptr<Transfer>> inFlight_;
     std::vector<int> finished_;  // copying threads done with the run, to be joined
 };
 
 CopyPhaseEnd CopyPhase::run() {
     const auto total = static_cast<std::int64_t>(files_.size());
-    const auto wanted =
-        std::clamp<std::int64_t>(options_.transfers, 1, std::max<std::int64_t>(total, 1));
+    const auto wanted = std::clamp<std::int64_t>(limit_, 1, std::max<std::int64_t>(total, 1));
+    if (tuned_ && options_.transfersTuned) options_.transfersTuned(limit_);
     for (std::int64_t i = 0; i < wanted; ++i)
         if (!startCopier()) break;
     if (copiers_.empty()) {
@@ -134,9 +153,15 @@ CopyPhaseEnd CopyPhase::run() {
 
 bool CopyPhase::startCopier() {
     const int id = nextCopier_++;
+    {
+        std::lock_guard lock(mu_);
+        ++running_;
+    }
     try {
         copiers_.emplace(id, std::thread([this, id] { copyFiles(id); }));
     } catch (const std::system_error&) {
+        std::lock_guard lock(mu_);
+        --running_;
         return false;
     }
     return true;
@@ -154,12 +179,17 @@ void CopyPhase::copyFiles(int copier) {
     changed_.notify_all();
 }
 
+// Nothing for a copying thread that is one too many for the limit: it leaves the run.
 std::shared_ptr<Transfer> CopyPhase::take(int copier) {
     std::lock_guard lock(mu_);
-    if (halted() || next_ >= static_cast<std::int64_t>(files_.size())) return nullptr;
+    if (halted() || next_ >= static_cast<std::int64_t>(files_.size()) ||
+        (copier >= 0 && running_ > limit_)) {
+        if (copier >= 0) --running_;
+        return nullptr;
+    }
     const std::int64_t index = next_++;
-    auto t =
-        std::make_shared<Transfer>(index, files_[static_cast<std::size_t>(index)], copier, pump_);
+    auto t = std::make_shared<Transfer>(index, files_[static_cast<std::size_t>(index)], copier,
+                                        pump_, folders_);
     inFlight_.emplace(index, t);
     return t;
 }
@@ -177,7 +207,7 @@ bool CopyPhase::copy(const std::shared_ptr<Transfer>& t) {
             }
             started(*t);
         },
-        t->pump);
+        t->pump, t->folders.get());
     {
         std::lock_guard lock(t->mu);
         if (t->givenUp) return false;
@@ -194,6 +224,7 @@ void CopyPhase::started(Transfer& t) {
 
 void CopyPhase::wrote(Transfer& t, std::int64_t n) {
     t.written += n;
+    bytes_.fetch_add(n, std::memory_order_relaxed);
     out_.addBytes(n);
     // The report may have carried the stop request; the next chunk must see it.
     if (halted()) t.stop.request_stop();
@@ -221,6 +252,8 @@ void CopyPhase::ended(Transfer& t, const CopyOutcome& outcome) {
 
 void CopyPhase::count(Transfer& t, FileEnd how, bool partRemoved, std::vector<std::string> lines) {
     out_.finish(t.index, how, t.file.Size, t.written, partRemoved, std::move(lines));
+    if (how == FileEnd::Stalled) noteSlow(t);
+    ended_.fetch_add(1, std::memory_order_relaxed);
     if (how == FileEnd::Stalled && out_.tally().stallsInRow >= kStallsToEnd) stalledOut_ = true;
 }
 
@@ -268,6 +301,43 @@ void CopyPhase::tend() {
             stopIfStarted(*t);
         }
     }
+    if (tuned_ && !halting) tune(inFlight, now);
+}
+
+// Feeds the tuner and brings the copying threads up to its limit; those above it leave as
+// they finish their file.
+void CopyPhase::tune(const std::vector<std::shared_ptr<Transfer>>& inFlight,
+                     Clock::time_point now) {
+    if (options_.stallBound.count() > 0) {
+        for (const std::shared_ptr<Transfer>& t : inFlight)
+            if (now - t->taken >= options_.stallBound / 4 && stillOpening(*t)) noteSlow(*t);
+    }
+    if (tuner_.observe(now - began_, {bytes_.load(), ended_.load(), slow_.load()})) {
+        {
+            std::lock_guard lock(mu_);
+            limit_ = tuner_.limit();
+        }
+        if (options_.transfersTuned) options_.transfersTuned(tuner_.limit());
+    }
+    std::int64_t more = 0;
+    {
+        std::lock_guard lock(mu_);
+        more = std::min<std::int64_t>(limit_ - running_,
+                                      static_cast<std::int64_t>(files_.size()) - next_);
+    }
+    for (; more > 0; --more)
+        if (!startCopier()) break;
+}
+
+bool CopyPhase::stillOpening(Transfer& t) {
+    std::lock_guard lock(t.mu);
+    return t.phase == Phase::Opening;
+}
+
+// A copy kept waiting this long (for its source to open, or by a read that stalled) says
+// the filespace is struggling; each copy says so once.
+void CopyPhase::noteSlow(Transfer& t) {
+    if (!t.slowNoted.exchange(true)) slow_.fetch_add(1, std::memory_order_relaxed);
 }
 
 // A copy that has opened its source is stopped before its next chunk and removes its ".part".
@@ -287,6 +357,7 @@ bool CopyPhase::giveUp(Transfer& t, FileEnd how) {
     {
         std::lock_guard lock(mu_);
         inFlight_.erase(t.index);
+        --running_;  // its thread is left to the filespace
     }
     std::vector<std::string> lines;
     if (how == FileEnd::Stalled) lines.push_back(failLine(t.file, ErrStalled));

@@ -52,7 +52,7 @@ bool File::isOpen() const { return h_ != kNone; }
 
 #ifdef _WIN32
 
-Error openRegularFile(const std::string& path, bool overlapped, OsFileHandle& out) {
+Error openRegularFile(const std::string& path, bool overlapped, OsFileHandle& out, OpenedFile*) {
     // Others may keep reading, writing or renaming the source while it is copied.
     const DWORD flags =
         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN | (overlapped ? FILE_FLAG_OVERLAPPED : 0);
@@ -146,7 +146,7 @@ Error File::close() {
 
 #else
 
-Error openRegularFile(const std::string& path, bool, OsFileHandle& out) {
+Error openRegularFile(const std::string& path, bool, OsFileHandle& out, OpenedFile* opened) {
     // Without blocking: opening a FIFO for reading would otherwise wait for a writer, past
     // any stop request.
     const int fd = ::open(pathOf(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -161,14 +161,20 @@ Error openRegularFile(const std::string& path, bool, OsFileHandle& out) {
         err = ErrNotRegularFile;
     } else {
         // Reads of a regular file do not block in that sense; cleared all the same so the
-        // descriptor reads as an ordinary one.
-        const int flags = ::fcntl(fd, F_GETFL);
-        if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1)
-            err = Error::path("open", path, lastError());
+        // descriptor reads as an ordinary one. O_NONBLOCK is the only status flag the open
+        // set, so no F_GETFL is needed to keep the others.
+        if (::fcntl(fd, F_SETFL, 0) == -1) err = Error::path("open", path, lastError());
     }
     if (err) {
         ::close(fd);
         return err;
+    }
+    if (opened) {
+        opened->stamp = {PathKind::Regular,
+                         {static_cast<std::int64_t>(st.st_size),
+                          modTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec)}};
+        opened->device = static_cast<std::uint64_t>(st.st_dev);
+        opened->known = true;
     }
     out = fd;
     return {};

@@ -9,6 +9,7 @@
 // Thread-safety: a File belongs to one thread at a time.
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <utility>
@@ -35,8 +36,16 @@ using OsFileHandle = int;  // a descriptor
 // Windows), sharing it with others who read, write or rename it. Opening never waits on
 // what is not a file (a FIFO put in its place): anything but a regular file fails, a
 // folder with the system's own "is a directory", anything else with ErrNotRegularFile.
-// `overlapped` (Windows only) opens the handle for overlapped reads.
-Error openRegularFile(const std::string& path, bool overlapped, OsFileHandle& out);
+// `overlapped` (Windows only) opens the handle for overlapped reads. Where the check that it
+// is a regular file already asked for its size, time and file system (POSIX), `opened`, if
+// given, gets them; on Windows it is left alone.
+struct OpenedFile {
+    PathStamp stamp;
+    std::uint64_t device = 0;
+    bool known = false;  // the fields above were filled
+};
+Error openRegularFile(const std::string& path, bool overlapped, OsFileHandle& out,
+                      OpenedFile* opened = nullptr);
 
 // "it is not a regular file": a source that is a device, a pipe or a socket.
 extern const Error ErrNotRegularFile;

@@ -34,7 +34,8 @@ SourceFile::~SourceFile() { close(); }
 SourceFile::SourceFile(SourceFile&& other) noexcept
     : h_(std::exchange(other.h_, kNone)),
       path_(std::move(other.path_)),
-      position_(std::exchange(other.position_, 0)) {}
+      position_(std::exchange(other.position_, 0)),
+      opened_(other.opened_) {}
 
 SourceFile& SourceFile::operator=(SourceFile&& other) noexcept {
     if (this != &other) {
@@ -42,6 +43,7 @@ SourceFile& SourceFile::operator=(SourceFile&& other) noexcept {
         h_ = std::exchange(other.h_, kNone);
         path_ = std::move(other.path_);
         position_ = std::exchange(other.position_, 0);
+        opened_ = other.opened_;
     }
     return *this;
 }
@@ -61,6 +63,10 @@ Error SourceFile::openForReading(const std::string& path, SourceFile& out) {
     out = SourceFile();
     out.h_ = h;
     out.path_ = path;
+    if (Error err = out.stamp(out.opened_.stamp)) {
+        out.close();
+        return err;
+    }
     return {};
 }
 
@@ -111,10 +117,12 @@ void SourceFile::close() {
 
 Error SourceFile::openForReading(const std::string& path, SourceFile& out) {
     int fd = -1;
-    if (Error err = openRegularFile(path, false, fd)) return err;
+    OpenedFile opened;
+    if (Error err = openRegularFile(path, false, fd, &opened)) return err;
     out = SourceFile();
     out.h_ = fd;
     out.path_ = path;
+    out.opened_ = opened;
     return {};
 }
 

@@ -9,6 +9,7 @@
 // time; open, moving and destruction with no read in progress.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -32,8 +33,14 @@ class SourceFile final : public PositionalReader, public NativeFile {
     // `path` is UTF-8 text.
     static Error openForReading(const std::string& path, SourceFile& out);
 
-    // What the open file is; size and last-modification time for a regular file.
+    // What the open file is now; size and last-modification time for a regular file.
     Error stamp(PathStamp& out) const;
+    // What it was when it was opened, as the open itself found out.
+    const PathStamp& opened() const { return opened_.stamp; }
+    std::optional<Kind> knownKind() const override {
+        if (!opened_.known) return std::nullopt;
+        return Kind{opened_.stamp.kind == PathKind::Regular, opened_.device};
+    }
     ReadResult read(std::span<std::byte> buf) override;
     ReadResult readAt(std::int64_t offset, std::span<std::byte> buf) override;
     Handle nativeHandle() const override { return h_; }
@@ -51,6 +58,7 @@ class SourceFile final : public PositionalReader, public NativeFile {
     Handle h_ = kNone;
     std::string path_;
     std::int64_t position_ = 0;  // where read goes on
+    OpenedFile opened_;
 };
 
 }  // namespace pixhaul::worker
