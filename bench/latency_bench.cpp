@@ -128,15 +128,14 @@ void BM_LatencyPlanSkuFolders(benchmark::State& state) {
         }
         double planSeconds = 0;
         worker::planResult planned;
-        worker::Error err;
         {
             auto mount = bench::mountLatency(state, vault);
             if (!mount) break;
             const worker::Config job =
                 bench::renderJob(worker::textOf(mount->mountPoint()), tree.path("dest"));
-            planSeconds =
-                bench::secondsOf([&] { err = worker::plan(std::stop_token{}, job, planned); });
+            planSeconds = bench::secondsOf([&] { planned = worker::plan(std::stop_token{}, job); });
         }
+        const worker::Error& err = planned.error;
         if (err || planned.skuCount != kSkus || planned.files.size() != 2 * kSkus) {
             state.SkipWithError(("planning did not find every file: " + err.text()).c_str());
             break;

@@ -75,8 +75,8 @@ void BM_PlanManyNames(benchmark::State& state) {
     job.FlattenOutput = true;
     job.DestBase = tree.path("dest");
     for (auto _ : state) {
-        worker::planResult r;
-        if (worker::plan(std::stop_token{}, job, r)) state.SkipWithError("planning failed");
+        const worker::planResult r = worker::plan(std::stop_token{}, job);
+        if (r.error) state.SkipWithError("planning failed");
         benchmark::DoNotOptimize(r.files.data());
     }
     state.SetItemsProcessed(state.iterations() * files);

@@ -55,9 +55,8 @@ class PlanNamesTest : public ::testing::Test {
     }
 
     planResult mustPlan() const {
-        planResult out;
-        const Error err = plan(std::stop_token(), config, out);
-        EXPECT_FALSE(err) << err.text();
+        planResult out = plan(std::stop_token(), config);
+        EXPECT_FALSE(out.error) << out.error.text();
         return out;
     }
 
@@ -392,19 +391,18 @@ TEST_F(PlanNamesTest, NamesThatCannotBeReadAreNoted) {
 
     bool enforced = false;
     planResult r;
-    Error err;
     std::string why;
     const bool ran = testing::runObeyingPermissions(
         [&] {
             struct stat st {};
             enforced = ::stat(pathOf(joinPath(closed, "a.tif")).c_str(), &st) != 0;
-            err = plan(std::stop_token(), config, r);
+            r = plan(std::stop_token(), config);
         },
         &why);
     ::chmod(pathOf(closed).c_str(), 0755);
     if (!ran) GTEST_SKIP() << why;
     if (!enforced) GTEST_SKIP() << "file permissions are not enforced for this test";
-    ASSERT_FALSE(err) << err.text();
+    ASSERT_FALSE(r.error) << r.error.text();
     EXPECT_EQ(dests(r), Strings{std::string(kDest) + "T/renders/ok.tif"});
     EXPECT_EQ(r.notes, (Strings{"2 names in " + closed + " could not be read and were skipped",
                                 "1 name in " + open + " could not be read and was skipped"}));

@@ -49,9 +49,8 @@ class PlanTest : public ::testing::Test {
     }
 
     planResult mustPlan() const {
-        planResult out;
-        const Error err = plan(std::stop_token(), config, out);
-        EXPECT_FALSE(err) << err.text();
+        planResult out = plan(std::stop_token(), config);
+        EXPECT_FALSE(out.error) << out.error.text();
         return out;
     }
 
@@ -78,8 +77,7 @@ class PlanTest : public ::testing::Test {
 TEST_F(PlanTest, ValidationComesBeforeTheFileSystem) {
     config.ScanRoot = tree.path("no such folder");
     config.Year = " ";
-    planResult out;
-    EXPECT_EQ(plan(std::stop_token(), config, out).text(), "Year is required");
+    EXPECT_EQ(plan(std::stop_token(), config).error.text(), "Year is required");
 }
 
 TEST_F(PlanTest, MissingRootIsNotConnected) {
@@ -87,8 +85,7 @@ TEST_F(PlanTest, MissingRootIsNotConnected) {
     for (const std::string& root : {tree.path("no such folder"), tree.path("a file")}) {
         SCOPED_TRACE(root);
         config.ScanRoot = root;
-        planResult out;
-        const Error err = plan(std::stop_token(), config, out);
+        const Error err = plan(std::stop_token(), config).error;
         EXPECT_TRUE(err.is(ErrNotConnected)) << err.text();
     }
 }
@@ -408,8 +405,7 @@ TEST_F(PlanTest, CancelledBeforeTheFirstSku) {
     render("A", "front.tif");
     std::stop_source stop;
     stop.request_stop();
-    planResult out;
-    EXPECT_TRUE(plan(stop.get_token(), config, out).is(ErrCancelled));
+    EXPECT_TRUE(plan(stop.get_token(), config).error.is(ErrCancelled));
 }
 
 TEST_F(PlanTest, RepeatedBrandsAndCategoriesArePlannedOnce) {

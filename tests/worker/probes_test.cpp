@@ -76,8 +76,7 @@ TEST(DetectMountTest, PlanningAsksTheSameRule) {
         config.Brands = {"brand-a"};
         config.Categories = {"renders"};
         config.DestBase = tree.path("dest");
-        planResult out;
-        const Error err = plan(std::stop_token(), config, out);
+        const Error err = plan(std::stop_token(), config).error;
         EXPECT_EQ(err.is(ErrNotConnected), !c.plans) << err.text();
         if (c.plans) {
             EXPECT_FALSE(err) << err.text();

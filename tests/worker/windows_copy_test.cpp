@@ -217,8 +217,8 @@ TEST_F(WindowsCopyTest, PathsPastTheClassicLimitPlanAndCopy) {
     ASSERT_GT(taken.size(), 300u);
     writeLong(taken, "old");
 
-    planResult r;
-    const Error err = plan(std::stop_token{}, config, r);
+    const planResult r = plan(std::stop_token{}, config);
+    const Error& err = r.error;
     ASSERT_FALSE(err) << err.text();
     ASSERT_EQ(r.files.size(), 1u);
     const std::string dest = r.files[0].Dest;

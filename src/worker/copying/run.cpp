@@ -173,10 +173,10 @@ RunResult Run(std::stop_token cancel, Channel<std::string>* log, const ProgressF
     RunOutlet st(log, progress);
     const Config job = config;
 
-    planResult p;
-    if (Error err = plan(cancel, job, p, options.stallBound, options.planning)) {
-        if (err.is(ErrCancelled)) st.logf("Stopped before copying started.");
-        return {0, err};
+    planResult p = plan(cancel, job, options.stallBound, options.planning);
+    if (p.error) {
+        if (p.error.is(ErrCancelled)) st.logf("Stopped before copying started.");
+        return {0, p.error};
     }
 
     st.logf("Found " + counted(p.skuCount, "SKU folder", "SKU folders") + " under " +

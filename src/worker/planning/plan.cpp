@@ -348,9 +348,10 @@ std::string resolveCollision(const std::string& path, const Placing& file, Reser
     return result;
 }
 
-Error plan(std::stop_token cancel, const Config& config, planResult& out,
-           std::chrono::milliseconds listingBound, const PlanProgressFn& onSku) {
-    out = planResult{};
+namespace {
+
+Error planInto(std::stop_token cancel, const Config& config, planResult& out,
+               std::chrono::milliseconds listingBound, const PlanProgressFn& onSku) {
     if (Error err = validate(config)) return err;
     BoundedListing listing(cancel, listingBound, config.ScanRoot,
                            [&out](std::string text) { out.notes.push_back(std::move(text)); });
@@ -361,6 +362,15 @@ Error plan(std::stop_token cancel, const Config& config, planResult& out,
     for (const std::string& brand : distinct(config.Brands))
         if (Error err = p.planBrand(cancel, brand)) return err;
     return {};
+}
+
+}  // namespace
+
+planResult plan(std::stop_token cancel, const Config& config,
+                std::chrono::milliseconds listingBound, const PlanProgressFn& onSku) {
+    planResult out;
+    out.error = planInto(std::move(cancel), config, out, listingBound, onSku);
+    return out;
 }
 
 }  // namespace pixhaul::worker

@@ -31,19 +31,23 @@ struct planResult {
     // One folder per category only: per destination folder, which source each name holds,
     // this plan's names included. The run saves them before it copies.
     std::map<std::string, NameRecord> nameRecords;
+    // Validation, ErrNotConnected, ErrCancelled or ErrStoppedResponding; with an error the
+    // fields above are not to be used.
+    Error error;
 };
 
 // How far planning has come: SKU folders planned, of those found so far (brands are listed
 // one after the other, so the second number grows as each brand's folders are found).
 using PlanProgressFn = std::function<void(std::int64_t planned, std::int64_t found)>;
 
-// On an error (validation, ErrNotConnected, ErrCancelled, ErrStoppedResponding) `out` is
-// not to be used. A brand or category listed more than once in the job is planned once, at
-// its first place, so no file is planned twice. A read of the filespace that gives no
-// answer for `listingBound` (0: no bound) ends planning with ErrStoppedResponding.
-// `onSku` (may be empty) hears of each brand listed and each SKU folder planned.
-Error plan(std::stop_token cancel, const Config& config, planResult& out,
-           std::chrono::milliseconds listingBound = kStallBound, const PlanProgressFn& onSku = {});
+// The plan of `config`, or its error (see planResult::error). A brand or category listed more than
+// once in the job is planned once, at its first place, so no file is planned twice. A read of the
+// filespace that gives no answer for `listingBound` (0: no bound) ends planning with
+// ErrStoppedResponding. `onSku` (may be empty) hears of each brand listed and each SKU folder
+// planned.
+planResult plan(std::stop_token cancel, const Config& config,
+                std::chrono::milliseconds listingBound = kStallBound,
+                const PlanProgressFn& onSku = {});
 
 // root/year/products/brand/productType
 std::string productTypeDir(const std::string& root, const std::string& year,
