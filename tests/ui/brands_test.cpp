@@ -85,6 +85,34 @@ class BrandPickerTest : public ::testing::Test {
     int changes = 0;
 };
 
+// The darkest pixel inside the field's border, in its text half (the arrow sits at the
+// right end).
+QColor darkestText(QWidget* field) {
+    const QImage image = field->grab().toImage();
+    constexpr int kInside = 4;  // past the border and the focus ring
+    QColor darkest = Qt::white;
+    for (int y = kInside; y < image.height() - kInside; ++y)
+        for (int x = kInside; x < image.width() / 2; ++x)
+            if (image.pixelColor(x, y).lightness() < darkest.lightness())
+                darkest = image.pixelColor(x, y);
+    return darkest;
+}
+
+TEST_F(BrandPickerTest, PlaceholderIsGreyedWithTheField) {
+    setVariantOverride(Variant::Light);
+    refreshTheme();
+    const int placeholder = themeColor(picker->field, QStringLiteral("placeholder")).lightness();
+    const int disabled = themeColor(picker->field, QStringLiteral("disabled")).lightness();
+    ASSERT_LT(placeholder + 40, disabled);
+    EXPECT_LE(darkestText(picker->field).lightness(), placeholder + 10);
+    picker->setEnabled(false);
+    EXPECT_GE(darkestText(picker->field).lightness(), disabled - 10);
+    picker->setEnabled(true);
+    EXPECT_LE(darkestText(picker->field).lightness(), placeholder + 10);
+    setVariantOverride(std::nullopt);
+    refreshTheme();
+}
+
 TEST_F(BrandPickerTest, StartsEmptyWithFullCountsAndPlaceholder) {
     EXPECT_EQ(picker->field->currentIndex(), -1);
     EXPECT_EQ(picker->field->placeholderText(), QStringLiteral("Select brands"));

@@ -115,7 +115,9 @@ void brandSelect::paintEvent(QPaintEvent* /*event*/) {
         painter.drawControl(QStyle::CE_ComboBoxLabel, option);
         return;
     }
-    painter.setPen(themeColor(this, QStringLiteral("placeholder")));
+    // Greyed with the rest of the form while a run or a check holds it.
+    painter.setPen(
+        themeColor(this, isEnabled() ? QStringLiteral("placeholder") : QStringLiteral("disabled")));
     painter.drawText(textRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      shownText());
 }
