@@ -478,8 +478,8 @@ TEST_F(RoomTest, DriveFillingDuringTheRunFailsFileByFile) {
 #ifdef PIXHAUL_HAVE_STALLFS
 using testing::StallFs;
 
-// A stop pressed while the filespace hangs on opening a file that then turns out gone: no
-// ".part" was made, so the file counts as failed, and the stop lands before the next file.
+// A file whose source turns out gone while its open hangs: no ".part" was made, so the file
+// counts as failed; a stop pressed while the next file's open hangs lands before that file.
 TEST_F(RunTest, StopWhileAFileFailsBeforeItsPartCountsItAsFailed) {
     options.transfers = 1;  // one file after the other
     std::string why;
@@ -490,16 +490,22 @@ TEST_F(RunTest, StopWhileAFileFailsBeforeItsPartCountsItAsFailed) {
     ASSERT_TRUE(stall.mount(&why)) << why;
     Config config = job();
     config.ScanRoot = textOf(stall.mountPoint());
-    const std::string hung =
-        "2026/products/tavor_studio/luminaires/TQ318/"
-        "product_images/images/renders/a.tif";
+    const std::string renders =
+        "2026/products/tavor_studio/luminaires/TQ318/product_images/images/renders/";
+    const std::string hung = renders + "a.tif";
+    const std::string next = renders + "b.tif";
     onReport = [&](const Progress& p) {
-        if (p.DoneFiles == 0 && p.DoneBytes == 0) stall.hang(hung, StallFs::Op::Stat);
+        if (p.DoneFiles != 0 || p.DoneBytes != 0) return;
+        stall.hang(hung, StallFs::Op::Stat);
+        stall.hang(next, StallFs::Op::Stat);
     };
     bool blocked = false;
+    bool nextBlocked = false;
     std::jthread user([&] {
         blocked = stall.waitUntilBlocked(hung, StallFs::Op::Stat);
         fs::remove(srcOf("TQ318", "a.tif"));
+        stall.release(hung);  // its open now finds the file gone
+        nextBlocked = stall.waitUntilBlocked(next, StallFs::Op::Stat);
         stop.request_stop();
         stall.releaseAll();
     });
@@ -507,6 +513,7 @@ TEST_F(RunTest, StopWhileAFileFailsBeforeItsPartCountsItAsFailed) {
     user.join();
     stall.unmount();
     ASSERT_TRUE(blocked) << "the open of a.tif never reached the filespace";
+    ASSERT_TRUE(nextBlocked) << "the open of b.tif never reached the filespace";
     EXPECT_TRUE(out.result.error.is(ErrCancelled));
     EXPECT_EQ(std::vector<std::string>(out.lines.end() - 3, out.lines.end()),
               (Strings{"Copying 2 files (20 bytes)",

@@ -70,6 +70,11 @@ TEST_F(TunedRun, StaysSmallOnALocalDisk) {
     EXPECT_EQ(out.result.copied, 1000);
     ASSERT_FALSE(tuned.empty());
     EXPECT_EQ(tuned.front(), kTransfers);
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    // Instrumented, the copies are bound by the processor, not the disk: the run is checked
+    // for its races and results only.
+    return;
+#endif
     // Slow start tries one doubling at most before the rate shows it does not pay.
     EXPECT_LE(most(), 2 * kTransfers);
     EXPECT_LE(tuned.back(), 2 * kTransfers);
