@@ -27,7 +27,7 @@
 #include "ui/activity/rate_estimate.h"
 #include "ui/app/app.h"
 #include "ui/app/run_monitor.h"
-#include "ui/quit/close_message.h"
+#include "ui/close/close_message.h"
 #include "ui/run/end_status.h"
 #include "ui/widgets/run_status_text.h"
 #include "ui/widgets/themed_text.h"

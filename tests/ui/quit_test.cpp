@@ -29,8 +29,8 @@
 #endif
 #include "ui/app/app.h"
 #include "ui/brands/brand_picker.h"
-#include "ui/quit/close_confirm.h"
-#include "ui/quit/close_message.h"
+#include "ui/close/close_confirm.h"
+#include "ui/close/close_message.h"
 #include "ui/run/open_folder.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/themed_text.h"
@@ -134,7 +134,7 @@ class QuitTest : public ::testing::Test {
         QCoreApplication::processEvents();
     }
 
-    closeConfirm* openConfirm() const { return a->closeDlg; }
+    closeConfirm* openConfirm() const { return a->close.confirm(); }
     QString confirmText() const {
         closeConfirm* c = openConfirm();
         return c != nullptr ? c->msg->text() : QString();
@@ -169,7 +169,7 @@ TEST_F(QuitTest, CloseWithNoRunClosesAtOnce) {
     openWindow(tree.path());
     requestClose();
     EXPECT_TRUE(eventually([this] { return !win->isVisible(); }));
-    EXPECT_TRUE(a->closed);
+    EXPECT_TRUE(a->close.closed());
     EXPECT_EQ(openConfirm(), nullptr);
     EXPECT_EQ(visibleDialogs(), 0);
 }
@@ -178,7 +178,7 @@ TEST_F(QuitTest, ConfirmationLaysOutItsMessageAndButtons) {
     TempTree tree;
     writeTree(tree, {{"a_one.png", 100}});
     openWindow(tree.path());
-    a->showCloseConfirm(closeMessage(0, 0));
+    a->close.showConfirm(closeMessage(0, 0));
     closeConfirm* c = openConfirm();
     ASSERT_NE(c, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(c->dlg));
@@ -210,7 +210,7 @@ TEST_F(QuitTest, ConfirmationLaysOutItsMessageAndButtons) {
     EXPECT_EQ(themeColor(stop, "foregroundOnError"), themeColor(win, "pixhaul-danger"));
 
     // A second request while it is open changes nothing.
-    a->showCloseConfirm(closeMessage(1, 2));
+    a->close.showConfirm(closeMessage(1, 2));
     EXPECT_EQ(openConfirm(), c);
     EXPECT_EQ(visibleDialogs(), 1);
     EXPECT_EQ(c->msg->text(), "No files copied yet. Stop copying and quit?");
@@ -220,7 +220,7 @@ TEST_F(QuitTest, ConfirmationLaysOutItsMessageAndButtons) {
     EXPECT_TRUE(eventually([this] { return openConfirm() == nullptr; }));
     EXPECT_EQ(visibleDialogs(), 0);
     EXPECT_TRUE(win->isVisible());
-    EXPECT_FALSE(a->quitting);
+    EXPECT_FALSE(a->close.quitting());
 }
 
 TEST_F(QuitTest, ReturnPressesTheFocusedButtonAndOnlyStopAndQuitStops) {
@@ -228,7 +228,7 @@ TEST_F(QuitTest, ReturnPressesTheFocusedButtonAndOnlyStopAndQuitStops) {
     writeTree(tree, {{"a_one.png", 100}});
     openWindow(tree.path());
     auto open = [this] {
-        a->showCloseConfirm(closeMessage(0, 0));
+        a->close.showConfirm(closeMessage(0, 0));
         return openConfirm();
     };
     // Return or keypad Enter on "Keep copying": the copy goes on.
@@ -241,7 +241,7 @@ TEST_F(QuitTest, ReturnPressesTheFocusedButtonAndOnlyStopAndQuitStops) {
         keep->setFocus(Qt::TabFocusReason);
         QTest::keyClick(keep, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
         EXPECT_TRUE(eventually([this] { return openConfirm() == nullptr; }));
-        EXPECT_FALSE(a->quitting);
+        EXPECT_FALSE(a->close.quitting());
         EXPECT_TRUE(win->isVisible());
     }
     // Return on "Stop and quit" stops and quits.
@@ -251,7 +251,7 @@ TEST_F(QuitTest, ReturnPressesTheFocusedButtonAndOnlyStopAndQuitStops) {
     c->dlg->stopButton()->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(c->dlg->stopButton()->hasFocus());
     QTest::keyClick(c->dlg->stopButton(), Qt::Key_Return);
-    EXPECT_TRUE(eventually([this] { return a->quitting; }));
+    EXPECT_TRUE(eventually([this] { return a->close.quitting(); }));
     EXPECT_TRUE(eventually([this] { return !win->isVisible(); }));
 }
 
@@ -269,7 +269,7 @@ TEST_F(QuitTest, ConfirmationKeepsTheKeyboardWhenTheWindowIsActivated) {
     TempTree tree;
     writeTree(tree, {{"a_one.png", 100}});
     openWindow(tree.path());
-    a->showCloseConfirm(closeMessage(0, 0));
+    a->close.showConfirm(closeMessage(0, 0));
     closeConfirm* c = openConfirm();
     ASSERT_NE(c, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(c->dlg));
@@ -292,8 +292,8 @@ TEST_F(QuitTest, HidingAnOldConfirmationNeverClearsANewerOne) {
     writeTree(tree, {{"a_one.png", 100}});
     openWindow(tree.path());
     auto show = [this] {
-        a->showCloseConfirm(closeMessage(0, 0));
-        return a->closeDlg;
+        a->close.showConfirm(closeMessage(0, 0));
+        return a->close.confirm();
     };
     closeConfirm* first = show();
     ASSERT_NE(first, nullptr);
@@ -309,7 +309,7 @@ TEST_F(QuitTest, HidingAnOldConfirmationNeverClearsANewerOne) {
     EXPECT_EQ(openConfirm(), second);
 
     // The hide at the end of a run, posted from another thread, reaches the open one.
-    std::thread([a = a] { a->ui.post([a] { a->hideCloseConfirm(); }); }).join();
+    std::thread([a = a] { a->ui.post([a] { a->close.hideConfirm(); }); }).join();
     EXPECT_TRUE(eventually([this] { return openConfirm() == nullptr; }));
     EXPECT_EQ(visibleDialogs(), 0);
 }
@@ -318,7 +318,7 @@ TEST_F(QuitTest, StopAndQuitWithNoRunLeftClosesAtOnce) {
     TempTree tree;
     writeTree(tree, {{"a_one.png", 100}});
     openWindow(tree.path());
-    a->stopAndQuit();
+    a->close.stopAndQuit();
     EXPECT_EQ(a->footer.runBtn->text(), "Stopping…");
     EXPECT_FALSE(a->footer.runBtn->isEnabled());
     // stopAndWait returns at once without a run, so this is well inside the 5 seconds.
@@ -420,7 +420,7 @@ TEST_F(StalledQuitTest, StopAndQuitRemovesTheUnfinishedFileAndCloses) {
     ASSERT_TRUE(eventually([this] { return openConfirm() != nullptr; }));
     QTest::mouseClick(openConfirm()->dlg->stopButton(), Qt::LeftButton);
     EXPECT_EQ(openConfirm(), nullptr);
-    EXPECT_TRUE(a->quitting);
+    EXPECT_TRUE(a->close.quitting());
     EXPECT_EQ(a->footer.runBtn->text(), "Stopping…");
     EXPECT_FALSE(a->footer.runBtn->isEnabled());
 

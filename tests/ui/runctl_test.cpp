@@ -506,8 +506,8 @@ TEST_F(RunWindow, PressesTheStateDoesNotAllowAreIgnored) {
     };
     const refusal cases[] = {
         {"checking", [](app& r, bool on) { r.checking = on; }},
-        {"quitting", [](app& r, bool on) { r.quitting = on; }},
-        {"closed", [](app& r, bool on) { r.closed = on; }},
+        {"quitting", [](app& r, bool on) { r.close.markQuitting(on); }},
+        {"closed", [](app& r, bool on) { r.close.markClosed(on); }},
         {"button disabled", [](app& r, bool on) { r.footer.runBtn->setEnabled(!on); }},
         {"not connected",
          [](app& r, bool on) { r.filespace.drive = on ? driveNotResponding : driveConnected; }},

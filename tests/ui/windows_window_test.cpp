@@ -141,7 +141,7 @@ TEST_F(RealCopy, OneRunThroughTheWindowLandsByteForByteOnTheDesktop) {
     EXPECT_EQ(opened.front().find('/'), std::string::npos) << opened.front();
 
     // The window closes at once when asked, the run being over.
-    a->closeRequested();
+    a->close.requested();
     EXPECT_TRUE(eventually([&] { return !window->win->isVisible(); }));
 }
 

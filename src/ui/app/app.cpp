@@ -9,7 +9,7 @@
 #include <QScrollArea>
 #include <utility>
 
-#include "ui/app/close_intercept.h"
+#include "ui/close/close_intercept.h"
 #include "ui/hover/hover_layer.h"
 #include "ui/hover/hover_tip.h"
 #include "ui/layouts/layouts.h"
@@ -114,6 +114,20 @@ Bands buildBands(const std::shared_ptr<app>& a) {
     return bands;
 }
 
+// The flows get what they work on once the bands and the screen's context exist.
+void wireFlows(const std::shared_ptr<app>& a) {
+    app* record = a.get();
+    a->close.wire({
+        .window = a->win,
+        .footer = &a->footer,
+        .run = &a->run,
+        .running = [record] { return record->running; },
+        .spawn = a->services.spawn,
+        .ui = a->ui,
+        .screen = a,
+    });
+}
+
 }  // namespace
 
 NewAppResult newApp(QMainWindow* win, Services services) {
@@ -134,6 +148,7 @@ NewAppResult newApp(QMainWindow* win, Services services) {
     new AppKeeper(root, a);
     // Work that ends after the screen (a check waiting on a stalled probe) is dropped with it.
     a->ui = UiContext(root);
+    wireFlows(a);
 
     a->orderFocus();
     a->form.year->setFocus(Qt::OtherFocusReason);  // where the window opens, once enabled
@@ -147,7 +162,7 @@ QWidget* BuildUI(QMainWindow* win, Services services,
     std::weak_ptr<app> record = a;
     CloseIntercept::install(win, [record, win] {
         if (const std::shared_ptr<app> live = record.lock()) {
-            live->closeRequested();
+            live->close.requested();
         } else {
             CloseIntercept::closeNow(win);  // the screen is gone: nothing left to guard
         }
@@ -201,7 +216,5 @@ void app::orderFocus() {
     order.removeAll(nullptr);
     for (qsizetype i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 }
-
-void app::closeWindow() { CloseIntercept::closeNow(win); }
 
 }  // namespace pixhaul::ui

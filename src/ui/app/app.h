@@ -5,7 +5,8 @@
 // Each band keeps its widgets and state in a record of its own (header, form, footer,
 // activity panel, run log, availability cache, drive status) and is changed through that
 // record's operations. The operations declared here are the ones that span bands: the
-// filespace checks, the summary line, copy runs and the close flow.
+// filespace checks, the summary line and copy runs; the close flow is an object of its own
+// (`close`), wired here.
 //
 // Lifetime: the record is shared. The screen's root widget keeps it alive (appOf finds it
 // again), and background tasks that outlive the window hold their own reference, so the
@@ -16,9 +17,9 @@
 // "background tasks only". The flags and the drive state are UI-thread state: no lock, no
 // atomic. Background tasks touch no widget: each hands its result to the screen as one
 // closure posted through `ui` at four places: the end of a check (finishCheck), the panel's
-// refresh during a run (showProgress, appendLog), the end of a run, and the close after
-// stop-and-quit. Qt drops whatever is still queued once the screen is gone. The set-once
-// fields are only read after newApp.
+// refresh during a run (showProgress, appendLog), the end of a run, and the close flow's
+// close after stop-and-quit. Qt drops whatever is still queued once the screen is gone. The
+// set-once fields are only read after newApp.
 //
 // Locks: only the records a background thread really shares have one (availCache.availMu,
 // log.logMu, planIndex's, activity.feed's and `run`'s); each is a leaf lock, held only
@@ -38,6 +39,7 @@
 #include "ui/activity/run_log.h"
 #include "ui/app/services.h"
 #include "ui/app/taskbar_progress.h"
+#include "ui/close/close_flow.h"
 #include "ui/drive/availability_cache.h"
 #include "ui/drive/check_result.h"
 #include "ui/drive/drive_status.h"
@@ -55,7 +57,6 @@ class QWidget;
 
 namespace pixhaul::ui {
 
-class closeConfirm;
 class hoverLayer;
 
 struct app : std::enable_shared_from_this<app> {
@@ -84,13 +85,11 @@ struct app : std::enable_shared_from_this<app> {
     RunLog log;
     PlanIndex planIndex;  // the current run's files, for the folders of its log lines
 
-    // Run and close state. UI thread, except `run`, which guards itself. `closed`: the close
-    // flow has closed the window; `quitting`: stop-and-quit is waiting for the run's end.
+    // Run state. UI thread, except `run`, which guards itself.
     bool running = false;
     runControl run;
-    closeConfirm* closeDlg = nullptr;  // the open close confirmation, if any
-    bool quitting = false;
-    bool closed = false;
+    // The close request, its confirmation and stop-and-quit (ui/close).
+    CloseFlow close;
 
     // Filespace checks and the drive status (checks.cpp, availability.cpp).
     // Drive state and scan root, and the header's status indicator that shows them.
@@ -136,18 +135,6 @@ struct app : std::enable_shared_from_this<app> {
     void setSummary(const QStringList& parts);
     void refreshSummary();
     void updateSummary();
-
-    // The close flow (close_flow.cpp). closeRequested: the window's close request; closes at
-    // once with no run under way, else asks through showCloseConfirm (which does nothing
-    // while a confirmation is open). stopAndQuit cancels the run and closes the
-    // window once it has ended, or after 5 seconds.
-    void closeRequested();
-    void showCloseConfirm(const QString& message);
-    void updateCloseMessage(const worker::Progress& report);
-    void hideCloseConfirm();
-    void stopAndQuit();
-    // Closes the window past the close intercept.
-    void closeWindow();
 
     // Copy runs (run_start.cpp, run_monitor.cpp). showProgress and appendLog: the run's
     // monitor task, any thread; they queue one panel refresh for the UI thread. destPhrase:

@@ -13,7 +13,7 @@ void endCheck(app& a, const std::string& year, std::uint64_t startEpoch,
               const CheckOutcome& outcome) {
     // Once the close flow has closed the window or is quitting, a check's end changes
     // nothing, and `checking` stays set so that no further check starts.
-    if (a.closed || a.quitting) return;
+    if (a.close.ending()) return;
     if (!outcome.ok) {
         a.setDrive(driveNotResponding, a.mountRoot());  // scan root and cache stay
     } else if (outcome.res.connected) {
@@ -42,7 +42,7 @@ void app::setDrive(ui::driveState state, const std::string& root) {
 }
 
 std::function<void()> app::beginCheck() {
-    if (!checksOn || running || checking || closed || quitting) return {};
+    if (!checksOn || running || checking || close.ending()) return {};
     checking = true;
     setDrive(driveChecking, mountRoot());
     setFormEnabled(false);

@@ -71,8 +71,7 @@ void finish(app& a, const RunOutcome& o, const RunHandle& run) {
         a.setDrive(driveNotConnected, a.mountRoot());
         a.applyAvailability();
     }
-    // No run left to confirm; during stop-and-quit the close flow owns the dialog.
-    if (a.closeDlg != nullptr && !a.quitting) a.hideCloseConfirm();
+    a.close.runEnded();  // no run left to confirm
     a.setRunning(false);
     if (o.result.copied > 0 && !run.stop.stop_requested())
         openFolder(a.services.openFolder, a.services.destBase);
@@ -134,7 +133,7 @@ void refreshPanel(app& a) {
             report->TotalFiles > 0 ? std::llround(barValueOf(*report) * kTaskbarSteps) : 0;
         a.taskbar->showProgress(steps, report->TotalFiles > 0 ? kTaskbarSteps : 0,
                                 report->Failed > 0);
-        a.updateCloseMessage(*report);
+        a.close.updateMessage(*report);
     }
     a.activity.syncLog();
 }

@@ -23,7 +23,7 @@ void app::start() {
     assertUiThread();
     hover->hide();
     // Presses the current state does not allow are ignored without a word.
-    if (driveState() != driveConnected || checking || running || quitting || closed ||
+    if (driveState() != driveConnected || checking || running || close.ending() ||
         !footer.startEnabled())
         return;
     if (services.destBase.empty()) {
@@ -56,7 +56,7 @@ void app::setRunning(bool on) {
         return;
     }
     // Stop-and-quit keeps "Stopping…" and the running flag until the window closes.
-    if (quitting) return;
+    if (close.quitting()) return;
     taskbar->clear();
     footer.showRunButton(false);
     refreshSummary();
