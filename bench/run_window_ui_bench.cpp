@@ -145,7 +145,8 @@ void BM_WindowDuringRunOfSmallFiles(benchmark::State& state) {
         clock.start();
         ticker.start();
         a->footer.runBtn->click();
-        spin([&] { return !a->running && !a->run.active(); }, std::chrono::seconds(600));
+        spin([&] { return !a->run.running() && !a->run.control().active(); },
+             std::chrono::seconds(600));
         ticker.stop();
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

@@ -99,7 +99,7 @@ TEST_F(AppTest, RecordHoldsTheWindowAndItsDefaults) {
     EXPECT_TRUE(a->services.spawn);
     EXPECT_EQ(a->services.destBase, worker::DefaultDestBase().path);
     EXPECT_TRUE(a->availCache.cache.empty() && a->availCache.inflight.empty());
-    EXPECT_FALSE(a->running || a->close.quitting() || a->close.closed());
+    EXPECT_FALSE(a->run.running() || a->close.quitting() || a->close.closed());
     EXPECT_EQ(a->filespace.scanRoot, worker::mountPoint());
 }
 

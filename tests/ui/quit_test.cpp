@@ -92,7 +92,7 @@ class QuitTest : public ::testing::Test {
         // Let a run still under way see its filespace answer again, and end.
         if (releaseFilespace) releaseFilespace();
         if (a) {
-            EXPECT_TRUE(eventually([this] { return !a->run.active(); }, 20s));
+            EXPECT_TRUE(eventually([this] { return !a->run.control().active(); }, 20s));
         }
         window.reset();
     }
@@ -123,7 +123,7 @@ class QuitTest : public ::testing::Test {
 
     void startCopy() {
         QTest::mouseClick(a->footer.runBtn, Qt::LeftButton);
-        ASSERT_TRUE(eventually([this] { return a->running; }));
+        ASSERT_TRUE(eventually([this] { return a->run.running(); }));
     }
 
     // A close request as the window manager makes it: it reaches the record through the
@@ -262,7 +262,7 @@ TEST_F(QuitTest, ReturnOnStartCopyingStartsTheCopy) {
     a->footer.runBtn->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(eventually([this] { return a->footer.runBtn->hasFocus(); }));
     QTest::keyClick(a->footer.runBtn, Qt::Key_Return);
-    EXPECT_TRUE(eventually([this] { return a->running || fileLeft("a_one.png"); }));
+    EXPECT_TRUE(eventually([this] { return a->run.running() || fileLeft("a_one.png"); }));
 }
 
 TEST_F(QuitTest, ConfirmationKeepsTheKeyboardWhenTheWindowIsActivated) {
@@ -391,7 +391,7 @@ TEST_F(StalledQuitTest, ConfirmationFollowsTheRunAndKeepCopyingLetsItFinish) {
     QTest::mouseClick(first->dlg->keepButton(), Qt::LeftButton);
     EXPECT_TRUE(eventually([this] { return openConfirm() == nullptr; }));
     EXPECT_EQ(visibleDialogs(), 0);
-    EXPECT_TRUE(a->running);
+    EXPECT_TRUE(a->run.running());
     EXPECT_TRUE(win->isVisible());
 
     // Another close request opens a new one.
@@ -402,7 +402,7 @@ TEST_F(StalledQuitTest, ConfirmationFollowsTheRunAndKeepCopyingLetsItFinish) {
     // The run ends by itself: the dialog goes, the window stays, and the next close request
     // closes at once.
     stall->release(rel("d_big.png"), testing::StallFs::Op::Read);
-    ASSERT_TRUE(eventually([this] { return !a->running && !a->run.active(); }));
+    ASSERT_TRUE(eventually([this] { return !a->run.running() && !a->run.control().active(); }));
     EXPECT_TRUE(eventually([this] { return openConfirm() == nullptr && visibleDialogs() == 0; }));
     EXPECT_TRUE(win->isVisible());
     EXPECT_EQ(opened, 1);
@@ -428,7 +428,7 @@ TEST_F(StalledQuitTest, StopAndQuitRemovesTheUnfinishedFileAndCloses) {
     // file is bigger than one read), removes the unfinished file and ends; the window closes
     // once it has, and the folder is not opened.
     stall->release(rel("b_big.png"), testing::StallFs::Op::Read);
-    EXPECT_TRUE(eventually([this] { return !a->run.active(); }));
+    EXPECT_TRUE(eventually([this] { return !a->run.control().active(); }));
     EXPECT_TRUE(eventually([this] { return !win->isVisible(); }));
     EXPECT_FALSE(partFilesLeft());
     EXPECT_FALSE(fileLeft("b_big.png"));
@@ -447,7 +447,7 @@ TEST_F(StalledQuitTest, StopAndQuitDuringAHungReadLeavesNoPartAndCloses) {
     ASSERT_TRUE(eventually([this] { return openConfirm() != nullptr; }));
     QTest::mouseClick(openConfirm()->dlg->stopButton(), Qt::LeftButton);
 
-    EXPECT_TRUE(eventually([this] { return !a->run.active(); }));
+    EXPECT_TRUE(eventually([this] { return !a->run.control().active(); }));
     EXPECT_TRUE(eventually([this] { return !win->isVisible(); }));
     EXPECT_TRUE(stall->waitUntilBlocked(rel("b_big.png"), testing::StallFs::Op::Read, 0s))
         << "the read is still hung";
@@ -487,7 +487,7 @@ TEST_F(StalledQuitTest, StopAndQuitClosesWithinFiveSecondsWhileAFileHangsOpening
 
     // The run ends without waiting for the open, and the window closes with it.
     EXPECT_TRUE(eventually([this] { return !win->isVisible(); }, 8s));
-    EXPECT_FALSE(a->run.active()) << "the run waited out the quit's time limit";
+    EXPECT_FALSE(a->run.control().active()) << "the run waited out the quit's time limit";
     EXPECT_TRUE(stall->waitUntilBlocked(rel("z_hung.png"), testing::StallFs::Op::Stat, 0s))
         << "the open is still hung";
     EXPECT_FALSE(partFilesLeft());

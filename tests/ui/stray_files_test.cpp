@@ -77,8 +77,8 @@ TEST(StrayFiles, StartVariantSwitchCheckAndCopyWriteOnlyUnderTheDestination) {
         a->form.categories[0]->setChecked(true);
         ASSERT_TRUE(eventually([&] { return a->footer.runBtn->isEnabled(); }));
         QTest::mouseClick(a->footer.runBtn, Qt::LeftButton);
-        ASSERT_TRUE(eventually([&] { return a->running; }));
-        ASSERT_TRUE(eventually([&] { return !a->running && !a->run.active(); }));
+        ASSERT_TRUE(eventually([&] { return a->run.running(); }));
+        ASSERT_TRUE(eventually([&] { return !a->run.running() && !a->run.control().active(); }));
         setVariantOverride(std::nullopt);
     }
     qputenv("TMPDIR", previousTmp);

@@ -282,13 +282,17 @@ TEST_F(SummaryOnApp, UpdateWaitsForRunsAndChecksToEnd) {
     setDrive(driveConnected);
     completeTheForm();
     const QString before = sentence();
-    for (bool* busy : {&a_->running, &a_->checking}) {
-        *busy = true;
+    const std::function<void(bool)> busySetters[] = {
+        [this](bool on) { a_->run.markRunning(on); },
+        [this](bool on) { a_->checking = on; },
+    };
+    for (const std::function<void(bool)>& busy : busySetters) {
+        busy(true);
         a_->form.sku->setText("tq318");
         a_->updateSummary();
         EXPECT_EQ(sentence(), before);
         a_->form.sku->clear();
-        *busy = false;
+        busy(false);
     }
     a_->form.sku->setText("tq318");
     a_->updateSummary();

@@ -25,10 +25,10 @@
 #include "support/eventually.h"
 #include "support/test_window.h"
 #include "ui/app/app.h"
-#include "ui/app/taskbar_progress.h"
 #include "ui/app/title_bar.h"
 #include "ui/brands/brand_picker.h"
 #include "ui/run/open_folder.h"
+#include "ui/run/taskbar_progress.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/run_status_text.h"
 #include "worker/base/catalog.h"
@@ -119,8 +119,8 @@ TEST_F(RealCopy, OneRunThroughTheWindowLandsByteForByteOnTheDesktop) {
             std::string(worker::Categories[i].Key) == "renders");
     ASSERT_TRUE(eventually([&] { return a->footer.runBtn->isEnabled(); }));
     QTest::mouseClick(a->footer.runBtn, Qt::LeftButton);
-    ASSERT_TRUE(a->running) << "the press starts a run";
-    ASSERT_TRUE(eventually([&] { return !a->running && !a->run.active(); }, 60s));
+    ASSERT_TRUE(a->run.running()) << "the press starts a run";
+    ASSERT_TRUE(eventually([&] { return !a->run.running() && !a->run.control().active(); }, 60s));
 
     EXPECT_EQ(a->activity.runStatus->text().toStdString(),
               "Copied 2 files to pix-hauled on your Desktop.");

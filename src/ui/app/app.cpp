@@ -65,7 +65,6 @@ std::shared_ptr<app> newRecord(QMainWindow* win, Services services) {
     a->win = win;
     a->hover = newHoverLayer();
     a->services = std::move(services);
-    a->taskbar = a->services.taskbar(win);
     return a;
 }
 
@@ -100,7 +99,7 @@ struct Bands {
 Bands buildBands(const std::shared_ptr<app>& a) {
     app* record = a.get();
     Bands bands{};
-    bands.footer = a->footer.buildFooter(a->services.destBase, [record] { record->runTapped(); });
+    bands.footer = a->footer.buildFooter(a->services.destBase, [record] { record->run.tapped(); });
     bands.activity = a->activity.buildActivity(std::shared_ptr<const RunLog>(a, &a->log), [record] {
         openFolder(record->services.openFolder, record->services.destBase);
     });
@@ -117,11 +116,42 @@ Bands buildBands(const std::shared_ptr<app>& a) {
 // The flows get what they work on once the bands and the screen's context exist.
 void wireFlows(const std::shared_ptr<app>& a) {
     app* record = a.get();
+    a->run.wire({
+        .form = &a->form,
+        .footer = &a->footer,
+        .activity = &a->activity,
+        .log = &a->log,
+        .hover = a->hover,
+        .taskbar = a->services.taskbar(a->win),
+        .destBase = &a->services.destBase,
+        .openFolder = a->services.openFolder,
+        .spawn = a->services.spawn,
+        .ui = a->ui,
+        .screen = a,
+        .mayStart =
+            [record] {
+                return record->driveState() == driveConnected && !record->checking &&
+                       !record->close.ending();
+            },
+        .mountRoot = [record] { return record->mountRoot(); },
+        .setFormEnabled = [record](bool on) { record->setFormEnabled(on); },
+        .setSummary = [record](const QStringList& parts) { record->setSummary(parts); },
+        .refreshSummary = [record] { record->refreshSummary(); },
+        .lostFilespace =
+            [record] {
+                record->setDrive(driveNotConnected, record->mountRoot());
+                record->applyAvailability();
+            },
+        .reported =
+            [record](const worker::Progress& report) { record->close.updateMessage(report); },
+        .ended = [record] { record->close.runEnded(); },
+        .quitting = [record] { return record->close.quitting(); },
+    });
     a->close.wire({
         .window = a->win,
         .footer = &a->footer,
-        .run = &a->run,
-        .running = [record] { return record->running; },
+        .run = &a->run.control(),
+        .running = [record] { return record->run.running(); },
         .spawn = a->services.spawn,
         .ui = a->ui,
         .screen = a,

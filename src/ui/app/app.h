@@ -5,8 +5,8 @@
 // Each band keeps its widgets and state in a record of its own (header, form, footer,
 // activity panel, run log, availability cache, drive status) and is changed through that
 // record's operations. The operations declared here are the ones that span bands: the
-// filespace checks, the summary line and copy runs; the close flow is an object of its own
-// (`close`), wired here.
+// filespace checks and the summary line. Copy runs and the close of the window are flows,
+// objects of their own (`run`, `close`) that newApp wires to the bands and to each other.
 //
 // Lifetime: the record is shared. The screen's root widget keeps it alive (appOf finds it
 // again), and background tasks that outlive the window hold their own reference, so the
@@ -16,14 +16,14 @@
 // and debug builds assert it where widgets change, except the few marked "any thread" or
 // "background tasks only". The flags and the drive state are UI-thread state: no lock, no
 // atomic. Background tasks touch no widget: each hands its result to the screen as one
-// closure posted through `ui` at four places: the end of a check (finishCheck), the panel's
-// refresh during a run (showProgress, appendLog), the end of a run, and the close flow's
-// close after stop-and-quit. Qt drops whatever is still queued once the screen is gone. The
+// closure posted through `ui` at four places: the end of a check (finishCheck), and in the
+// flows the panel's refresh during a run, the end of a run, and the close after
+// stop-and-quit. Qt drops whatever is still queued once the screen is gone. The
 // set-once fields are only read after newApp.
 //
 // Locks: only the records a background thread really shares have one (availCache.availMu,
-// log.logMu, planIndex's, activity.feed's and `run`'s); each is a leaf lock, held only
-// around its own fields.
+// log.logMu, activity.feed's, and the run flow's run control and plan index); each is a leaf lock,
+// held only around its own fields.
 
 #include <QString>
 #include <QStringList>
@@ -35,10 +35,8 @@
 #include <vector>
 
 #include "ui/activity/activity_panel.h"
-#include "ui/activity/file_folders.h"
 #include "ui/activity/run_log.h"
 #include "ui/app/services.h"
-#include "ui/app/taskbar_progress.h"
 #include "ui/close/close_flow.h"
 #include "ui/drive/availability_cache.h"
 #include "ui/drive/check_result.h"
@@ -47,7 +45,7 @@
 #include "ui/footer/footer_view.h"
 #include "ui/form/form_view.h"
 #include "ui/header/header_view.h"
-#include "ui/run/run_control.h"
+#include "ui/run/run_flow.h"
 #include "ui/summary/summary_text.h"
 #include "ui/widgets/focus_keeper.h"
 #include "ui/widgets/ui_thread.h"
@@ -83,12 +81,10 @@ struct app : std::enable_shared_from_this<app> {
     FooterView footer;
     ActivityPanel activity;
     RunLog log;
-    PlanIndex planIndex;  // the current run's files, for the folders of its log lines
 
-    // Run state. UI thread, except `run`, which guards itself.
-    bool running = false;
-    runControl run;
-    // The close request, its confirmation and stop-and-quit (ui/close).
+    // The flows, wired by newApp: copy runs (ui/run) and the close request, its
+    // confirmation and stop-and-quit (ui/close).
+    RunFlow run;
     CloseFlow close;
 
     // Filespace checks and the drive status (checks.cpp, availability.cpp).
@@ -123,8 +119,6 @@ struct app : std::enable_shared_from_this<app> {
     void giveStartFocus();
     // The window's Tab order: the header, the form, the footer, the activity panel.
     void orderFocus();
-    // The run's progress on the taskbar button, made by services.taskbar. UI thread.
-    std::unique_ptr<TaskbarProgress> taskbar;
 
     // The summary sentence beside the start button (summary.cpp). summaryParts reads the
     // form; setSummary shows parts, even ones muted and odd ones in the foreground colour;
@@ -135,22 +129,6 @@ struct app : std::enable_shared_from_this<app> {
     void setSummary(const QStringList& parts);
     void refreshSummary();
     void updateSummary();
-
-    // Copy runs (run_start.cpp, run_monitor.cpp). showProgress and appendLog: the run's
-    // monitor task, any thread; they queue one panel refresh for the UI thread. destPhrase:
-    // any thread.
-    void runTapped();
-    void start();
-    void setRunning(bool on);
-    void setStatus(const std::string& message, const std::string& colorName);
-    void showProgress(std::int64_t done, std::int64_t total, std::int64_t failed,
-                      std::int64_t doneBytes, std::int64_t totalBytes);
-    void appendLog(const std::string& text);
-    // From the engine's task itself, without waiting: planning's progress, and the plan.
-    void showPlanning(std::int64_t planned, std::int64_t found);
-    void notePlan(const std::vector<worker::PlannedCopy>& files);
-    void clearLog();
-    std::string destPhrase() const;
 };
 
 // The record and the screen's root widget, as newApp builds them.

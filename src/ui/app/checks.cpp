@@ -25,7 +25,7 @@ void endCheck(app& a, const std::string& year, std::uint64_t startEpoch,
     }
     a.applyAvailability();
     a.checking = false;
-    if (a.running) return;  // the run owns the form now
+    if (a.run.running()) return;  // the run owns the form now
     a.refreshSummary();
     a.setFormEnabled(true);
 }
@@ -42,7 +42,7 @@ void app::setDrive(ui::driveState state, const std::string& root) {
 }
 
 std::function<void()> app::beginCheck() {
-    if (!checksOn || running || checking || close.ending()) return {};
+    if (!checksOn || run.running() || checking || close.ending()) return {};
     checking = true;
     setDrive(driveChecking, mountRoot());
     setFormEnabled(false);

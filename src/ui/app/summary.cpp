@@ -47,7 +47,7 @@ void app::refreshSummary() {
 
 void app::updateSummary() {
     // A run or a check redraws the sentence itself when it ends.
-    if (running || checking) return;
+    if (run.running() || checking) return;
     refreshSummary();
 }
 

@@ -22,7 +22,7 @@ class QWidget;
 namespace pixhaul::ui {
 
 class closeConfirm;
-class FooterView;
+struct FooterView;
 class runControl;
 
 class CloseFlow {
