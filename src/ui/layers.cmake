@@ -10,6 +10,8 @@
 #   hover     3                 run (a flow: uses the bands)   13
 #   brands    3                 close (a flow: uses the run's  15
 #                               control)
+#                               check (a flow: reads the       16
+#                               other two)
 #                               ui/app (composition root)      20
 set(_rank_theme 0)
 set(_rank_layouts 1)
@@ -24,6 +26,7 @@ set(_rank_header 11)
 set(_rank_footer 12)
 set(_rank_run 13)
 set(_rank_close 15)
+set(_rank_check 16)
 set(_rank_app 20)
 set(_rank_program 30)
 

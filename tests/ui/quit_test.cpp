@@ -114,8 +114,8 @@ class QuitTest : public ::testing::Test {
         ASSERT_TRUE(window->show());
         a = window->a;
         ASSERT_TRUE(a);
-        ASSERT_TRUE(
-            eventually([this] { return a->driveState() == driveConnected && !a->checking; }));
+        ASSERT_TRUE(eventually(
+            [this] { return a->check.driveState() == driveConnected && !a->check.checking(); }));
         a->form.brands->setSelected("tavor_studio", true);
         a->form.categories[0]->setChecked(true);
         ASSERT_TRUE(eventually([this] { return a->footer.runBtn->isEnabled(); }));

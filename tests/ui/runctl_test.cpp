@@ -278,8 +278,8 @@ class RunWindow : public ::testing::Test {
         window->show();
         a = window->a;
         ASSERT_TRUE(a);
-        ASSERT_TRUE(eventually([this] { return !a->checking; }));
-        ASSERT_EQ(a->driveState(), driveConnected);
+        ASSERT_TRUE(eventually([this] { return !a->check.checking(); }));
+        ASSERT_EQ(a->check.driveState(), driveConnected);
         a->form.brands->checks.at(kBrand)->setChecked(true);
         chooseCategories({"renders"});
         ASSERT_TRUE(eventually([this] { return a->footer.runBtn->isEnabled(); }));
@@ -491,7 +491,7 @@ TEST_F(RunWindow, TheFilespaceVanishesBeforeTheRun) {
     fs::remove_all(vault);
     runToEnd();
     expectStatus("Failed: LucidLink is not connected. Reconnect, then press Refresh.", "error");
-    EXPECT_EQ(a->driveState(), driveNotConnected);
+    EXPECT_EQ(a->check.driveState(), driveNotConnected);
     EXPECT_EQ(a->header.statusText->text(), QStringLiteral("LucidLink not connected"));
     EXPECT_FALSE(a->footer.runBtn->isEnabled());
     EXPECT_TRUE(opened.empty());
@@ -505,12 +505,14 @@ TEST_F(RunWindow, PressesTheStateDoesNotAllowAreIgnored) {
         std::function<void(app&, bool)> set;
     };
     const refusal cases[] = {
-        {"checking", [](app& r, bool on) { r.checking = on; }},
+        {"checking", [](app& r, bool on) { r.check.markChecking(on); }},
         {"quitting", [](app& r, bool on) { r.close.markQuitting(on); }},
         {"closed", [](app& r, bool on) { r.close.markClosed(on); }},
         {"button disabled", [](app& r, bool on) { r.footer.runBtn->setEnabled(!on); }},
         {"not connected",
-         [](app& r, bool on) { r.filespace.drive = on ? driveNotResponding : driveConnected; }},
+         [](app& r, bool on) {
+             r.check.setDrive(on ? driveNotResponding : driveConnected, r.check.mountRoot());
+         }},
     };
     for (const refusal& c : cases) {
         SCOPED_TRACE(c.name);

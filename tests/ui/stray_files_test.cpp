@@ -67,11 +67,13 @@ TEST(StrayFiles, StartVariantSwitchCheckAndCopyWriteOnlyUnderTheDestination) {
         testing::TestWindow window(std::move(services));
         ASSERT_TRUE(window.show());
         const std::shared_ptr<app> a = window.a;
-        ASSERT_TRUE(eventually([&] { return a->driveState() == driveConnected && !a->checking; }));
+        ASSERT_TRUE(eventually(
+            [&] { return a->check.driveState() == driveConnected && !a->check.checking(); }));
         setVariantOverride(Variant::Dark);
         setVariantOverride(Variant::Light);
-        a->refresh();
-        ASSERT_TRUE(eventually([&] { return a->driveState() == driveConnected && !a->checking; }));
+        a->check.refresh();
+        ASSERT_TRUE(eventually(
+            [&] { return a->check.driveState() == driveConnected && !a->check.checking(); }));
 
         a->form.brands->setSelected("tavor_studio", true);
         a->form.categories[0]->setChecked(true);

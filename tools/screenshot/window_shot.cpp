@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
             application.quit();
             return;
         }
-        if (!window->isVisible() || record == nullptr || record->checking) return;
+        if (!window->isVisible() || record == nullptr || record->check.checking()) return;
         if (options.brands && !brandsOpened) {
             record->form.brands->open();
             brandsOpened = true;
@@ -153,7 +153,7 @@ int main(int argc, char** argv) {
         if ((options.running || options.ended) && !runPlayed) {
             // The played run needs no filespace; the header shows it connected, as during a
             // real copy. One more round first, for the check's own end to reach the window.
-            record->setDrive(pixhaul::ui::driveConnected, record->mountRoot());
+            record->check.setDrive(pixhaul::ui::driveConnected, record->check.mountRoot());
             if (!settled) {
                 record->form.brands->setSelected("tavor_studio", true);
                 record->form.categories[1]->setChecked(true);

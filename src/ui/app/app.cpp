@@ -37,6 +37,25 @@ class AppKeeper final : public QObject {
 
 }  // namespace
 
+// The check flow is wired as the record is made, before the bands exist: the form's defaults
+// already ask it for the summary. It reads the services and the screen's context where they
+// are, so what newApp (or a test) puts there later is what a check uses.
+app::app() {
+    check.wire({
+        .form = &form,
+        .header = &header,
+        .footer = &footer,
+        .probes = &services.probe,
+        .checkTimeout = &services.checkTimeout,
+        .spawn = &services.spawn,
+        .ui = &ui,
+        .hold = [this] { return std::shared_ptr<const void>(shared_from_this()); },
+        .run = &run,
+        .close = &close,
+        .setFormEnabled = [this](bool on) { setFormEnabled(on); },
+    });
+}
+
 Services realServices() {
     return {
         .probe =
@@ -103,13 +122,14 @@ Bands buildBands(const std::shared_ptr<app>& a) {
     bands.activity = a->activity.buildActivity(std::shared_ptr<const RunLog>(a, &a->log), [record] {
         openFolder(record->services.openFolder, record->services.destBase);
     });
-    bands.form = a->form.buildForm(a->win, a->hover,
-                                   {
-                                       .yearChanged = [record] { record->yearChanged(); },
-                                       .brandsChanged = [record] { record->refreshProductTypes(); },
-                                       .choiceChanged = [record] { record->updateSummary(); },
-                                   });
-    bands.header = a->header.buildHeader(a->hover, [record] { record->refresh(); });
+    bands.form =
+        a->form.buildForm(a->win, a->hover,
+                          {
+                              .yearChanged = [record] { record->check.yearChanged(); },
+                              .brandsChanged = [record] { record->check.refreshProductTypes(); },
+                              .choiceChanged = [record] { record->check.updateSummary(); },
+                          });
+    bands.header = a->header.buildHeader(a->hover, [record] { record->check.refresh(); });
     return bands;
 }
 
@@ -130,17 +150,17 @@ void wireFlows(const std::shared_ptr<app>& a) {
         .screen = a,
         .mayStart =
             [record] {
-                return record->driveState() == driveConnected && !record->checking &&
+                return record->check.driveState() == driveConnected && !record->check.checking() &&
                        !record->close.ending();
             },
-        .mountRoot = [record] { return record->mountRoot(); },
+        .mountRoot = [record] { return record->check.mountRoot(); },
         .setFormEnabled = [record](bool on) { record->setFormEnabled(on); },
-        .setSummary = [record](const QStringList& parts) { record->setSummary(parts); },
-        .refreshSummary = [record] { record->refreshSummary(); },
+        .setSummary = [record](const QStringList& parts) { record->check.setSummary(parts); },
+        .refreshSummary = [record] { record->check.refreshSummary(); },
         .lostFilespace =
             [record] {
-                record->setDrive(driveNotConnected, record->mountRoot());
-                record->applyAvailability();
+                record->check.setDrive(driveNotConnected, record->check.mountRoot());
+                record->check.applyAvailability();
             },
         .reported =
             [record](const worker::Progress& report) { record->close.updateMessage(report); },
@@ -182,7 +202,7 @@ NewAppResult newApp(QMainWindow* win, Services services) {
 
     a->orderFocus();
     a->form.year->setFocus(Qt::OtherFocusReason);  // where the window opens, once enabled
-    a->setDrive(driveChecking, worker::mountPoint());
+    a->check.setDrive(driveChecking, worker::mountPoint());
     return {std::move(a), root};
 }
 
@@ -198,8 +218,8 @@ QWidget* BuildUI(QMainWindow* win, Services services,
         }
     });
     if (beforeFirstCheck) beforeFirstCheck(*a);
-    a->checksOn = true;
-    a->startCheck();
+    a->check.allowChecks();
+    a->check.startCheck();
     return root;
 }
 
