@@ -104,7 +104,7 @@ void BM_WindowDuringRunOfSmallFiles(benchmark::State& state) {
         });
         window.show();
         const std::shared_ptr<ui::app> a = window.a;
-        spin([&] { return !a->checking; }, std::chrono::seconds(30));
+        spin([&] { return !a->check.checking(); }, std::chrono::seconds(30));
         a->form.brands->checks.at("tavor_studio")->setChecked(true);
         for (std::size_t i = 0; i < worker::Categories.size(); ++i)
             a->form.categories[static_cast<int>(i)]->setChecked(worker::Categories[i].Key ==
@@ -145,7 +145,8 @@ void BM_WindowDuringRunOfSmallFiles(benchmark::State& state) {
         clock.start();
         ticker.start();
         a->footer.runBtn->click();
-        spin([&] { return !a->running && !a->run.active(); }, std::chrono::seconds(600));
+        spin([&] { return !a->run.running() && !a->run.control().active(); },
+             std::chrono::seconds(600));
         ticker.stop();
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

@@ -69,8 +69,8 @@ class AccessTest : public ::testing::Test {
             testing::servicesWith(testing::everythingProbes(tree.path())));
         a = window->a;
         ASSERT_TRUE(window->show());
-        ASSERT_TRUE(
-            eventually([this] { return a->driveState() == driveConnected && !a->checking; }));
+        ASSERT_TRUE(eventually(
+            [this] { return a->check.driveState() == driveConnected && !a->check.checking(); }));
     }
 
     void TearDown() override { window.reset(); }
@@ -132,7 +132,7 @@ TEST_F(AccessTest, DrawnStatusTextsAreNamedByWhatTheyShow) {
     EXPECT_EQ(nameOf(status), "Connected to LucidLink");
     EXPECT_EQ(QAccessible::queryAccessibleInterface(status)->role(), QAccessible::StaticText);
     EXPECT_FALSE(descriptionOf(status).isEmpty());
-    a->setDrive(driveNotConnected, tree.path());
+    a->check.setDrive(driveNotConnected, tree.path());
     EXPECT_EQ(nameOf(status), status->text());
     EXPECT_EQ(nameOf(status), "LucidLink not connected");
 
@@ -168,7 +168,7 @@ TEST_F(AccessTest, InfoIconsAreButtonsNamedAfterTheirRowsAndTheSummaryIsALabel) 
     EXPECT_EQ(summary->text(QAccessible::Name), a->footer.summary->plainText());
     a->form.brands->setSelected("tavor_studio", true);
     a->form.brands->refreshLabels();
-    a->updateSummary();
+    a->check.updateSummary();
     EXPECT_EQ(summary->text(QAccessible::Name), a->footer.summary->plainText());
 }
 

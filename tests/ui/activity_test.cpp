@@ -84,7 +84,7 @@ TEST_F(ActivityPanelTest, ARowPastTheEndIsEmpty) {
     EXPECT_EQ(past.stamp, QStringLiteral("   "));
     EXPECT_EQ(past.stampColor, QStringLiteral("pixhaul-faint"));
     EXPECT_EQ(past.message, QString());
-    a->clearLog();
+    a->run.clearLog();
     EXPECT_EQ(model->rowCount(), 0);
 }
 

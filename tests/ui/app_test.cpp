@@ -92,23 +92,23 @@ TEST_F(AppTest, RecordHoldsTheWindowAndItsDefaults) {
     const std::shared_ptr<app> a = appOf(win);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->win, win);
-    EXPECT_TRUE(a->checksOn);
+    EXPECT_TRUE(a->check.checksOn());
     EXPECT_EQ(a->services.checkTimeout, std::chrono::seconds(3));
     EXPECT_TRUE(a->services.probe.detect && a->services.probe.brandAvail &&
                 a->services.probe.typeAvail);
     EXPECT_TRUE(a->services.spawn);
     EXPECT_EQ(a->services.destBase, worker::DefaultDestBase().path);
-    EXPECT_TRUE(a->availCache.cache.empty() && a->availCache.inflight.empty());
-    EXPECT_FALSE(a->running || a->quitting || a->closed);
-    EXPECT_EQ(a->filespace.scanRoot, worker::mountPoint());
+    EXPECT_TRUE(a->check.cache().cache.empty() && a->check.cache().inflight.empty());
+    EXPECT_FALSE(a->run.running() || a->close.quitting() || a->close.closed());
+    EXPECT_EQ(a->check.mountRoot(), worker::mountPoint());
 }
 
 TEST_F(AppTest, NewAppBuildsThePageWithChecksStillOff) {
     QMainWindow win;
     const NewAppResult built = newApp(&win);
     ASSERT_NE(built.a, nullptr);
-    EXPECT_FALSE(built.a->checksOn);  // nothing may probe while the form fills itself
-    { EXPECT_EQ(built.a->filespace.drive, driveChecking); }
+    EXPECT_FALSE(built.a->check.checksOn());  // nothing may probe while the form fills itself
+    { EXPECT_EQ(built.a->check.driveState(), driveChecking); }
     EXPECT_EQ(appOf(built.root), built.a);
     delete built.root;
 }
@@ -223,7 +223,7 @@ TEST_F(AppTest, FocusStartsOnYear) {
     QMainWindow* win = openWindow();
     std::shared_ptr<app> a = appOf(win);
     ASSERT_TRUE(a);
-    ASSERT_TRUE(eventually([&] { return !a->checking; }));
+    ASSERT_TRUE(eventually([&] { return !a->check.checking(); }));
     EXPECT_TRUE(eventually([&] { return QApplication::focusWidget() == a->form.year; }))
         << (QApplication::focusWidget()
                 ? QApplication::focusWidget()->accessibleName().toStdString()

@@ -44,7 +44,7 @@ class ColoursTest : public ::testing::Test {
         ASSERT_TRUE(window_->show());
         a_ = window_->a;
         ASSERT_NE(a_, nullptr);
-        ASSERT_TRUE(eventually([&] { return a_->driveState() == driveConnected; }));
+        ASSERT_TRUE(eventually([&] { return a_->check.driveState() == driveConnected; }));
     }
 
     void TearDown() override {

@@ -317,9 +317,9 @@ class AwaitTest : public ScanTest {
         a->services.checkTimeout = 30s;
     }
     std::size_t holdersOfScan() {
-        std::lock_guard lock(a->availCache.availMu);
-        const auto it = a->availCache.inflight.find(year);
-        return it == a->availCache.inflight.end()
+        std::lock_guard lock(a->check.cache().availMu);
+        const auto it = a->check.cache().inflight.find(year);
+        return it == a->check.cache().inflight.end()
                    ? 0
                    : static_cast<std::size_t>(it->second.use_count());
     }
@@ -329,9 +329,9 @@ class AwaitTest : public ScanTest {
 
 TEST_F(AwaitTest, WaitersOfOneYearShareOneScan) {
     fake->mountHangs = true;
-    auto first = std::async(std::launch::async, [this] { return a->await(year); });
+    auto first = std::async(std::launch::async, [this] { return a->check.await(year); });
     ASSERT_TRUE(fake->gate->waitForCaller());
-    auto second = std::async(std::launch::async, [this] { return a->await(year); });
+    auto second = std::async(std::launch::async, [this] { return a->check.await(year); });
     // The map, the scan task and both waiters hold the one pendingCheck.
     ASSERT_TRUE(eventually([&] { return holdersOfScan() >= 4; }));
     fake->gate->open();
@@ -344,7 +344,7 @@ TEST_F(AwaitTest, WaitersOfOneYearShareOneScan) {
     EXPECT_EQ(holdersOfScan(), 0u) << "a finished scan leaves inflight";
 
     // Results are not kept here: asking again scans again.
-    EXPECT_TRUE(a->await(year).ok);
+    EXPECT_TRUE(a->check.await(year).ok);
     EXPECT_EQ(fake->detects, 2);
 }
 
@@ -387,7 +387,7 @@ class DriveTest : public ::testing::Test {
     }
 
     bool checkEnds() {
-        return eventually([this] { return !a->checking; });
+        return eventually([this] { return !a->check.checking(); });
     }
     void chooseYear(const std::string& y) {
         a->form.year->setCurrentIndex(a->form.year->findText(QString::fromStdString(y)));
@@ -398,13 +398,13 @@ class DriveTest : public ::testing::Test {
         box->setChecked(on);
     }
     bool cached(const std::string& y) {
-        std::lock_guard lock(a->availCache.availMu);
-        return a->availCache.cache.count(y) == 1;
+        std::lock_guard lock(a->check.cache().availMu);
+        return a->check.cache().cache.count(y) == 1;
     }
     int probes() const { return fake->detects + fake->brandProbes + fake->fansProbes; }
     void expectStatus(driveState state) {
         const DriveLook look = lookOf(state);
-        EXPECT_EQ(a->driveState(), state);
+        EXPECT_EQ(a->check.driveState(), state);
         EXPECT_EQ(a->header.statusText->text(), look.text);
         EXPECT_EQ(a->header.statusDot->fill(), look.dot);
     }
@@ -440,10 +440,10 @@ TEST_F(DriveTest, StatusTextsAndDots) {
     ASSERT_TRUE(checkEnds());
     for (const lookCase& c : cases) {
         SCOPED_TRACE(c.text);
-        a->setDrive(c.state, "/mnt/x");
+        a->check.setDrive(c.state, "/mnt/x");
         EXPECT_EQ(a->header.statusDot->fill(), QString::fromUtf8(c.dot));
         EXPECT_EQ(a->header.statusText->text(), QString::fromUtf8(c.text));
-        EXPECT_EQ(a->mountRoot(), "/mnt/x");
+        EXPECT_EQ(a->check.mountRoot(), "/mnt/x");
     }
     EXPECT_EQ(a->header.statusTip->text(),
               QStringLiteral("Shows whether the LucidLink artvault-working filespace is mounted "
@@ -457,7 +457,7 @@ TEST_F(DriveTest, NotMountedLeavesEverythingUndetermined) {
     expectStatus(driveNotConnected);
     EXPECT_TRUE(a->header.statusTip->text().endsWith(QStringLiteral("\n\nMount point: ") +
                                                      QString::fromStdString(tree.path())));
-    EXPECT_EQ(a->mountRoot(), tree.path());
+    EXPECT_EQ(a->check.mountRoot(), tree.path());
     EXPECT_EQ(fake->brandProbes + fake->fansProbes, 0);
     EXPECT_FALSE(cached(y1));
     expectUndetermined();
@@ -471,7 +471,7 @@ TEST_F(DriveTest, ConnectedMarksTheBrandsTheYearLacks) {
     EXPECT_EQ(a->header.statusText->text(), lookOf(driveChecking).text);
     ASSERT_TRUE(checkEnds());
     expectStatus(driveConnected);
-    EXPECT_EQ(a->mountRoot(), tree.path());
+    EXPECT_EQ(a->check.mountRoot(), tree.path());
     EXPECT_TRUE(cached(y1));
     for (const std::string& folder : allBrandFolders()) {
         SCOPED_TRACE(folder);
@@ -553,7 +553,7 @@ TEST_F(DriveTest, LateProbeShowsNotResponding) {
         start(200ms);
         ASSERT_TRUE(checkEnds());
         expectStatus(driveNotResponding);
-        EXPECT_EQ(a->mountRoot(), worker::mountPoint()) << "the scan root stays";
+        EXPECT_EQ(a->check.mountRoot(), worker::mountPoint()) << "the scan root stays";
         EXPECT_FALSE(cached(y1));
         expectUndetermined();
         fake->gate->open();
@@ -571,16 +571,16 @@ TEST_F(DriveTest, CachedYearCostsNoProbe) {
     const int probed = probes();
 
     chooseYear(y1);
-    EXPECT_FALSE(a->checking) << "no check for a cached year";
+    EXPECT_FALSE(a->check.checking()) << "no check for a cached year";
     EXPECT_EQ(probes(), probed);
     expectStatus(driveConnected);
     EXPECT_FALSE(a->form.brands->isMissing("tavor_studio")) << "the year's availability is applied";
     EXPECT_TRUE(a->form.brands->isMissing("halvey"));
 
     // A cached year does not count while the filespace is not known to be connected.
-    a->setDrive(driveNotConnected, a->mountRoot());
+    a->check.setDrive(driveNotConnected, a->check.mountRoot());
     chooseYear(y2);
-    EXPECT_TRUE(a->checking);
+    EXPECT_TRUE(a->check.checking());
     ASSERT_TRUE(checkEnds());
     EXPECT_EQ(fake->detects, 3);
     expectStatus(driveConnected);
@@ -591,14 +591,14 @@ TEST_F(DriveTest, RefreshDropsTheCache) {
     ASSERT_TRUE(checkEnds());
     chooseYear(y2);
     ASSERT_TRUE(checkEnds());
-    a->refresh();
+    a->check.refresh();
     EXPECT_FALSE(cached(y1));
     ASSERT_TRUE(checkEnds());
     EXPECT_EQ(fake->detects, 3);
     EXPECT_TRUE(cached(y2));
 
     chooseYear(y1);  // checked before the Refresh: probed again
-    EXPECT_TRUE(a->checking);
+    EXPECT_TRUE(a->check.checking());
     ASSERT_TRUE(checkEnds());
     EXPECT_EQ(fake->detects, 4);
     EXPECT_TRUE(cached(y1));
@@ -608,10 +608,10 @@ TEST_F(DriveTest, CheckOverlappedByRefreshIsShownButNotCached) {
     fake->mountHangs = true;
     start(30s);
     ASSERT_TRUE(fake->gate->waitForCaller());
-    a->refresh();  // the button is disabled now, but the call must still be safe
+    a->check.refresh();  // the button is disabled now, but the call must still be safe
     {
-        std::lock_guard lock(a->availCache.availMu);
-        EXPECT_EQ(a->availCache.epoch, 1u);
+        std::lock_guard lock(a->check.cache().availMu);
+        EXPECT_EQ(a->check.cache().epoch, 1u);
     }
     fake->gate->open();
     ASSERT_TRUE(checkEnds());
@@ -639,14 +639,14 @@ TEST_F(DriveTest, CheckEndingAfterCloseChangesNothing) {
     start(30s);
     ASSERT_TRUE(fake->gate->waitForCaller());
     const long holders = a.use_count();
-    a->closed = true;
+    a->close.markClosed(true);
     fake->gate->open();
     // While the mount probe hangs, the check's task and the scan's task each hold the record;
     // the check's posted ending holds it from the scan's end until it has run.
     ASSERT_TRUE(eventually([&] { return a.use_count() <= holders - 2; }));
-    EXPECT_TRUE(a->checking) << "checking stays set, so no further check starts";
+    EXPECT_TRUE(a->check.checking()) << "checking stays set, so no further check starts";
     EXPECT_EQ(a->header.statusText->text(), lookOf(driveChecking).text);
-    a->refresh();
+    a->check.refresh();
     EXPECT_EQ(fake->detects, 1);
 }
 
@@ -698,10 +698,10 @@ TEST_F(StallingDriveTest, HungMountProbeAtTheRealTimeoutKeepsTheWindowAnswering)
     expectUndetermined();
 
     fs->release("", StallFs::Op::Stat);
-    a->refresh();
+    a->check.refresh();
     ASSERT_TRUE(checkEnds());
     expectStatus(driveConnected);
-    EXPECT_EQ(a->mountRoot(), fake->root);
+    EXPECT_EQ(a->check.mountRoot(), fake->root);
 }
 
 TEST_F(StallingDriveTest, HungFansProbeFailsTheScan) {

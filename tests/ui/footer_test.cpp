@@ -96,7 +96,7 @@ TEST_F(FooterInWindow, LongSentenceWrapsAndTheFooterGrows) {
     const int oneLine = footer_->height();
     QStringList parts;
     for (int i = 0; i < 40; ++i) parts << QStringLiteral("a rather long sentence ");
-    a_->setSummary(parts);
+    a_->check.setSummary(parts);
     settle();
     EXPECT_GT(a_->footer.summary->lineCount(), 2);
     EXPECT_GT(footer_->height(), oneLine);

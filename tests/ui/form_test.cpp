@@ -68,7 +68,7 @@ class FormTest : public ::testing::Test {
         ASSERT_TRUE(a);
         form = window->part("form");
         ASSERT_TRUE(form);
-        ASSERT_TRUE(eventually([this] { return !a->checking; }));  // the first check ended
+        ASSERT_TRUE(eventually([this] { return !a->check.checking(); }));  // the first check ended
     }
 
     void showWindow() { ASSERT_TRUE(window->show()); }
@@ -152,7 +152,7 @@ TEST_F(FormTest, YearChangeStartsACheck) {
     ASSERT_GE(a->form.year->count(), 2);
     const int before = detects;
     a->form.year->setCurrentIndex(a->form.year->currentIndex() == 0 ? 1 : 0);
-    EXPECT_TRUE(eventually([&] { return detects > before && !a->checking; }));
+    EXPECT_TRUE(eventually([&] { return detects > before && !a->check.checking(); }));
 }
 
 TEST_F(FormTest, ReadersTurnChoicesIntoKeys) {
@@ -217,9 +217,9 @@ TEST_F(FormTest, ReadersTurnChoicesIntoKeys) {
 // Each control reaches the summary through its change callback; the two folder options do
 // not, because the sentence leaves the folder layout out.
 TEST_F(FormTest, ChangesReachTheSummary) {
-    a->setDrive(driveConnected, tree.path());  // a full sentence, which names every choice
+    a->check.setDrive(driveConnected, tree.path());  // a full sentence, which names every choice
     a->form.brands->setSelected("tavor_studio", true);
-    a->refreshSummary();
+    a->check.refreshSummary();
     const auto shown = [&] {
         QCoreApplication::sendPostedEvents();
         QString text;
@@ -531,7 +531,7 @@ TEST_F(FormTest, WheelOverTheSelectsScrollsThePageAndLeavesTheirValues) {
         QCoreApplication::processEvents();
         EXPECT_EQ(select->currentIndex(), index);
         EXPECT_EQ(detects, checksBefore);
-        EXPECT_FALSE(a->checking);
+        EXPECT_FALSE(a->check.checking());
         EXPECT_NE(bar->value(), position) << "the page did not scroll";
     }
 }
@@ -556,7 +556,7 @@ TEST_F(FormTest, FocusComesBackToWhatStartedACheck) {
         ASSERT_TRUE(eventually([&] { return QApplication::focusWidget() == c.starter; }));
         const int before = detects;
         QTest::keyClick(c.starter, c.key);
-        ASSERT_TRUE(eventually([&] { return detects > before && !a->checking; }));
+        ASSERT_TRUE(eventually([&] { return detects > before && !a->check.checking(); }));
         QCoreApplication::processEvents();
         EXPECT_EQ(QApplication::focusWidget(), c.starter);
         EXPECT_TRUE(c.starter->isEnabled());

@@ -55,7 +55,7 @@ class HeaderTest : public ::testing::Test {
         header = window->part("header");
         ASSERT_TRUE(header);
         ASSERT_TRUE(window->show());
-        ASSERT_TRUE(eventually([this] { return !a->checking; }));
+        ASSERT_TRUE(eventually([this] { return !a->check.checking(); }));
     }
 
     pixhaul::testing::TempTree tree;
@@ -121,7 +121,7 @@ TEST_F(HeaderTest, RefreshButtonIsALowImportanceButtonThatStartsACheck) {
     EXPECT_FALSE(a->header.refreshBtn->icon().isNull());
     const int before = detects;
     QTest::mouseClick(a->header.refreshBtn, Qt::LeftButton);
-    EXPECT_TRUE(eventually([&] { return detects > before && !a->checking; }));
+    EXPECT_TRUE(eventually([&] { return detects > before && !a->check.checking(); }));
     EXPECT_EQ(a->header.statusText->text(), lookOf(driveNotConnected).text);
     EXPECT_TRUE(a->header.refreshBtn->isEnabled());  // the form is enabled again after the check
 }

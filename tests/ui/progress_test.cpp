@@ -26,9 +26,9 @@
 #include "ui/activity/progress_text.h"
 #include "ui/activity/rate_estimate.h"
 #include "ui/app/app.h"
-#include "ui/app/run_monitor.h"
-#include "ui/quit/close_message.h"
+#include "ui/close/close_message.h"
 #include "ui/run/end_status.h"
+#include "ui/run/run_flow.h"
 #include "ui/widgets/run_status_text.h"
 #include "ui/widgets/themed_text.h"
 #include "ui/widgets/thin_bar.h"
@@ -198,8 +198,8 @@ class PanelTest : public ::testing::Test {
         QTest::qWait(0);
     }
     void addLines(const std::vector<std::string>& lines) {
-        for (const std::string& l : lines) a->appendLog(l);
-        refreshPanel(*a);
+        for (const std::string& l : lines) a->run.appendLog(l);
+        a->run.refreshPanel();
     }
     QAccessibleInterface* accessOf(QWidget* w) { return QAccessible::queryAccessibleInterface(w); }
 
@@ -267,7 +267,7 @@ TEST_F(PanelTest, TheEndStatusIsAnnouncedWhenItAppears) {
     QAccessible::setActive(true);  // as with a screen reader listening
     watched = a->activity.runStatus;
     QAccessible::installUpdateHandler(recordEvent);
-    a->setStatus("Copied 3 files to pix-hauled on your Desktop.", "foreground");
+    a->run.setStatus("Copied 3 files to pix-hauled on your Desktop.", "foreground");
     const bool active = QAccessible::isActive();
     QAccessible::installUpdateHandler(nullptr);
     QAccessible::setActive(false);
@@ -320,8 +320,8 @@ TEST_F(PanelTest, LinesAreSelectedAndCopiedWithCtrlCAndTheContextMenu) {
 }
 
 TEST_F(PanelTest, TooltipsTellSameNamedFilesApartAndFailuresStandOut) {
-    a->notePlan({{"/vault/renders/QL302_01.png", "/dest/renders/QL302_01.png", 1, {}},
-                 {"/vault/app_shot/QL302_01.png", "/dest/app_shot/QL302_01.png", 1, {}}});
+    a->run.notePlan({{"/vault/renders/QL302_01.png", "/dest/renders/QL302_01.png", 1, {}},
+                     {"/vault/app_shot/QL302_01.png", "/dest/app_shot/QL302_01.png", 1, {}}});
     addLines(
         {"QL302_01.png", "Could not copy QL302_01.png: Permission denied", "Copied 1 of 2 files"});
     const QString first = model->index(0).data(Qt::ToolTipRole).toString();

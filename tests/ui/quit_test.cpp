@@ -29,8 +29,8 @@
 #endif
 #include "ui/app/app.h"
 #include "ui/brands/brand_picker.h"
-#include "ui/quit/close_confirm.h"
-#include "ui/quit/close_message.h"
+#include "ui/close/close_confirm.h"
+#include "ui/close/close_message.h"
 #include "ui/run/open_folder.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/themed_text.h"
@@ -92,7 +92,7 @@ class QuitTest : public ::testing::Test {
         // Let a run still under way see its filespace answer again, and end.
         if (releaseFilespace) releaseFilespace();
         if (a) {
-            EXPECT_TRUE(eventually([this] { return !a->run.active(); }, 20s));
+            EXPECT_TRUE(eventually([this] { return !a->run.control().active(); }, 20s));
         }
         window.reset();
     }
@@ -114,8 +114,8 @@ class QuitTest : public ::testing::Test {
         ASSERT_TRUE(window->show());
         a = window->a;
         ASSERT_TRUE(a);
-        ASSERT_TRUE(
-            eventually([this] { return a->driveState() == driveConnected && !a->checking; }));
+        ASSERT_TRUE(eventually(
+            [this] { return a->check.driveState() == driveConnected && !a->check.checking(); }));
         a->form.brands->setSelected("tavor_studio", true);
         a->form.categories[0]->setChecked(true);
         ASSERT_TRUE(eventually([this] { return a->footer.runBtn->isEnabled(); }));
@@ -123,7 +123,7 @@ class QuitTest : public ::testing::Test {
 
     void startCopy() {
         QTest::mouseClick(a->footer.runBtn, Qt::LeftButton);
-        ASSERT_TRUE(eventually([this] { return a->running; }));
+        ASSERT_TRUE(eventually([this] { return a->run.running(); }));
     }
 
     // A close request as the window manager makes it: it reaches the record through the
@@ -134,7 +134,7 @@ class QuitTest : public ::testing::Test {
         QCoreApplication::processEvents();
     }
 
-    closeConfirm* openConfirm() const { return a->closeDlg; }
+    closeConfirm* openConfirm() const { return a->close.confirm(); }
     QString confirmText() const {
         closeConfirm* c = openConfirm();
         return c != nullptr ? c->msg->text() : QString();
@@ -169,7 +169,7 @@ TEST_F(QuitTest, CloseWithNoRunClosesAtOnce) {
     openWindow(tree.path());
     requestClose();
     EXPECT_TRUE(eventually([this] { return !win->isVisible(); }));
-    EXPECT_TRUE(a->closed);
+    EXPECT_TRUE(a->close.closed());
     EXPECT_EQ(openConfirm(), nullptr);
     EXPECT_EQ(visibleDialogs(), 0);
 }
@@ -178,7 +178,7 @@ TEST_F(QuitTest, ConfirmationLaysOutItsMessageAndButtons) {
     TempTree tree;
     writeTree(tree, {{"a_one.png", 100}});
     openWindow(tree.path());
-    a->showCloseConfirm(closeMessage(0, 0));
+    a->close.showConfirm(closeMessage(0, 0));
     closeConfirm* c = openConfirm();
     ASSERT_NE(c, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(c->dlg));
@@ -210,7 +210,7 @@ TEST_F(QuitTest, ConfirmationLaysOutItsMessageAndButtons) {
     EXPECT_EQ(themeColor(stop, "foregroundOnError"), themeColor(win, "pixhaul-danger"));
 
     // A second request while it is open changes nothing.
-    a->showCloseConfirm(closeMessage(1, 2));
+    a->close.showConfirm(closeMessage(1, 2));
     EXPECT_EQ(openConfirm(), c);
     EXPECT_EQ(visibleDialogs(), 1);
     EXPECT_EQ(c->msg->text(), "No files copied yet. Stop copying and quit?");
@@ -220,7 +220,7 @@ TEST_F(QuitTest, ConfirmationLaysOutItsMessageAndButtons) {
     EXPECT_TRUE(eventually([this] { return openConfirm() == nullptr; }));
     EXPECT_EQ(visibleDialogs(), 0);
     EXPECT_TRUE(win->isVisible());
-    EXPECT_FALSE(a->quitting);
+    EXPECT_FALSE(a->close.quitting());
 }
 
 TEST_F(QuitTest, ReturnPressesTheFocusedButtonAndOnlyStopAndQuitStops) {
@@ -228,7 +228,7 @@ TEST_F(QuitTest, ReturnPressesTheFocusedButtonAndOnlyStopAndQuitStops) {
     writeTree(tree, {{"a_one.png", 100}});
     openWindow(tree.path());
     auto open = [this] {
-        a->showCloseConfirm(closeMessage(0, 0));
+        a->close.showConfirm(closeMessage(0, 0));
         return openConfirm();
     };
     // Return or keypad Enter on "Keep copying": the copy goes on.
@@ -241,7 +241,7 @@ TEST_F(QuitTest, ReturnPressesTheFocusedButtonAndOnlyStopAndQuitStops) {
         keep->setFocus(Qt::TabFocusReason);
         QTest::keyClick(keep, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
         EXPECT_TRUE(eventually([this] { return openConfirm() == nullptr; }));
-        EXPECT_FALSE(a->quitting);
+        EXPECT_FALSE(a->close.quitting());
         EXPECT_TRUE(win->isVisible());
     }
     // Return on "Stop and quit" stops and quits.
@@ -251,7 +251,7 @@ TEST_F(QuitTest, ReturnPressesTheFocusedButtonAndOnlyStopAndQuitStops) {
     c->dlg->stopButton()->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(c->dlg->stopButton()->hasFocus());
     QTest::keyClick(c->dlg->stopButton(), Qt::Key_Return);
-    EXPECT_TRUE(eventually([this] { return a->quitting; }));
+    EXPECT_TRUE(eventually([this] { return a->close.quitting(); }));
     EXPECT_TRUE(eventually([this] { return !win->isVisible(); }));
 }
 
@@ -262,14 +262,14 @@ TEST_F(QuitTest, ReturnOnStartCopyingStartsTheCopy) {
     a->footer.runBtn->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(eventually([this] { return a->footer.runBtn->hasFocus(); }));
     QTest::keyClick(a->footer.runBtn, Qt::Key_Return);
-    EXPECT_TRUE(eventually([this] { return a->running || fileLeft("a_one.png"); }));
+    EXPECT_TRUE(eventually([this] { return a->run.running() || fileLeft("a_one.png"); }));
 }
 
 TEST_F(QuitTest, ConfirmationKeepsTheKeyboardWhenTheWindowIsActivated) {
     TempTree tree;
     writeTree(tree, {{"a_one.png", 100}});
     openWindow(tree.path());
-    a->showCloseConfirm(closeMessage(0, 0));
+    a->close.showConfirm(closeMessage(0, 0));
     closeConfirm* c = openConfirm();
     ASSERT_NE(c, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(c->dlg));
@@ -292,8 +292,8 @@ TEST_F(QuitTest, HidingAnOldConfirmationNeverClearsANewerOne) {
     writeTree(tree, {{"a_one.png", 100}});
     openWindow(tree.path());
     auto show = [this] {
-        a->showCloseConfirm(closeMessage(0, 0));
-        return a->closeDlg;
+        a->close.showConfirm(closeMessage(0, 0));
+        return a->close.confirm();
     };
     closeConfirm* first = show();
     ASSERT_NE(first, nullptr);
@@ -309,7 +309,7 @@ TEST_F(QuitTest, HidingAnOldConfirmationNeverClearsANewerOne) {
     EXPECT_EQ(openConfirm(), second);
 
     // The hide at the end of a run, posted from another thread, reaches the open one.
-    std::thread([a = a] { a->ui.post([a] { a->hideCloseConfirm(); }); }).join();
+    std::thread([a = a] { a->ui.post([a] { a->close.hideConfirm(); }); }).join();
     EXPECT_TRUE(eventually([this] { return openConfirm() == nullptr; }));
     EXPECT_EQ(visibleDialogs(), 0);
 }
@@ -318,7 +318,7 @@ TEST_F(QuitTest, StopAndQuitWithNoRunLeftClosesAtOnce) {
     TempTree tree;
     writeTree(tree, {{"a_one.png", 100}});
     openWindow(tree.path());
-    a->stopAndQuit();
+    a->close.stopAndQuit();
     EXPECT_EQ(a->footer.runBtn->text(), "Stopping…");
     EXPECT_FALSE(a->footer.runBtn->isEnabled());
     // stopAndWait returns at once without a run, so this is well inside the 5 seconds.
@@ -391,7 +391,7 @@ TEST_F(StalledQuitTest, ConfirmationFollowsTheRunAndKeepCopyingLetsItFinish) {
     QTest::mouseClick(first->dlg->keepButton(), Qt::LeftButton);
     EXPECT_TRUE(eventually([this] { return openConfirm() == nullptr; }));
     EXPECT_EQ(visibleDialogs(), 0);
-    EXPECT_TRUE(a->running);
+    EXPECT_TRUE(a->run.running());
     EXPECT_TRUE(win->isVisible());
 
     // Another close request opens a new one.
@@ -402,7 +402,7 @@ TEST_F(StalledQuitTest, ConfirmationFollowsTheRunAndKeepCopyingLetsItFinish) {
     // The run ends by itself: the dialog goes, the window stays, and the next close request
     // closes at once.
     stall->release(rel("d_big.png"), testing::StallFs::Op::Read);
-    ASSERT_TRUE(eventually([this] { return !a->running && !a->run.active(); }));
+    ASSERT_TRUE(eventually([this] { return !a->run.running() && !a->run.control().active(); }));
     EXPECT_TRUE(eventually([this] { return openConfirm() == nullptr && visibleDialogs() == 0; }));
     EXPECT_TRUE(win->isVisible());
     EXPECT_EQ(opened, 1);
@@ -420,7 +420,7 @@ TEST_F(StalledQuitTest, StopAndQuitRemovesTheUnfinishedFileAndCloses) {
     ASSERT_TRUE(eventually([this] { return openConfirm() != nullptr; }));
     QTest::mouseClick(openConfirm()->dlg->stopButton(), Qt::LeftButton);
     EXPECT_EQ(openConfirm(), nullptr);
-    EXPECT_TRUE(a->quitting);
+    EXPECT_TRUE(a->close.quitting());
     EXPECT_EQ(a->footer.runBtn->text(), "Stopping…");
     EXPECT_FALSE(a->footer.runBtn->isEnabled());
 
@@ -428,7 +428,7 @@ TEST_F(StalledQuitTest, StopAndQuitRemovesTheUnfinishedFileAndCloses) {
     // file is bigger than one read), removes the unfinished file and ends; the window closes
     // once it has, and the folder is not opened.
     stall->release(rel("b_big.png"), testing::StallFs::Op::Read);
-    EXPECT_TRUE(eventually([this] { return !a->run.active(); }));
+    EXPECT_TRUE(eventually([this] { return !a->run.control().active(); }));
     EXPECT_TRUE(eventually([this] { return !win->isVisible(); }));
     EXPECT_FALSE(partFilesLeft());
     EXPECT_FALSE(fileLeft("b_big.png"));
@@ -447,7 +447,7 @@ TEST_F(StalledQuitTest, StopAndQuitDuringAHungReadLeavesNoPartAndCloses) {
     ASSERT_TRUE(eventually([this] { return openConfirm() != nullptr; }));
     QTest::mouseClick(openConfirm()->dlg->stopButton(), Qt::LeftButton);
 
-    EXPECT_TRUE(eventually([this] { return !a->run.active(); }));
+    EXPECT_TRUE(eventually([this] { return !a->run.control().active(); }));
     EXPECT_TRUE(eventually([this] { return !win->isVisible(); }));
     EXPECT_TRUE(stall->waitUntilBlocked(rel("b_big.png"), testing::StallFs::Op::Read, 0s))
         << "the read is still hung";
@@ -487,7 +487,7 @@ TEST_F(StalledQuitTest, StopAndQuitClosesWithinFiveSecondsWhileAFileHangsOpening
 
     // The run ends without waiting for the open, and the window closes with it.
     EXPECT_TRUE(eventually([this] { return !win->isVisible(); }, 8s));
-    EXPECT_FALSE(a->run.active()) << "the run waited out the quit's time limit";
+    EXPECT_FALSE(a->run.control().active()) << "the run waited out the quit's time limit";
     EXPECT_TRUE(stall->waitUntilBlocked(rel("z_hung.png"), testing::StallFs::Op::Stat, 0s))
         << "the open is still hung";
     EXPECT_FALSE(partFilesLeft());

@@ -35,11 +35,11 @@
 #include "ui/activity/progress_text.h"
 #include "ui/activity/run_log.h"
 #include "ui/app/app.h"
-#include "ui/app/taskbar_progress.h"
 #include "ui/brands/brand_picker.h"
 #include "ui/run/end_status.h"
 #include "ui/run/open_folder.h"
 #include "ui/run/run_control.h"
+#include "ui/run/taskbar_progress.h"
 #include "ui/widgets/run_status_text.h"
 #include "ui/widgets/themed_text.h"
 #include "ui/widgets/thin_bar.h"
@@ -237,8 +237,8 @@ class RunWindow : public ::testing::Test {
     void TearDown() override {
         if (a) {
             // A run still going must end before the window goes.
-            a->run.stopAndWait(10s);
-            eventually([this] { return !a->running; }, 10s);
+            a->run.control().stopAndWait(10s);
+            eventually([this] { return !a->run.running(); }, 10s);
         }
         window.reset();
     }
@@ -278,8 +278,8 @@ class RunWindow : public ::testing::Test {
         window->show();
         a = window->a;
         ASSERT_TRUE(a);
-        ASSERT_TRUE(eventually([this] { return !a->checking; }));
-        ASSERT_EQ(a->driveState(), driveConnected);
+        ASSERT_TRUE(eventually([this] { return !a->check.checking(); }));
+        ASSERT_EQ(a->check.driveState(), driveConnected);
         a->form.brands->checks.at(kBrand)->setChecked(true);
         chooseCategories({"renders"});
         ASSERT_TRUE(eventually([this] { return a->footer.runBtn->isEnabled(); }));
@@ -296,8 +296,8 @@ class RunWindow : public ::testing::Test {
     // Presses start and waits for the run to end in the window.
     void runToEnd() {
         press();
-        ASSERT_TRUE(a->running) << "the press must start a run";
-        ASSERT_TRUE(eventually([this] { return !a->running && !a->run.active(); }));
+        ASSERT_TRUE(a->run.running()) << "the press must start a run";
+        ASSERT_TRUE(eventually([this] { return !a->run.running() && !a->run.control().active(); }));
     }
 
     std::vector<std::string> logMessages() {
@@ -341,7 +341,7 @@ TEST_F(RunWindow, FirstRunThenTheSameJobAgain) {
 
     press();
     // What start shows at once, before the engine reports anything.
-    EXPECT_TRUE(a->running);
+    EXPECT_TRUE(a->run.running());
     EXPECT_EQ(a->footer.runBtn->text(), QStringLiteral("Stop copying"));
     EXPECT_EQ(a->footer.runBtn->property("importance").toString(), QStringLiteral("danger"));
     EXPECT_TRUE(a->footer.runBtn->isEnabled());
@@ -352,7 +352,7 @@ TEST_F(RunWindow, FirstRunThenTheSameJobAgain) {
     EXPECT_FALSE(a->activity.runStatus->isVisible());
     EXPECT_FALSE(a->activity.idleText->isVisible());
     EXPECT_TRUE(a->activity.logBox->isVisible());
-    ASSERT_TRUE(eventually([this] { return !a->running && !a->run.active(); }));
+    ASSERT_TRUE(eventually([this] { return !a->run.running() && !a->run.control().active(); }));
 
     const std::string scope = year + " \u203a " + kBrand + " \u203a luminaires";
     EXPECT_EQ(logMessages(), (std::vector<std::string>{
@@ -389,7 +389,7 @@ TEST_F(RunWindow, FirstRunThenTheSameJobAgain) {
     EXPECT_EQ(testing::readAll(destOf("TQ318", "front_v02.tif")),
               testing::readAll(tree.path("vault/" + rel("TQ318", "front_v02.tif"))));
     EXPECT_EQ(opened, std::vector<std::string>{dest}) << "the folder opens once";
-    EXPECT_EQ(a->run.counts().copied, 3);
+    EXPECT_EQ(a->run.control().counts().copied, 3);
 
     // The same job again: nothing new, the folder stays shut, the log starts afresh.
     runToEnd();
@@ -458,7 +458,7 @@ TEST_F(RunWindow, OpenFolderAfterNothingNewToCopy) {
     EXPECT_EQ(opened, std::vector<std::string>{dest});
     press();
     EXPECT_FALSE(a->activity.openFolderBtn->isVisible()) << "a new run hides it";
-    ASSERT_TRUE(eventually([this] { return !a->running && !a->run.active(); }));
+    ASSERT_TRUE(eventually([this] { return !a->run.running() && !a->run.control().active(); }));
 }
 
 // A file where pix-hauled should be: one sentence in the error colour, nothing copied, no
@@ -491,7 +491,7 @@ TEST_F(RunWindow, TheFilespaceVanishesBeforeTheRun) {
     fs::remove_all(vault);
     runToEnd();
     expectStatus("Failed: LucidLink is not connected. Reconnect, then press Refresh.", "error");
-    EXPECT_EQ(a->driveState(), driveNotConnected);
+    EXPECT_EQ(a->check.driveState(), driveNotConnected);
     EXPECT_EQ(a->header.statusText->text(), QStringLiteral("LucidLink not connected"));
     EXPECT_FALSE(a->footer.runBtn->isEnabled());
     EXPECT_TRUE(opened.empty());
@@ -505,27 +505,29 @@ TEST_F(RunWindow, PressesTheStateDoesNotAllowAreIgnored) {
         std::function<void(app&, bool)> set;
     };
     const refusal cases[] = {
-        {"checking", [](app& r, bool on) { r.checking = on; }},
-        {"quitting", [](app& r, bool on) { r.quitting = on; }},
-        {"closed", [](app& r, bool on) { r.closed = on; }},
+        {"checking", [](app& r, bool on) { r.check.markChecking(on); }},
+        {"quitting", [](app& r, bool on) { r.close.markQuitting(on); }},
+        {"closed", [](app& r, bool on) { r.close.markClosed(on); }},
         {"button disabled", [](app& r, bool on) { r.footer.runBtn->setEnabled(!on); }},
         {"not connected",
-         [](app& r, bool on) { r.filespace.drive = on ? driveNotResponding : driveConnected; }},
+         [](app& r, bool on) {
+             r.check.setDrive(on ? driveNotResponding : driveConnected, r.check.mountRoot());
+         }},
     };
     for (const refusal& c : cases) {
         SCOPED_TRACE(c.name);
         c.set(*a, true);
-        a->start();
-        EXPECT_FALSE(a->running);
-        EXPECT_FALSE(a->run.active());
+        a->run.start();
+        EXPECT_FALSE(a->run.running());
+        EXPECT_FALSE(a->run.control().active());
         EXPECT_TRUE(a->activity.runStatus->isHidden()) << "refused without a message";
         EXPECT_TRUE(a->activity.idleText->isVisible());
         c.set(*a, false);
     }
     // No home folder: one message, no run.
     a->services.destBase.clear();
-    a->start();
-    EXPECT_FALSE(a->running);
+    a->run.start();
+    EXPECT_FALSE(a->run.running());
     expectStatus("Failed: no home folder to save into", "error");
 }
 
@@ -549,7 +551,7 @@ TEST_F(RunWindow, StopWhileALargeFileIsBeingCopied) {
         [this] { return a->activity.count->text().contains(QStringLiteral("0 of 1 file")); }));
     press();                 // "Stop copying"
     fs.allowChunks(big, 1);  // the engine sees the stop at its next chunk
-    ASSERT_TRUE(eventually([this] { return !a->running && !a->run.active(); }));
+    ASSERT_TRUE(eventually([this] { return !a->run.running() && !a->run.control().active(); }));
     expectStatus("Stopped after 0 of 1 file. The unfinished file was removed.", "foreground");
     EXPECT_TRUE(destFiles().empty()) << "no partial file is left";
     EXPECT_TRUE(opened.empty());

@@ -67,18 +67,20 @@ TEST(StrayFiles, StartVariantSwitchCheckAndCopyWriteOnlyUnderTheDestination) {
         testing::TestWindow window(std::move(services));
         ASSERT_TRUE(window.show());
         const std::shared_ptr<app> a = window.a;
-        ASSERT_TRUE(eventually([&] { return a->driveState() == driveConnected && !a->checking; }));
+        ASSERT_TRUE(eventually(
+            [&] { return a->check.driveState() == driveConnected && !a->check.checking(); }));
         setVariantOverride(Variant::Dark);
         setVariantOverride(Variant::Light);
-        a->refresh();
-        ASSERT_TRUE(eventually([&] { return a->driveState() == driveConnected && !a->checking; }));
+        a->check.refresh();
+        ASSERT_TRUE(eventually(
+            [&] { return a->check.driveState() == driveConnected && !a->check.checking(); }));
 
         a->form.brands->setSelected("tavor_studio", true);
         a->form.categories[0]->setChecked(true);
         ASSERT_TRUE(eventually([&] { return a->footer.runBtn->isEnabled(); }));
         QTest::mouseClick(a->footer.runBtn, Qt::LeftButton);
-        ASSERT_TRUE(eventually([&] { return a->running; }));
-        ASSERT_TRUE(eventually([&] { return !a->running && !a->run.active(); }));
+        ASSERT_TRUE(eventually([&] { return a->run.running(); }));
+        ASSERT_TRUE(eventually([&] { return !a->run.running() && !a->run.control().active(); }));
         setVariantOverride(std::nullopt);
     }
     qputenv("TMPDIR", previousTmp);

@@ -175,12 +175,12 @@ class SummaryOnApp : public ::testing::Test {
     void completeTheForm() {
         a_->form.brands->setSelected("tavor_studio", true);
         a_->form.categories[1]->setChecked(true);  // Renders
-        a_->refreshSummary();
+        a_->check.refreshSummary();
     }
 
     void setDrive(driveState state) {
-        a_->setDrive(state, "/Volumes/artvault-working");
-        a_->refreshSummary();
+        a_->check.setDrive(state, "/Volumes/artvault-working");
+        a_->check.refreshSummary();
     }
 
     QString sentence() const { return a_->footer.summary->plainText(); }
@@ -237,7 +237,7 @@ TEST_F(SummaryOnApp, ButtonIsOffWhileAnyChoiceIsMissing) {
         completeTheForm();
         ASSERT_TRUE(a_->footer.runBtn->isEnabled());
         c.unset(*a_);
-        a_->refreshSummary();
+        a_->check.refreshSummary();
         EXPECT_EQ(sentence(), c.sentence);
         EXPECT_FALSE(a_->footer.runBtn->isEnabled());
     }
@@ -250,7 +250,7 @@ TEST_F(SummaryOnApp, SentenceReadsTheFormWithColouredParts) {
     a_->form.brands->setSelected("verenne_solace", true);
     a_->form.format->setCurrentIndex(a_->form.format->findText("TIFF"));
     a_->form.year->setCurrentIndex(a_->form.year->findText("2026"));
-    a_->refreshSummary();
+    a_->check.refreshSummary();
     EXPECT_EQ(sentence(),
               "Copies the newest App shot and Renders (TIFF only) for Tavor Studio and "
               "Verenne Solace luminaires, 2026.");
@@ -262,7 +262,7 @@ TEST_F(SummaryOnApp, SentenceReadsTheFormWithColouredParts) {
 
     for (QAbstractButton* option : a_->form.versions->buttons())
         if (option->text() == "Published only") option->click();
-    a_->refreshSummary();
+    a_->check.refreshSummary();
     EXPECT_TRUE(sentence().startsWith("Copies the published ")) << sentence().toStdString();
 }
 
@@ -271,7 +271,7 @@ TEST_F(SummaryOnApp, UserTextIsShownLiterally) {
     completeTheForm();
     const QString hostile = QStringLiteral("<b>x</b>&amp;<img src=y>");
     a_->form.sku->setText(hostile);
-    a_->refreshSummary();
+    a_->check.refreshSummary();
     EXPECT_EQ(a_->footer.summary->segments().at(4).text,
               " luminaires in the " + hostile + " family, ");
     EXPECT_TRUE(sentence().contains(hostile));
@@ -282,16 +282,20 @@ TEST_F(SummaryOnApp, UpdateWaitsForRunsAndChecksToEnd) {
     setDrive(driveConnected);
     completeTheForm();
     const QString before = sentence();
-    for (bool* busy : {&a_->running, &a_->checking}) {
-        *busy = true;
+    const std::function<void(bool)> busySetters[] = {
+        [this](bool on) { a_->run.markRunning(on); },
+        [this](bool on) { a_->check.markChecking(on); },
+    };
+    for (const std::function<void(bool)>& busy : busySetters) {
+        busy(true);
         a_->form.sku->setText("tq318");
-        a_->updateSummary();
+        a_->check.updateSummary();
         EXPECT_EQ(sentence(), before);
         a_->form.sku->clear();
-        *busy = false;
+        busy(false);
     }
     a_->form.sku->setText("tq318");
-    a_->updateSummary();
+    a_->check.updateSummary();
     EXPECT_TRUE(sentence().contains("in the tq318 family")) << sentence().toStdString();
 }
 
@@ -301,10 +305,10 @@ TEST_F(SummaryOnApp, RefreshFromABackgroundTaskLandsOnTheUiThread) {
     setDrive(driveConnected);
     completeTheForm();
     // As a run shows it: the stop hint, no destination line, the button managed elsewhere.
-    a_->setSummary({"Stopping removes the file being copied right now."});
+    a_->check.setSummary({"Stopping removes the file being copied right now."});
     a_->footer.summaryDest->hide();
     a_->footer.runBtn->setEnabled(false);
-    std::thread task([a = a_] { a->ui.post([a] { a->refreshSummary(); }); });
+    std::thread task([a = a_] { a->ui.post([a] { a->check.refreshSummary(); }); });
     task.join();
     ASSERT_TRUE(eventually([this] { return a_->footer.runBtn->isEnabled(); }));
     EXPECT_TRUE(sentence().startsWith(kConnectedWords)) << sentence().toStdString();

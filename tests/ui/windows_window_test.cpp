@@ -25,10 +25,10 @@
 #include "support/eventually.h"
 #include "support/test_window.h"
 #include "ui/app/app.h"
-#include "ui/app/taskbar_progress.h"
 #include "ui/app/title_bar.h"
 #include "ui/brands/brand_picker.h"
 #include "ui/run/open_folder.h"
+#include "ui/run/taskbar_progress.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/run_status_text.h"
 #include "worker/base/catalog.h"
@@ -110,7 +110,8 @@ TEST_F(RealCopy, OneRunThroughTheWindowLandsByteForByteOnTheDesktop) {
     ASSERT_TRUE(window->show());
     std::shared_ptr<app> a = window->a;
     EXPECT_EQ(fs::path(a->services.destBase), dest);
-    ASSERT_TRUE(eventually([&] { return !a->checking && a->driveState() == driveConnected; }, 20s))
+    ASSERT_TRUE(eventually(
+        [&] { return !a->check.checking() && a->check.driveState() == driveConnected; }, 20s))
         << "the sample filespace at " << kMountPoint << " is found";
 
     a->form.brands->checks.at(kBrand)->setChecked(true);
@@ -119,8 +120,8 @@ TEST_F(RealCopy, OneRunThroughTheWindowLandsByteForByteOnTheDesktop) {
             std::string(worker::Categories[i].Key) == "renders");
     ASSERT_TRUE(eventually([&] { return a->footer.runBtn->isEnabled(); }));
     QTest::mouseClick(a->footer.runBtn, Qt::LeftButton);
-    ASSERT_TRUE(a->running) << "the press starts a run";
-    ASSERT_TRUE(eventually([&] { return !a->running && !a->run.active(); }, 60s));
+    ASSERT_TRUE(a->run.running()) << "the press starts a run";
+    ASSERT_TRUE(eventually([&] { return !a->run.running() && !a->run.control().active(); }, 60s));
 
     EXPECT_EQ(a->activity.runStatus->text().toStdString(),
               "Copied 2 files to pix-hauled on your Desktop.");
@@ -141,7 +142,7 @@ TEST_F(RealCopy, OneRunThroughTheWindowLandsByteForByteOnTheDesktop) {
     EXPECT_EQ(opened.front().find('/'), std::string::npos) << opened.front();
 
     // The window closes at once when asked, the run being over.
-    a->closeRequested();
+    a->close.requested();
     EXPECT_TRUE(eventually([&] { return !window->win->isVisible(); }));
 }
 

@@ -26,8 +26,8 @@
 #include "ui/activity/rate_estimate.h"
 #include "ui/app/app.h"
 #include "ui/app/app_window.h"
-#include "ui/app/run_monitor.h"
 #include "ui/brands/brand_picker.h"
+#include "ui/run/run_flow.h"
 #include "ui/theme/theme.h"
 
 namespace {
@@ -84,8 +84,8 @@ void playRun(pixhaul::ui::app& a, bool ended) {
     constexpr std::int64_t kTotal = 8 * kFile;
     auto now = pixhaul::ui::RateEstimate::Clock::time_point{};
     a.activity.clock = [&now] { return now; };
-    a.setRunning(true);
-    a.clearLog();
+    a.run.setRunning(true);
+    a.run.clearLog();
     a.activity.showRunning();
     const char* lines[] = {
         "Found 8 SKU folders under 2026 \u203a tavor_studio \u203a luminaires",
@@ -96,23 +96,23 @@ void playRun(pixhaul::ui::app& a, bool ended) {
         "TQ322_front.tif",
         "TQ324_front.tif",
     };
-    for (const char* line : lines) a.appendLog(line);
+    for (const char* line : lines) a.run.appendLog(line);
     std::int64_t done = kFile;  // already there
     for (int i = 0; i < 60; ++i, now += 500ms) {
         done = std::min(done + 22 * 1000 * 1000, 5 * kFile + kFile / 2);
         a.activity.showReport({std::min<std::int64_t>(done / kFile, 5), 8, 0, done, kTotal});
     }
-    pixhaul::ui::refreshPanel(a);
+    a.run.refreshPanel();
     if (!ended) return;
     for (const char* line : {"TQ326_front.tif", "TQ328_front.tif", "TQ330_front.tif",
                              "Copied 7 of 8 files (1 already there, 0 failed)"})
-        a.appendLog(line);
-    pixhaul::ui::refreshPanel(a);
+        a.run.appendLog(line);
+    a.run.refreshPanel();
     a.activity.showReport({8, 8, 0, kTotal, kTotal});
-    a.setStatus("Copied 7 files to " + a.destPhrase() + ".", "foreground");
+    a.run.setStatus("Copied 7 files to " + a.run.destPhrase() + ".", "foreground");
     a.activity.showEnded();
     a.activity.showOpenFolder(true);
-    a.setRunning(false);
+    a.run.setRunning(false);
 }
 
 }  // namespace
@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
             application.quit();
             return;
         }
-        if (!window->isVisible() || record == nullptr || record->checking) return;
+        if (!window->isVisible() || record == nullptr || record->check.checking()) return;
         if (options.brands && !brandsOpened) {
             record->form.brands->open();
             brandsOpened = true;
@@ -153,7 +153,7 @@ int main(int argc, char** argv) {
         if ((options.running || options.ended) && !runPlayed) {
             // The played run needs no filespace; the header shows it connected, as during a
             // real copy. One more round first, for the check's own end to reach the window.
-            record->setDrive(pixhaul::ui::driveConnected, record->mountRoot());
+            record->check.setDrive(pixhaul::ui::driveConnected, record->check.mountRoot());
             if (!settled) {
                 record->form.brands->setSelected("tavor_studio", true);
                 record->form.categories[1]->setChecked(true);

@@ -9,7 +9,7 @@
 #include <QScrollArea>
 #include <utility>
 
-#include "ui/app/close_intercept.h"
+#include "ui/close/close_intercept.h"
 #include "ui/hover/hover_layer.h"
 #include "ui/hover/hover_tip.h"
 #include "ui/layouts/layouts.h"
@@ -36,6 +36,25 @@ class AppKeeper final : public QObject {
 };
 
 }  // namespace
+
+// The check flow is wired as the record is made, before the bands exist: the form's defaults
+// already ask it for the summary. It reads the services and the screen's context where they
+// are, so what newApp (or a test) puts there later is what a check uses.
+app::app() {
+    check.wire({
+        .form = &form,
+        .header = &header,
+        .footer = &footer,
+        .probes = &services.probe,
+        .checkTimeout = &services.checkTimeout,
+        .spawn = &services.spawn,
+        .ui = &ui,
+        .hold = [this] { return std::shared_ptr<const void>(shared_from_this()); },
+        .run = &run,
+        .close = &close,
+        .setFormEnabled = [this](bool on) { setFormEnabled(on); },
+    });
+}
 
 Services realServices() {
     return {
@@ -65,7 +84,6 @@ std::shared_ptr<app> newRecord(QMainWindow* win, Services services) {
     a->win = win;
     a->hover = newHoverLayer();
     a->services = std::move(services);
-    a->taskbar = a->services.taskbar(win);
     return a;
 }
 
@@ -100,18 +118,64 @@ struct Bands {
 Bands buildBands(const std::shared_ptr<app>& a) {
     app* record = a.get();
     Bands bands{};
-    bands.footer = a->footer.buildFooter(a->services.destBase, [record] { record->runTapped(); });
+    bands.footer = a->footer.buildFooter(a->services.destBase, [record] { record->run.tapped(); });
     bands.activity = a->activity.buildActivity(std::shared_ptr<const RunLog>(a, &a->log), [record] {
         openFolder(record->services.openFolder, record->services.destBase);
     });
-    bands.form = a->form.buildForm(a->win, a->hover,
-                                   {
-                                       .yearChanged = [record] { record->yearChanged(); },
-                                       .brandsChanged = [record] { record->refreshProductTypes(); },
-                                       .choiceChanged = [record] { record->updateSummary(); },
-                                   });
-    bands.header = a->header.buildHeader(a->hover, [record] { record->refresh(); });
+    bands.form =
+        a->form.buildForm(a->win, a->hover,
+                          {
+                              .yearChanged = [record] { record->check.yearChanged(); },
+                              .brandsChanged = [record] { record->check.refreshProductTypes(); },
+                              .choiceChanged = [record] { record->check.updateSummary(); },
+                          });
+    bands.header = a->header.buildHeader(a->hover, [record] { record->check.refresh(); });
     return bands;
+}
+
+// The flows get what they work on once the bands and the screen's context exist.
+void wireFlows(const std::shared_ptr<app>& a) {
+    app* record = a.get();
+    a->run.wire({
+        .form = &a->form,
+        .footer = &a->footer,
+        .activity = &a->activity,
+        .log = &a->log,
+        .hover = a->hover,
+        .taskbar = a->services.taskbar(a->win),
+        .destBase = &a->services.destBase,
+        .openFolder = a->services.openFolder,
+        .spawn = a->services.spawn,
+        .ui = a->ui,
+        .screen = a,
+        .mayStart =
+            [record] {
+                return record->check.driveState() == driveConnected && !record->check.checking() &&
+                       !record->close.ending();
+            },
+        .mountRoot = [record] { return record->check.mountRoot(); },
+        .setFormEnabled = [record](bool on) { record->setFormEnabled(on); },
+        .setSummary = [record](const QStringList& parts) { record->check.setSummary(parts); },
+        .refreshSummary = [record] { record->check.refreshSummary(); },
+        .lostFilespace =
+            [record] {
+                record->check.setDrive(driveNotConnected, record->check.mountRoot());
+                record->check.applyAvailability();
+            },
+        .reported =
+            [record](const worker::Progress& report) { record->close.updateMessage(report); },
+        .ended = [record] { record->close.runEnded(); },
+        .quitting = [record] { return record->close.quitting(); },
+    });
+    a->close.wire({
+        .window = a->win,
+        .footer = &a->footer,
+        .run = &a->run.control(),
+        .running = [record] { return record->run.running(); },
+        .spawn = a->services.spawn,
+        .ui = a->ui,
+        .screen = a,
+    });
 }
 
 }  // namespace
@@ -134,10 +198,11 @@ NewAppResult newApp(QMainWindow* win, Services services) {
     new AppKeeper(root, a);
     // Work that ends after the screen (a check waiting on a stalled probe) is dropped with it.
     a->ui = UiContext(root);
+    wireFlows(a);
 
     a->orderFocus();
     a->form.year->setFocus(Qt::OtherFocusReason);  // where the window opens, once enabled
-    a->setDrive(driveChecking, worker::mountPoint());
+    a->check.setDrive(driveChecking, worker::mountPoint());
     return {std::move(a), root};
 }
 
@@ -147,14 +212,14 @@ QWidget* BuildUI(QMainWindow* win, Services services,
     std::weak_ptr<app> record = a;
     CloseIntercept::install(win, [record, win] {
         if (const std::shared_ptr<app> live = record.lock()) {
-            live->closeRequested();
+            live->close.requested();
         } else {
             CloseIntercept::closeNow(win);  // the screen is gone: nothing left to guard
         }
     });
     if (beforeFirstCheck) beforeFirstCheck(*a);
-    a->checksOn = true;
-    a->startCheck();
+    a->check.allowChecks();
+    a->check.startCheck();
     return root;
 }
 
@@ -201,7 +266,5 @@ void app::orderFocus() {
     order.removeAll(nullptr);
     for (qsizetype i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 }
-
-void app::closeWindow() { CloseIntercept::closeNow(win); }
 
 }  // namespace pixhaul::ui

@@ -3,9 +3,10 @@
 // the screen; `BuildUI` adds the close intercept and starts the first filespace check.
 //
 // Each band keeps its widgets and state in a record of its own (header, form, footer,
-// activity panel, run log, availability cache, drive status) and is changed through that
-// record's operations. The operations declared here are the ones that span bands: the
-// filespace checks, the summary line, copy runs and the close flow.
+// activity panel, run log) and is changed through that record's operations. What spans
+// bands is a flow, an object of its own that newApp wires to the bands and to the other
+// flows: the filespace check (`check`), copy runs (`run`) and the close of the window
+// (`close`). The record itself keeps only the form's enabling and the keyboard focus.
 //
 // Lifetime: the record is shared. The screen's root widget keeps it alive (appOf finds it
 // again), and background tasks that outlive the window hold their own reference, so the
@@ -13,16 +14,15 @@
 //
 // Threads (the rule is in ui/widgets/ui_thread.h): every operation runs on the UI thread,
 // and debug builds assert it where widgets change, except the few marked "any thread" or
-// "background tasks only". The flags and the drive state are UI-thread state: no lock, no
+// "background tasks only". The flows' flags and the drive state are UI-thread state: no lock, no
 // atomic. Background tasks touch no widget: each hands its result to the screen as one
-// closure posted through `ui` at four places: the end of a check (finishCheck), the panel's
-// refresh during a run (showProgress, appendLog), the end of a run, and the close after
-// stop-and-quit. Qt drops whatever is still queued once the screen is gone. The set-once
-// fields are only read after newApp.
+// closure posted through `ui` at four places, all in the flows: the end of a check, the
+// panel's refresh during a run, the end of a run, and the close after stop-and-quit. Qt drops
+// whatever is still queued once the screen is gone. The set-once fields are only read after newApp.
 //
-// Locks: only the records a background thread really shares have one (availCache.availMu,
-// log.logMu, planIndex's, activity.feed's and `run`'s); each is a leaf lock, held only
-// around its own fields.
+// Locks: only the records a background thread really shares have one (log.logMu,
+// activity.feed's, the check flow's cache, and the run flow's run control and plan index); each is
+// a leaf lock, held only around its own fields.
 
 #include <QString>
 #include <QStringList>
@@ -34,19 +34,14 @@
 #include <vector>
 
 #include "ui/activity/activity_panel.h"
-#include "ui/activity/file_folders.h"
 #include "ui/activity/run_log.h"
 #include "ui/app/services.h"
-#include "ui/app/taskbar_progress.h"
-#include "ui/drive/availability_cache.h"
-#include "ui/drive/check_result.h"
-#include "ui/drive/drive_status.h"
-#include "ui/drive/drive_types.h"
+#include "ui/check/check_flow.h"
+#include "ui/close/close_flow.h"
 #include "ui/footer/footer_view.h"
 #include "ui/form/form_view.h"
 #include "ui/header/header_view.h"
-#include "ui/run/run_control.h"
-#include "ui/summary/summary_text.h"
+#include "ui/run/run_flow.h"
 #include "ui/widgets/focus_keeper.h"
 #include "ui/widgets/ui_thread.h"
 
@@ -55,26 +50,21 @@ class QWidget;
 
 namespace pixhaul::ui {
 
-class closeConfirm;
 class hoverLayer;
 
 struct app : std::enable_shared_from_this<app> {
+    // Wires the check flow to the record's own bands, services and context.
+    app();
+    app(const app&) = delete;
+    app& operator=(const app&) = delete;
+
     // The window and the hover-tip layer shared by every info icon.
     QMainWindow* win = nullptr;
     hoverLayer* hover = nullptr;
 
-    // The drive state with its scan root. UI thread.
-    DriveStatus filespace;
-
-    // Set once by newApp, read-only afterwards (checksOn: UI thread only).
+    // Set once by newApp, read-only afterwards.
     Services services;  // the probes, tasks, taskbar, folder opener and destination
     UiContext ui;       // where background tasks post to the screen
-    bool checksOn = false;
-
-    // Availability of brands and product types per year; one check at a time. UI thread,
-    // except the cache, which guards itself.
-    bool checking = false;
-    AvailabilityCache availCache;
 
     // The four bands, top to bottom, and the run log the activity panel shows.
     HeaderView header;
@@ -82,37 +72,13 @@ struct app : std::enable_shared_from_this<app> {
     FooterView footer;
     ActivityPanel activity;
     RunLog log;
-    PlanIndex planIndex;  // the current run's files, for the folders of its log lines
 
-    // Run and close state. UI thread, except `run`, which guards itself. `closed`: the close
-    // flow has closed the window; `quitting`: stop-and-quit is waiting for the run's end.
-    bool running = false;
-    runControl run;
-    closeConfirm* closeDlg = nullptr;  // the open close confirmation, if any
-    bool quitting = false;
-    bool closed = false;
-
-    // Filespace checks and the drive status (checks.cpp, availability.cpp).
-    // Drive state and scan root, and the header's status indicator that shows them.
-    void setDrive(ui::driveState state, const std::string& root);
-    ui::driveState driveState() const;
-    std::string mountRoot() const;
-    // Start-up's check; Refresh (drops the cache first); a new year without a usable entry.
-    void startCheck();
-    void refresh();
-    void yearChanged();
-    // Marks the check started and returns its task, or nothing when none may start now.
-    std::function<void()> beginCheck();
-    void spawnCheck(std::function<void()> work);
-    // On the check's task: waits for the year's scan, then posts the check's end.
-    void finishCheck(const std::string& checkYear, std::uint64_t startEpoch);
-    // Blocks until the year's scan, shared with every other waiter for it, has ended.
-    // Background tasks only.
-    CheckOutcome await(const std::string& year);
-    // The cache's entry for the selected year; pushing it into the brands and product types.
-    CachedAvail availability();
-    void applyAvailability();
-    void refreshProductTypes();
+    // The flows, wired by newApp: filespace checks, the drive state, availability and the
+    // summary sentence (ui/check); copy runs (ui/run); the close request, its confirmation
+    // and stop-and-quit (ui/close).
+    CheckFlow check;
+    RunFlow run;
+    CloseFlow close;
 
     // Enables or disables every input of the form and the header's Refresh button; the
     // keyboard focus comes back to where it was once they are enabled again.
@@ -124,46 +90,6 @@ struct app : std::enable_shared_from_this<app> {
     void giveStartFocus();
     // The window's Tab order: the header, the form, the footer, the activity panel.
     void orderFocus();
-    // The run's progress on the taskbar button, made by services.taskbar. UI thread.
-    std::unique_ptr<TaskbarProgress> taskbar;
-
-    // The summary sentence beside the start button (summary.cpp). summaryParts reads the
-    // form; setSummary shows parts, even ones muted and odd ones in the foreground colour;
-    // refreshSummary redraws the sentence from the form, shows the destination line and
-    // enables the start button exactly when a run could start; updateSummary does that
-    // unless a run or a check is under way.
-    SummaryResult summaryParts() const;
-    void setSummary(const QStringList& parts);
-    void refreshSummary();
-    void updateSummary();
-
-    // The close flow (close_flow.cpp). closeRequested: the window's close request; closes at
-    // once with no run under way, else asks through showCloseConfirm (which does nothing
-    // while a confirmation is open). stopAndQuit cancels the run and closes the
-    // window once it has ended, or after 5 seconds.
-    void closeRequested();
-    void showCloseConfirm(const QString& message);
-    void updateCloseMessage(const worker::Progress& report);
-    void hideCloseConfirm();
-    void stopAndQuit();
-    // Closes the window past the close intercept.
-    void closeWindow();
-
-    // Copy runs (run_start.cpp, run_monitor.cpp). showProgress and appendLog: the run's
-    // monitor task, any thread; they queue one panel refresh for the UI thread. destPhrase:
-    // any thread.
-    void runTapped();
-    void start();
-    void setRunning(bool on);
-    void setStatus(const std::string& message, const std::string& colorName);
-    void showProgress(std::int64_t done, std::int64_t total, std::int64_t failed,
-                      std::int64_t doneBytes, std::int64_t totalBytes);
-    void appendLog(const std::string& text);
-    // From the engine's task itself, without waiting: planning's progress, and the plan.
-    void showPlanning(std::int64_t planned, std::int64_t found);
-    void notePlan(const std::vector<worker::PlannedCopy>& files);
-    void clearLog();
-    std::string destPhrase() const;
 };
 
 // The record and the screen's root widget, as newApp builds them.

@@ -13,9 +13,9 @@
 #include <memory>
 #include <string>
 
-#include "ui/app/taskbar_progress.h"
 #include "ui/drive/drive_types.h"
 #include "ui/run/open_folder.h"
+#include "ui/run/taskbar_progress.h"
 
 class QWidget;
 

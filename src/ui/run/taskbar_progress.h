@@ -2,7 +2,7 @@
 // The run's progress on the window's taskbar button: normal while copying, the error state
 // once files have failed, nothing while idle. Windows shows it through the shell's taskbar
 // interface (taskbar_progress_windows.cpp); elsewhere there is nothing to show and the
-// progress is a no-op (taskbar_progress_other.cpp). The record calls it on the UI thread as
+// progress is a no-op (taskbar_progress_other.cpp). The run flow calls it on the UI thread as
 // the run starts, reports and ends.
 //
 // Thread-safety: UI thread only.

@@ -1,15 +1,14 @@
 #pragma once
 // The close confirmation asked while a copy runs: an application-modal dialog titled "Copying is
 // in progress" with the current message and two buttons, "Keep copying" and "Stop and
-// quit". `closeConfirm` is what the record's `closeDlg` points to while one is open.
+// quit". `closeConfirm` is what the close flow's `confirm()` gives while one is open.
 //
 // CloseDialog carries an on-closed action that runs whenever the dialog is hidden (a
 // button, Escape, its own close control, or destruction while shown); minimising is not a
 // close. Callers chain their action in front of the one already set.
 //
-// Thread-safety: UI thread only. Other threads may only compare `closeDlg` with nullptr;
-// the dialog and its closeConfirm are destroyed on the UI thread after `closeDlg` has been
-// cleared.
+// Thread-safety: UI thread only. The dialog and its closeConfirm are destroyed after the
+// close flow has forgotten them.
 
 #include <QDialog>
 #include <QString>
@@ -26,7 +25,7 @@ class themedText;
 class closeConfirm {
   public:
     CloseDialog* dlg = nullptr;
-    themedText* msg = nullptr;  // the message, kept current by updateCloseMessage
+    themedText* msg = nullptr;  // the message, kept current by CloseFlow::updateMessage
 };
 
 class CloseDialog final : public QDialog {

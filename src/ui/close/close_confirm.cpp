@@ -1,4 +1,4 @@
-#include "ui/quit/close_confirm.h"
+#include "ui/close/close_confirm.h"
 
 #include <QBoxLayout>
 #include <QHideEvent>

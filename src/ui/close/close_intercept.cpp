@@ -1,4 +1,4 @@
-#include "ui/app/close_intercept.h"
+#include "ui/close/close_intercept.h"
 
 #include <QCloseEvent>
 #include <QWidget>

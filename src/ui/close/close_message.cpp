@@ -1,4 +1,4 @@
-#include "ui/quit/close_message.h"
+#include "ui/close/close_message.h"
 
 #include "worker/base/bytes.h"
 #include "worker/base/plural.h"

@@ -1,5 +1,5 @@
 // Platforms without a taskbar progress: nothing to show.
-#include "ui/app/taskbar_progress.h"
+#include "ui/run/taskbar_progress.h"
 
 namespace pixhaul::ui {
 namespace {

@@ -4,9 +4,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "ui/app/app.h"
 #include "ui/brands/brand_picker.h"
+#include "ui/check/check_flow.h"
 #include "ui/drive/scan.h"
+#include "ui/form/form_view.h"
 #include "worker/base/catalog.h"
 
 namespace pixhaul::ui {
@@ -25,32 +26,33 @@ QString labelOf(const std::string& key) {
 
 }  // namespace
 
-CachedAvail app::availability() { return availCache.lookup(form.selectedYear()); }
+CachedAvail CheckFlow::availability() { return availCache_.lookup(parts_.form->selectedYear()); }
 
-void app::applyAvailability() {
+void CheckFlow::applyAvailability() {
     const CachedAvail entry = availability();
     if (entry.found && driveState() == driveConnected) {
-        form.setBrandAvailability([present = entry.avail.brands](const std::string& folder) {
-            return holdsTrue(present, folder);
-        });
+        parts_.form->setBrandAvailability(
+            [present = entry.avail.brands](const std::string& folder) {
+                return holdsTrue(present, folder);
+            });
     } else {
-        form.setBrandAvailability({});  // undetermined: no brand is missing
+        parts_.form->setBrandAvailability({});  // undetermined: no brand is missing
     }
     refreshProductTypes();
 }
 
-void app::refreshProductTypes() {
+void CheckFlow::refreshProductTypes() {
     QStringList labels{labelOf(worker::kLuminaires)};
     const CachedAvail entry = availability();
     bool fans = !entry.found || driveState() != driveConnected;  // undetermined: offer both
     if (!fans) {
-        const std::vector<std::string> chosen = form.brands->folders();
+        const std::vector<std::string> chosen = parts_.form->brands->folders();
         fans = std::any_of(chosen.begin(), chosen.end(), [&](const std::string& folder) {
             return holdsTrue(entry.avail.types, fansKey(folder));
         });
     }
     if (fans) labels << labelOf(worker::kFans);
-    form.offerProductTypes(labels);
+    parts_.form->offerProductTypes(labels);
     updateSummary();
 }
 

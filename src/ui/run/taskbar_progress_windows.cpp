@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "ui/app/taskbar_progress.h"
+#include "ui/run/taskbar_progress.h"
 
 namespace pixhaul::ui {
 namespace {

@@ -1,0 +1,115 @@
+#pragma once
+// The check flow: the filespace checks (start-up, Refresh, a new year), the drive state the
+// header shows, what the per-year availability cache says about the selected year (the
+// brands the picker greys out, whether "Fans" is offered) and the summary sentence beside
+// the start button, which depends on both the form and the drive state.
+//
+// The flow owns the drive state, the availability cache and whether a check may start or
+// is under way; the other flows read them. `app` wires it as the record is made, before the
+// bands are built (the form's defaults already ask for the summary); the services and the
+// screen's context it uses are the record's own, read where they are as each check starts.
+//
+// Threads (the rule is in ui/widgets/ui_thread.h): UI thread, except `await`, which blocks
+// and runs on a check's task only. A check's task holds the screen alive through
+// `Parts::hold` and posts the check's end through the screen's UiContext as one unit;
+// the cache guards itself.
+
+#include <QStringList>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "ui/drive/availability_cache.h"
+#include "ui/drive/check_result.h"
+#include "ui/drive/drive_status.h"
+#include "ui/drive/drive_types.h"
+#include "ui/summary/summary_text.h"
+#include "ui/widgets/ui_thread.h"
+
+namespace pixhaul::ui {
+
+class CloseFlow;
+class RunFlow;
+struct FooterView;
+struct FormView;
+struct HeaderView;
+
+class CheckFlow {
+  public:
+    // What the flow works on, all owned by the screen.
+    struct Parts {
+        FormView* form = nullptr;      // the year, brands and product types; the sentence's input
+        HeaderView* header = nullptr;  // the drive status and Refresh
+        FooterView* footer = nullptr;  // the sentence and the start button
+        // The services' probes and time-out, read as each check starts.
+        const probe* probes = nullptr;
+        const std::chrono::milliseconds* checkTimeout = nullptr;
+        const std::function<void(std::function<void()>)>* spawn = nullptr;  // a check's task
+        const UiContext* ui = nullptr;  // the screen's, where that task posts; set with the root
+        // A strong reference to the screen, which a check's task and a scan hold while they
+        // run. Any thread.
+        std::function<std::shared_ptr<const void>()> hold;
+        const RunFlow* run = nullptr;              // a run owns the form and the sentence
+        const CloseFlow* close = nullptr;          // a closing window takes no check's end
+        std::function<void(bool)> setFormEnabled;  // the form, Refresh and the focus
+    };
+
+    void wire(Parts parts);
+
+    // Lets checks start once the form holds its starting values; until then none may.
+    void allowChecks() { checksOn_ = true; }
+    // Start-up's check; Refresh (drops the cache first); a new year without a usable entry.
+    void startCheck();
+    void refresh();
+    void yearChanged();
+    // Blocks until the year's scan, shared with every other waiter for it, has ended.
+    // Background tasks only.
+    CheckOutcome await(const std::string& year);
+
+    // Drive state and scan root, and the header's status indicator that shows them.
+    void setDrive(ui::driveState state, const std::string& root);
+    ui::driveState driveState() const { return filespace_.state(); }
+    std::string mountRoot() const { return filespace_.root(); }
+
+    // The cache's entry for the selected year; pushing it into the brands and product types.
+    CachedAvail availability();
+    void applyAvailability();
+    void refreshProductTypes();
+
+    // The summary sentence. summaryParts reads the form; setSummary shows parts, even ones
+    // muted and odd ones in the foreground colour; refreshSummary redraws the sentence from
+    // the form, shows the destination line and enables the start button exactly when a run
+    // could start; updateSummary does that unless a run or a check is under way.
+    SummaryResult summaryParts() const;
+    void setSummary(const QStringList& parts);
+    void refreshSummary();
+    void updateSummary();
+
+    bool checksOn() const { return checksOn_; }
+    // A check is under way (one at a time).
+    bool checking() const { return checking_; }
+    // The per-year cache, which guards itself; tests look inside.
+    AvailabilityCache& cache() { return availCache_; }
+
+    // Marks a check under way without starting one, or clears that: tests check there what
+    // the other flows hold back during a check.
+    void markChecking(bool on) { checking_ = on; }
+
+  private:
+    // Marks the check started and returns its task, or nothing when none may start now.
+    std::function<void()> beginCheck();
+    void spawnCheck(std::function<void()> work);
+    // On the check's task: waits for the year's scan, then posts the check's end.
+    void finishCheck(const std::string& checkYear, std::uint64_t startEpoch);
+    void endCheck(const std::string& year, std::uint64_t startEpoch, const CheckOutcome& outcome);
+
+    Parts parts_;
+    DriveStatus filespace_;  // UI thread
+    bool checksOn_ = false;  // UI thread
+    bool checking_ = false;  // UI thread
+    AvailabilityCache availCache_;
+};
+
+}  // namespace pixhaul::ui

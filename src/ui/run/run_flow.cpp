@@ -1,0 +1,78 @@
+// The start/stop button: starting a run from the form, stopping it, and the window's
+// running and idle looks.
+#include "ui/run/run_flow.h"
+
+#include <stop_token>
+#include <utility>
+
+#include "ui/activity/activity_panel.h"
+#include "ui/footer/footer_view.h"
+#include "ui/form/form_view.h"
+#include "ui/hover/hover_layer.h"
+#include "ui/run/end_status.h"
+#include "worker/base/destination.h"
+
+namespace pixhaul::ui {
+
+void RunFlow::wire(Parts parts) { parts_ = std::move(parts); }
+
+void RunFlow::tapped() {
+    if (running_) {
+        control_.stop();
+    } else {
+        start();
+    }
+}
+
+void RunFlow::start() {
+    assertUiThread();
+    parts_.hover->hide();
+    // Presses the current state does not allow are ignored without a word.
+    if (!parts_.mayStart() || running_ || !parts_.footer->startEnabled()) return;
+    if (parts_.destBase->empty()) {
+        setStatus("Failed: no home folder to save into", "error");
+        return;
+    }
+    worker::Config job = parts_.form->config(parts_.mountRoot(), *parts_.destBase);
+    std::stop_source stop;
+    std::function<void()> cancel = [stop]() mutable { stop.request_stop(); };
+    std::shared_ptr<RunTicket> ticket = control_.begin(cancel);
+
+    setRunning(true);
+    clearLog();
+    parts_.activity->showRunning();
+    startMonitor({std::move(cancel), stop, std::move(ticket)}, std::move(job));
+}
+
+void RunFlow::setRunning(bool on) {
+    assertUiThread();
+    if (on) {
+        running_ = true;
+        parts_.setFormEnabled(false);
+        parts_.taskbar->showProgress(0, 0, false);
+        parts_.footer->showRunButton(true);
+        parts_.footer->setStartEnabled(true);
+        parts_.setSummary(
+            {QStringLiteral("Stopping removes the file being copied right now. Everything "
+                            "already copied stays in pix-hauled.")});
+        parts_.footer->showDest(false);
+        return;
+    }
+    // Stop-and-quit keeps "Stopping…" and the running flag until the window closes.
+    if (parts_.quitting()) return;
+    parts_.taskbar->clear();
+    parts_.footer->showRunButton(false);
+    parts_.refreshSummary();
+    running_ = false;
+    parts_.setFormEnabled(true);
+}
+
+void RunFlow::setStatus(const std::string& message, const std::string& colorName) {
+    parts_.activity->showStatus(QString::fromStdString(message), QString::fromStdString(colorName));
+}
+
+std::string RunFlow::destPhrase() const {
+    return destPhraseOf(worker::destinationPlaceOf(*parts_.destBase));
+}
+
+}  // namespace pixhaul::ui

@@ -1,0 +1,115 @@
+#pragma once
+// The run flow: the start/stop button, starting a run from the form, following it (the
+// monitor task and the panel's refreshes), its end in the window, and the running and idle
+// looks. It owns the run control, whether a run is under way, the run's progress on the
+// taskbar button and the plan index that gives log lines their folders.
+//
+// `app` wires the flow once to the bands it changes and to what the rest of the screen
+// decides around a run (whether a run may start, the form's enabling, the summary, a lost
+// filespace, the close flow's confirmation).
+//
+// Threads (the rule is in ui/widgets/ui_thread.h): UI thread, except showProgress,
+// appendLog, showPlanning and notePlan, which the run's monitor and engine tasks call, and
+// destPhrase: any thread. Those queue one refresh of the panel through the screen's
+// UiContext. `running` is UI-thread state; the run control and the plan index guard
+// themselves. The monitor task holds the screen alive through `Parts::screen`; once the
+// engine is done it posts the run's end; dropped with the screen, that end still ends the
+// run (its cancel operation, then the run control's `end`).
+
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/activity/file_folders.h"
+#include "ui/run/open_folder.h"
+#include "ui/run/run_control.h"
+#include "ui/run/taskbar_progress.h"
+#include "ui/widgets/ui_thread.h"
+#include "worker/base/catalog.h"
+
+namespace pixhaul::ui {
+
+struct ActivityPanel;
+struct FooterView;
+struct FormView;
+struct RunLog;
+class hoverLayer;
+struct RunOutcome;
+
+class RunFlow {
+  public:
+    // What the flow works on, all owned by the screen, and the screen's part around a run.
+    struct Parts {
+        FormView* form = nullptr;           // the run's job
+        FooterView* footer = nullptr;       // the start/stop button
+        ActivityPanel* activity = nullptr;  // status, progress and the log's rows
+        RunLog* log = nullptr;              // the run's lines
+        hoverLayer* hover = nullptr;        // an open tip closes on a press
+        std::unique_ptr<TaskbarProgress> taskbar;
+        const std::string* destBase = nullptr;  // where copies land; empty: no home folder
+        FolderOpener openFolder;                // shows it after a run that copied files
+        std::function<void(std::function<void()>)> spawn;  // starts the monitor task
+        UiContext ui;                                      // where that task posts
+        std::weak_ptr<const void> screen;  // kept alive by the monitor while a run goes
+        // Connected, no check under way, the window not going.
+        std::function<bool()> mayStart;
+        std::function<std::string()> mountRoot;
+        std::function<void(bool)> setFormEnabled;
+        std::function<void(const QStringList&)> setSummary;
+        std::function<void()> refreshSummary;
+        // The run found the filespace gone: the header and the form follow.
+        std::function<void()> lostFilespace;
+        // The close flow: each report shown, the run's end before the idle look, and whether
+        // stop-and-quit owns the window's end.
+        std::function<void(const worker::Progress&)> reported;
+        std::function<void()> ended;
+        std::function<bool()> quitting;
+    };
+
+    void wire(Parts parts);
+
+    // The start/stop button: stops the run under way, else starts one.
+    void tapped();
+    // Starts a run from the form; presses the current state does not allow are ignored.
+    void start();
+    // The running look (form off, Stop button, the stopping warning) or the idle one.
+    void setRunning(bool on);
+    void setStatus(const std::string& message, const std::string& colorName);
+    // From the run's monitor task, any thread: a report and a log line.
+    void showProgress(std::int64_t done, std::int64_t total, std::int64_t failed,
+                      std::int64_t doneBytes, std::int64_t totalBytes);
+    void appendLog(const std::string& text);
+    // From the engine's task itself, without waiting: planning's progress, and the plan.
+    void showPlanning(std::int64_t planned, std::int64_t found);
+    void notePlan(const std::vector<worker::PlannedCopy>& files);
+    void clearLog();
+    // Shows the newest report (in the panel, on the taskbar and in an open close
+    // confirmation) and the log lines appended since the last refresh.
+    void refreshPanel();
+    // "pix-hauled on your Desktop" or where the destination lies. Any thread.
+    std::string destPhrase() const;
+
+    // A run is under way (from the press until its end is shown).
+    bool running() const { return running_; }
+    runControl& control() { return control_; }
+
+    // Marks a run under way without starting one, or clears that: tests check there what
+    // the other flows hold back during a run.
+    void markRunning(bool on) { running_ = on; }
+
+  private:
+    void startMonitor(RunHandle run, worker::Config job);
+    void finish(const RunOutcome& outcome, const RunHandle& run);
+    // Asks for one refresh of the panel; requests made while one is queued are covered by it.
+    void queuePanelRefresh();
+
+    Parts parts_;
+    bool running_ = false;
+    runControl control_;
+    PlanIndex planIndex_;  // the current run's files, for the folders of its log lines
+};
+
+}  // namespace pixhaul::ui

@@ -1,0 +1,171 @@
+// The run flow's monitor task and the panel's refresh during a run. The monitor follows the
+// engine (follow_run.h), handing each log line and progress report to appendLog and
+// showProgress, which queue one refresh of the panel for the UI thread; once the engine is
+// done it posts the run's end: the final status, a lost connection in the header, the close
+// confirmation hidden, the idle look, and the destination folder opened after an
+// uncancelled run that copied files. Whatever happens, the run then ends: its cancel
+// operation is called, then `end` of the run control.
+#include <QTimer>
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#ifdef __linux__
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
+#include "ui/activity/activity_panel.h"
+#include "ui/activity/progress_text.h"
+#include "ui/activity/run_log.h"
+#include "ui/run/end_status.h"
+#include "ui/run/follow_run.h"
+#include "ui/run/run_flow.h"
+#include "worker/base/paths.h"
+
+namespace pixhaul::ui {
+namespace {
+
+// Refreshes come at most this often (ms): what arrives meanwhile joins the next one, so a
+// flood of tiny files costs the UI thread a few dozen refreshes a second.
+constexpr qint64 kRefreshGap = 25;
+
+// Ends the run when the finish is done with it, or dropped unrun: cancel, then end.
+struct RunEnder {
+    std::shared_ptr<const void> screen;  // keeps the flow alive
+    RunFlow* flow;
+    RunHandle run;
+    RunEnder(std::shared_ptr<const void> keep, RunFlow* owner, RunHandle handle)
+        : screen(std::move(keep)), flow(owner), run(std::move(handle)) {}
+    RunEnder(const RunEnder&) = delete;
+    RunEnder& operator=(const RunEnder&) = delete;
+    ~RunEnder() {
+        run.cancel();
+        flow->control().end(run.ticket);
+    }
+};
+
+bool folderExists(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && std::filesystem::is_directory(worker::pathOf(path), ec);
+}
+
+// The bar's share of the taskbar button, in thousandths.
+constexpr std::int64_t kTaskbarSteps = 1000;
+
+// The run's threads (this one, and the engine's, which inherit it) yield the processor to
+// the UI thread: a flood of small files must not make the window lag.
+void yieldToWindow() {
+#ifdef __linux__
+    constexpr int kRunNice = 10;
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kRunNice);  // best effort
+#endif
+}
+
+}  // namespace
+
+// The run's end in the window; UI thread.
+void RunFlow::finish(const RunOutcome& o, const RunHandle& run) {
+    refreshPanel();  // the last lines and report first
+    const StatusMessage m = endStatus(o.result.copied, o.result.error, o.lastTotal, o.progressSeen,
+                                      o.lastLine, destPhrase());
+    setStatus(m.text, m.color);
+    if (!o.progressSeen) parts_.activity->clearCount();
+    parts_.activity->showEnded();
+    parts_.activity->showOpenFolder(folderExists(*parts_.destBase));
+    if (o.result.error.is(worker::ErrNotConnected)) parts_.lostFilespace();
+    parts_.ended();  // no run left to confirm
+    setRunning(false);
+    if (o.result.copied > 0 && !run.stop.stop_requested())
+        openFolder(parts_.openFolder, *parts_.destBase);
+}
+
+void RunFlow::startMonitor(RunHandle run, worker::Config job) {
+    parts_.spawn([this, screen = parts_.screen.lock(), run = std::move(run),
+                  job = std::move(job)]() mutable {
+        yieldToWindow();
+        RunOutcome outcome = followRun(
+            job, run.stop.get_token(),
+            {
+                .line = [this](const std::string& line) { appendLog(line); },
+                .progress =
+                    [this](const worker::Progress& p) {
+                        showProgress(p.DoneFiles, p.TotalFiles, p.Failed, p.DoneBytes,
+                                     p.TotalBytes);
+                    },
+                .planning = [this](std::int64_t planned,
+                                   std::int64_t found) { showPlanning(planned, found); },
+                .planned =
+                    [this](const std::vector<worker::PlannedCopy>& files) { notePlan(files); },
+            });
+        auto ender = std::make_shared<RunEnder>(std::move(screen), this, std::move(run));
+        // Dropped with the screen, the finish still ends the run through its ender.
+        parts_.ui.post(
+            [ender, outcome = std::move(outcome)] { ender->flow->finish(outcome, ender->run); });
+    });
+}
+
+void RunFlow::queuePanelRefresh() {
+    if (!parts_.activity->feed.claimRefresh()) return;
+    parts_.ui.post([this, screen = parts_.screen.lock()] {
+        const qint64 since = parts_.activity->feed.sinceLastRefresh();
+        if (since >= kRefreshGap) {
+            refreshPanel();
+            return;
+        }
+        // The timer ends with the screen, as the post does.
+        QTimer::singleShot(static_cast<int>(kRefreshGap - since), parts_.ui.object(),
+                           [this, screen] { refreshPanel(); });
+    });
+}
+
+void RunFlow::refreshPanel() {
+    assertUiThread();
+    ActivityPanel& activity = *parts_.activity;
+    const std::optional<worker::Progress> report = activity.feed.beginRefresh();
+    const auto planning = activity.feed.takePlanning();
+    activity.feed.markRefresh();
+    if (planning) activity.showPlanning(planning->first, planning->second);
+    if (report) {
+        activity.showReport(*report);
+        const auto steps =
+            report->TotalFiles > 0 ? std::llround(barValueOf(*report) * kTaskbarSteps) : 0;
+        parts_.taskbar->showProgress(steps, report->TotalFiles > 0 ? kTaskbarSteps : 0,
+                                     report->Failed > 0);
+        parts_.reported(*report);
+    }
+    activity.syncLog();
+}
+
+void RunFlow::showPlanning(std::int64_t planned, std::int64_t found) {
+    parts_.activity->feed.setPlanning(planned, found);
+    queuePanelRefresh();
+}
+
+void RunFlow::notePlan(const std::vector<worker::PlannedCopy>& files) { planIndex_.setPlan(files); }
+
+void RunFlow::showProgress(std::int64_t done, std::int64_t total, std::int64_t failed,
+                           std::int64_t doneBytes, std::int64_t totalBytes) {
+    control_.setCounts(done, total, doneBytes, totalBytes);
+    parts_.activity->feed.setProgress({done, total, failed, doneBytes, totalBytes});
+    queuePanelRefresh();
+}
+
+void RunFlow::appendLog(const std::string& text) {
+    if (const std::optional<FileFolders> folders = planIndex_.take(text)) {
+        parts_.log->append(text, folders->from, folders->to);
+    } else {
+        parts_.log->append(text);
+    }
+    queuePanelRefresh();
+}
+
+void RunFlow::clearLog() {
+    planIndex_.clear();
+    parts_.log->clear();
+    parts_.activity->resetLog();
+}
+
+}  // namespace pixhaul::ui
