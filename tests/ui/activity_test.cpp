@@ -164,6 +164,25 @@ TEST_F(ActivityPanelTest, TheNewestLineStaysInViewWhenTheCardShrinks) {
     }
 }
 
+TEST_F(ActivityPanelTest, TheLogShowsWholeRowsAtItsEnd) {
+    a->activity.showRunning();
+    QTest::qWait(0);
+    addLines({"a.tif", "b.tif", "c.tif", "d.tif", "e.tif", "f.tif", "g.tif", "h.tif", "i.tif"});
+    QListView* list = a->activity.logList;
+    const QSize size = list->size();
+    for (int extra = 0; extra < kLogRowHeight; extra += 5) {
+        SCOPED_TRACE(extra);
+        list->resize(size.width(), 3 * kLogRowHeight + extra);
+        list->scrollToBottom();
+        EXPECT_EQ(list->viewport()->height(), 3 * kLogRowHeight);
+        const QModelIndex top = list->indexAt(QPoint(1, 0));
+        ASSERT_TRUE(top.isValid());
+        EXPECT_EQ(list->visualRect(top).top(), 0) << "no sliver of a row above the first";
+        EXPECT_EQ(list->visualRect(model->index(8)).bottom(), 3 * kLogRowHeight - 1);
+    }
+    list->resize(size);
+}
+
 // The progress row behind its layout boundary: what the count line does to the row, and
 // whether the window has to lay out again for it.
 class ProgressRowTest : public ActivityPanelTest {

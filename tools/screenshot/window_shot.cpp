@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (Clock::now() > deadline) {
             std::fprintf(stderr, "pixhaul-shot: the window never settled\n");
-            application.quit();
+            application.exit(1);
             return;
         }
         if (!window->isVisible() || record == nullptr || record->check.checking()) return;
@@ -156,6 +156,7 @@ int main(int argc, char** argv) {
             record->check.setDrive(pixhaul::ui::driveConnected, record->check.mountRoot());
             if (!settled) {
                 record->form.brands->setSelected("tavor_studio", true);
+                record->form.brands->refreshLabels();
                 record->form.categories[1]->setChecked(true);
                 settled = true;
                 return;
@@ -171,7 +172,9 @@ int main(int argc, char** argv) {
         poll.stop();
         std::printf("pixhaul-shot: wrote %s\n", qPrintable(options.out));
         std::fflush(stdout);
-        if (!options.keepOpen) application.quit();
+        // exit, not quit: quit asks the window to close first, and a window with a run under
+        // way asks the user instead of closing.
+        if (!options.keepOpen) application.exit(status);
     });
     poll.start(200);
     application.exec();

@@ -69,6 +69,11 @@ void LogView::resizeEvent(QResizeEvent* event) {
     // The scroll bar still has the range of the old size here.
     const QScrollBar* bar = verticalScrollBar();
     const bool atEnd = bar->value() == bar->maximum();
+    // Whole rows only: what does not make a row stays empty below the last one, so the list
+    // scrolled to its end never shows a sliver of a row at its top.
+    // The list's own height: the viewport's resizes arrive here too.
+    const int leftOver = height() % kLogRowHeight;
+    if (viewportMargins().bottom() != leftOver) setViewportMargins(0, 0, 0, leftOver);
     QListView::resizeEvent(event);
     if (atEnd) scrollToBottom();
 }

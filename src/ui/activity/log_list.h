@@ -5,9 +5,9 @@
 // a failure in "error", cut with an ellipsis when it does not fit; the whole line and the
 // file's folders are in the row's tooltip. Rows can be selected (with Shift and Ctrl for
 // several) and copied with Ctrl+C or the context menu ("Copy", "Copy all"); the list takes
-// the keyboard focus in the Tab order. Scrolled to its end, it stays there when it is
-// resized. It has no frame, no separators and no background of its own (the log card
-// shows through).
+// the keyboard focus in the Tab order. It shows whole rows only (what is left over stays
+// empty below them); scrolled to its end, it stays there when it is resized. It has no
+// frame, no separators and no background of its own (the log card shows through).
 //
 // Thread-safety: UI thread only.
 
