@@ -372,8 +372,10 @@ class DriveTest : public ::testing::Test {
     }
 
     // Builds the window with the fake probes and the time-out, y1 selected, and lets the
-    // first check start.
-    void start(std::chrono::milliseconds timeout = 2s, const std::function<void(app&)>& more = {}) {
+    // first check start. The default is long: probes that answer must never be taken for late
+    // on a loaded machine (under Wine they were, at 2 s); tests of late probes pass their own.
+    void start(std::chrono::milliseconds timeout = 30s,
+               const std::function<void(app&)>& more = {}) {
         Services services = testing::servicesWith(probesOver(fake));
         services.checkTimeout = timeout;
         window = std::make_unique<testing::TestWindow>(std::move(services), [&](app& r) {
@@ -464,7 +466,7 @@ TEST_F(DriveTest, NotMountedLeavesEverythingUndetermined) {
 }
 
 TEST_F(DriveTest, ConnectedMarksTheBrandsTheYearLacks) {
-    start(2s, [](app& r) {
+    start(30s, [](app& r) {
         r.form.brands->setSelected("tavor_studio", true);
         r.form.brands->setSelected("verenne_solace", true);
     });
