@@ -37,6 +37,9 @@ QWidget* TestWindow::part(const char* name) const {
 ui::Services servicesWith(ui::probe probes) {
     ui::Services services = ui::realServices();
     services.probe = std::move(probes);
+    // Probes that answer must never be taken for late on a loaded machine (under Wine they
+    // were, at the program's 3 s); tests of late probes set their own time-out.
+    services.checkTimeout = std::chrono::seconds(30);
     return services;
 }
 

@@ -45,7 +45,8 @@ class TestWindow {
     std::shared_ptr<ui::app> a;
 };
 
-// The program's services with `probes` in place of the engine's.
+// The program's services with `probes` in place of the engine's, and a check time-out of
+// 30 s.
 ui::Services servicesWith(ui::probe probes);
 
 // A filespace that is not mounted at `root` and has no folders; each mount probe is counted
