@@ -83,13 +83,17 @@ PathStamp readStamp(const std::filesystem::path& p) {
 
 #else
 
-PathStamp readStamp(const std::filesystem::path& p) {
-    struct stat st {};
-    if (::stat(p.c_str(), &st) != 0) return {};
+PathStamp stampOfStat(const struct stat& st) {
     if (!S_ISREG(st.st_mode)) return {PathKind::Other, {}};
     return {PathKind::Regular,
             {static_cast<std::int64_t>(st.st_size),
              modTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec)}};
+}
+
+PathStamp readStamp(const std::filesystem::path& p) {
+    struct stat st {};
+    if (::stat(p.c_str(), &st) != 0) return {};
+    return stampOfStat(st);
 }
 
 #endif

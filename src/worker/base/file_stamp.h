@@ -10,6 +10,10 @@
 #include <cstdint>
 #include <filesystem>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace pixhaul::worker {
 
 // Nanoseconds since 1970-01-01 UTC: years 1677 to 2262. Times outside that range are held
@@ -43,6 +47,11 @@ struct PathStamp {
 // One file-information call, following links. `p` is in the form the OS takes (see
 // longPath).
 PathStamp readStamp(const std::filesystem::path& p);
+
+#ifndef _WIN32
+// What a stat, lstat or fstat said, as a stamp: size and time for a regular file.
+PathStamp stampOfStat(const struct stat& st);
+#endif
 
 // The platforms' own time formats, held at the ends of ModTime's range.
 ModTime modTimeFromUnix(std::int64_t seconds, std::int64_t nanoseconds);

@@ -170,9 +170,7 @@ Error openRegularFile(const std::string& path, bool, OsFileHandle& out, OpenedFi
         return err;
     }
     if (opened) {
-        opened->stamp = {PathKind::Regular,
-                         {static_cast<std::int64_t>(st.st_size),
-                          modTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec)}};
+        opened->stamp = stampOfStat(st);
         opened->device = static_cast<std::uint64_t>(st.st_dev);
         opened->known = true;
     }
@@ -198,13 +196,7 @@ Error File::createNew(const std::string& path, File& out) {
 Error File::stamp(PathStamp& out) const {
     struct stat st {};
     if (::fstat(h_, &st) != 0) return Error::path("stat", path_, lastError());
-    if (!S_ISREG(st.st_mode)) {
-        out = {PathKind::Other, {}};
-        return {};
-    }
-    out = {PathKind::Regular,
-           {static_cast<std::int64_t>(st.st_size),
-            modTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec)}};
+    out = stampOfStat(st);
     return {};
 }
 

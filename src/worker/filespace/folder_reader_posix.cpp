@@ -60,9 +60,7 @@ bool describe(int dirFd, const std::string& dir, FolderEntry& entry, Looking loo
     entry.kind = kindOf(st.st_mode);
     if (entry.kind != (looking == Looking::Folders ? EntryKind::Folder : EntryKind::File))
         return false;
-    if (entry.kind == EntryKind::File)
-        entry.stamp = {static_cast<std::int64_t>(st.st_size),
-                       modTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec)};
+    if (entry.kind == EntryKind::File) entry.stamp = stampOfStat(st).stamp;
     return true;
 }
 

@@ -130,13 +130,7 @@ Error SourceFile::stamp(PathStamp& out) const {
     struct stat st {};
     if (::fstat(h_, &st) != 0)
         return Error::path("stat", path_, std::error_code(errno, std::system_category()));
-    if (!S_ISREG(st.st_mode)) {
-        out = {PathKind::Other, {}};
-        return {};
-    }
-    out = {PathKind::Regular,
-           {static_cast<std::int64_t>(st.st_size),
-            modTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec)}};
+    out = stampOfStat(st);
     return {};
 }
 
