@@ -26,6 +26,7 @@ set(_public
   worker/base/paths.h
   worker/base/plural.h
   worker/planning/probes.h
+  worker/planning/safe_name.h
   worker/copying/run.h
 )
 

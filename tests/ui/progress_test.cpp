@@ -33,6 +33,7 @@
 #include "ui/widgets/themed_text.h"
 #include "ui/widgets/thin_bar.h"
 #include "worker/copying/run.h"
+#include "worker/planning/safe_name.h"
 
 namespace pixhaul::ui {
 namespace {
@@ -178,6 +179,28 @@ TEST(PlanIndex, NameLinesAndFailuresFindTheirFilesInPlanOrder) {
     EXPECT_FALSE(index.take("QL302_01.png")) << "each file is named once";
     EXPECT_FALSE(index.take("Copying 3 files (3 bytes)"));
     EXPECT_EQ(unquoted("\u201cfront.tif\u201d"), "front.tif");
+}
+
+// Lines show a name by the engine's rule (quoted, with escapes where it could not be seen as
+// it is); such a name still finds its file, and a plain name with the same look does not.
+TEST(PlanIndex, NamesShownWithEscapesFindTheirFiles) {
+    PlanIndex index;
+    const auto file = [](const std::string& name) {
+        return worker::PlannedCopy{"/vault/renders/" + name, "/dest/renders/" + name, 1, {}};
+    };
+    const std::string override = "QL302_\u202E01.png";
+    const std::string spaced = " QL302_02.png";
+    const std::string zeroWidth = "QL302\u200B_03.png";
+    index.setPlan({file(override), file(spaced), file(zeroWidth)});
+    for (const std::string& line :
+         {worker::shownText(override), "Could not copy " + worker::shownText(spaced) + ": Gone",
+          worker::shownText(zeroWidth)}) {
+        SCOPED_TRACE(line);
+        const auto found = index.take(line);
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->to, "/dest/renders");
+    }
+    EXPECT_FALSE(index.take("QL302_02.png")) << "without its leading space it is another name";
 }
 
 // ---- the panel in the window ----

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "worker/base/paths.h"
+#include "worker/planning/safe_name.h"
 
 namespace pixhaul::ui {
 namespace {
@@ -32,7 +33,7 @@ void PlanIndex::setPlan(const std::vector<worker::PlannedCopy>& files) {
     for (const worker::PlannedCopy& f : files) {
         const std::filesystem::path dest = worker::pathOf(f.Dest);
         const std::filesystem::path src = worker::pathOf(f.Src);
-        byName_[worker::textOf(dest.filename())].push_back(
+        byName_[worker::shownText(worker::textOf(dest.filename()))].push_back(
             {worker::textOf(src.parent_path()), worker::textOf(dest.parent_path())});
     }
 }
@@ -50,14 +51,16 @@ std::optional<FileFolders> PlanIndex::take(const std::string& line) {
         const std::string rest = line.substr(kFailed.size());
         for (std::size_t at = rest.find(": "); at != std::string::npos;
              at = rest.find(": ", at + 1))
-            if (auto found = takeName(unquoted(rest.substr(0, at)))) return found;
+            if (auto found = takeName(rest.substr(0, at))) return found;
         return std::nullopt;
     }
-    return takeName(unquoted(line));
+    return takeName(line);
 }
 
-std::optional<FileFolders> PlanIndex::takeName(const std::string& name) {
-    const auto it = byName_.find(name);
+std::optional<FileFolders> PlanIndex::takeName(const std::string& shown) {
+    auto it = byName_.find(shown);
+    // A plain name in quotes, as some lines give it.
+    if (it == byName_.end()) it = byName_.find(worker::shownText(unquoted(shown)));
     if (it == byName_.end() || it->second.empty()) return std::nullopt;
     FileFolders folders = std::move(it->second.front());
     it->second.pop_front();

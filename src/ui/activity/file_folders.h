@@ -3,7 +3,8 @@
 // comes from and where it goes (two files of one name from different folders look alike in
 // the log otherwise). The run hands over its plan before its first line about copying; name
 // lines and "Could not copy" lines then name files in plan order, so each name's files are
-// handed out in that order.
+// handed out in that order. Lines show a name by the engine's one rule (shownText: quoted,
+// with escapes, where it could not be seen as it is), so files are found by that text.
 //
 // Thread-safety: every member may be called from any thread; `mu_` is a leaf lock.
 
@@ -34,10 +35,11 @@ class PlanIndex {
     std::optional<FileFolders> take(const std::string& line);
 
   private:
-    std::optional<FileFolders> takeName(const std::string& name);  // mu_ held
+    std::optional<FileFolders> takeName(const std::string& shown);  // mu_ held
 
     std::mutex mu_;
-    // guarded by mu_: per destination file name, its files' folders in plan order
+    // guarded by mu_: per destination file name as lines show it, its files' folders in plan
+    // order
     std::unordered_map<std::string, std::deque<FileFolders>> byName_;
 };
 
