@@ -18,6 +18,7 @@
 
 #include "exact_names.h"
 #include "obey_permissions.h"
+#include "plan_fixture.h"
 #include "support/fixture_tree.h"
 #include "worker/base/name_key.h"
 #include "worker/base/paths.h"
@@ -30,59 +31,21 @@ namespace {
 namespace fs = std::filesystem;
 using pixhaul::testing::readExact;
 using pixhaul::testing::removeExact;
-using pixhaul::testing::TempTree;
 using pixhaul::testing::writeExact;
-using Strings = std::vector<std::string>;
+using plantest::kLuminaires;
+using plantest::kRenders;
+using Strings = plantest::Strings;
 
-constexpr const char* kLuminaires = "2026/products/tavor_studio/luminaires/";
-constexpr const char* kRenders = "/product_images/images/renders/";
 constexpr const char* kDest = "2026/tavor_studio/luminaires/";
 
-class PlanNamesTest : public ::testing::Test {
+class PlanNamesTest : public plantest::PlanFixture {
   protected:
-    PlanNamesTest() {
-        tree.dir(std::string("scan/") + kLuminaires);
-        config.ScanRoot = tree.path("scan");
-        config.Year = "2026";
-        config.ProductType = "luminaires";
-        config.Brands = {"tavor_studio"};
-        config.Categories = {"renders"};
-        config.DestBase = tree.path("dest");
-    }
+    PlanNamesTest() { tree.dir(std::string("scan/") + kLuminaires); }
 
-    void render(const std::string& sku, const std::string& name) const {
-        tree.file("scan/" + std::string(kLuminaires) + sku + kRenders + name, 4);
-    }
-
-    planResult mustPlan() const {
-        planResult out = plan(std::stop_token(), config);
-        EXPECT_FALSE(out.error) << out.error.text();
-        return out;
-    }
-
-    // Destinations relative to DestBase with "/" between elements.
-    Strings dests(const planResult& r) const {
-        Strings out;
-        for (const PlannedCopy& f : r.files) out.push_back(relative(f.Dest, config.DestBase));
-        return out;
-    }
-    // Sources relative to ScanRoot with "/" between elements.
-    Strings srcs(const planResult& r) const {
-        Strings out;
-        for (const PlannedCopy& f : r.files) out.push_back(relative(f.Src, config.ScanRoot));
-        return out;
-    }
-    static std::string relative(const std::string& path, const std::string& base) {
-        const std::u8string rel = pathOf(path).lexically_relative(pathOf(base)).generic_u8string();
-        return std::string(rel.begin(), rel.end());
-    }
     // The platform's form of a path below the filespace root, as notes name it.
     std::string scanPath(const std::string& rel) const {
         return joinPath(config.ScanRoot, std::string(kLuminaires) + rel);
     }
-
-    TempTree tree;
-    Config config;
 };
 
 // Files of one name in two SKU folders land in one flattened folder. Each pair is one file

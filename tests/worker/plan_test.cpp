@@ -6,6 +6,7 @@
 #include <stop_token>
 
 #include "mod_time.h"
+#include "plan_fixture.h"
 #include "support/fixture_tree.h"
 #include "worker/base/paths.h"
 #include "worker/filespace/same_bytes.h"
@@ -19,59 +20,15 @@ using pixhaul::testing::exportTime;
 using pixhaul::testing::modTimeOf;
 using pixhaul::testing::setModTime;
 using pixhaul::testing::TempTree;
-using Strings = std::vector<std::string>;
+using plantest::kLuminaires;
+using plantest::kRenders;
+using Strings = plantest::Strings;
 
-constexpr const char* kLuminaires = "2026/products/tavor_studio/luminaires/";
-constexpr const char* kRenders = "/product_images/images/renders/";
-
-// A filespace under "scan" and a destination under "dest" in one temporary folder.
-class PlanTest : public ::testing::Test {
+class PlanTest : public plantest::PlanFixture {
   protected:
-    PlanTest() {
-        tree.dir("scan");
-        config.ScanRoot = tree.path("scan");
-        config.Year = "2026";
-        config.ProductType = "luminaires";
-        config.Brands = {"tavor_studio"};
-        config.Categories = {"renders"};
-        config.DestBase = tree.path("dest");
-    }
-
-    // A file below the filespace root; "/" separates.
-    void source(const std::string& rel, std::int64_t size = 4) const {
-        tree.file("scan/" + rel, size);
-    }
-    void render(const std::string& sku, const std::string& name, std::int64_t size = 4) const {
-        source(kLuminaires + sku + kRenders + name, size);
-    }
     fs::path renderPath(const std::string& sku, const std::string& name) const {
         return pathOf(tree.path("scan/" + (kLuminaires + sku + kRenders + name)));
     }
-
-    planResult mustPlan() const {
-        planResult out = plan(std::stop_token(), config);
-        EXPECT_FALSE(out.error) << out.error.text();
-        return out;
-    }
-
-    // Destinations relative to DestBase, sources relative to ScanRoot, "/" between elements.
-    Strings dests(const planResult& r) const {
-        Strings out;
-        for (const PlannedCopy& f : r.files) out.push_back(relative(f.Dest, config.DestBase));
-        return out;
-    }
-    Strings srcs(const planResult& r) const {
-        Strings out;
-        for (const PlannedCopy& f : r.files) out.push_back(relative(f.Src, config.ScanRoot));
-        return out;
-    }
-    static std::string relative(const std::string& path, const std::string& base) {
-        const std::u8string rel = pathOf(path).lexically_relative(pathOf(base)).generic_u8string();
-        return std::string(rel.begin(), rel.end());
-    }
-
-    TempTree tree;
-    Config config;
 };
 
 TEST_F(PlanTest, ValidationComesBeforeTheFileSystem) {
