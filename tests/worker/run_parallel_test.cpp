@@ -10,6 +10,15 @@
 #include <system_error>
 #include <vector>
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <mutex>
+#include <set>
+#include <thread>
+#endif
+
 #include "run_fixture.h"
 #include "support/fixture_tree.h"
 #include "worker/base/error.h"
@@ -141,6 +150,35 @@ TEST_F(ParallelRun, OneFailingFileIsCountedOnceAndTheRestLand) {
 }
 
 // Run again: every file is already there, whatever the number of copies at once.
+#ifdef __linux__
+// A run that gives way runs below the program's priority, in the threads that copy too, so
+// the window beside it keeps the processor; a run that does not leaves priorities alone.
+TEST_F(ParallelRun, ARunThatGivesWayCopiesBelowTheProgramsPriority) {
+    const int program = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    for (const bool giveWay : {false, true}) {
+        SCOPED_TRACE(giveWay ? "gives way" : "does not");
+        options.giveWay = giveWay;
+        std::mutex mu;
+        std::set<int> priorities;
+        std::set<pid_t> threads;
+        onReport = [&](const Progress&) {
+            std::lock_guard lock(mu);
+            priorities.insert(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())));
+            threads.insert(gettid());
+        };
+        pid_t runner = 0;
+        std::thread([&] {
+            runner = gettid();
+            run(job());
+        }).join();
+        fs::remove_all(pathOf(tree.path("dest")));
+        threads.erase(runner);
+        EXPECT_FALSE(threads.empty()) << "reports come from the threads that copy";
+        EXPECT_EQ(priorities, std::set<int>{giveWay ? std::min(program + 10, 19) : program});
+    }
+}
+#endif
+
 TEST_F(ParallelRun, SecondRunFindsEveryFileAlreadyThere) {
     ASSERT_FALSE(run(job()).result.error);
     const RunOutput again = run(job());

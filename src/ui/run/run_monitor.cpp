@@ -12,11 +12,6 @@
 #include <utility>
 #include <vector>
 
-#ifdef __linux__
-#include <sys/resource.h>
-#include <unistd.h>
-#endif
-
 #include "ui/activity/activity_panel.h"
 #include "ui/activity/progress_text.h"
 #include "ui/activity/run_log.h"
@@ -55,15 +50,6 @@ bool folderExists(const std::string& path) {
 // The bar's share of the taskbar button, in thousandths.
 constexpr std::int64_t kTaskbarSteps = 1000;
 
-// The run's threads (this one, and the engine's, which inherit it) yield the processor to
-// the UI thread: a flood of small files must not make the window lag.
-void yieldToWindow() {
-#ifdef __linux__
-    constexpr int kRunNice = 10;
-    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kRunNice);  // best effort
-#endif
-}
-
 }  // namespace
 
 // The run's end in the window; UI thread.
@@ -85,7 +71,6 @@ void RunFlow::finish(const RunOutcome& o, const RunHandle& run) {
 void RunFlow::startMonitor(RunHandle run, worker::Config job) {
     parts_.spawn([this, screen = parts_.screen.lock(), run = std::move(run),
                   job = std::move(job)]() mutable {
-        yieldToWindow();
         RunOutcome outcome = followRun(
             job, run.stop.get_token(),
             {

@@ -15,6 +15,7 @@
 #include "worker/base/long_path.h"
 #include "worker/base/paths.h"
 #include "worker/base/plural.h"
+#include "worker/base/thread_priority.h"
 #include "worker/copying/copy_file.h"
 #include "worker/copying/empty_folders.h"
 #include "worker/copying/run_outlet.h"
@@ -170,6 +171,7 @@ const Error ErrDestinationUnusable = Error::message("the destination folder cann
 
 RunResult Run(std::stop_token cancel, Channel<std::string>* log, const ProgressFn& progress,
               const Config& config, const RunOptions& options) {
+    if (options.giveWay) giveWayToForeground();
     RunOutlet st(log, progress);
     const Config job = config;
 

@@ -38,6 +38,9 @@ struct RunOptions {
     // planning that gives no answer for this long ends the run. 0: no bound.
     std::chrono::milliseconds stallBound = kStallBound;
     std::size_t readsAhead = kReadsAhead;  // chunks read ahead of the writer, per file
+    // The run's threads give way to the foreground (thread_priority.h): a window beside the
+    // run keeps the processor. The calling thread keeps the lower priority after Run.
+    bool giveWay = false;
     // A tuned run's number of files in flight, when the copy phase begins and whenever it
     // changes, on the run's task (for tests and benchmarks).
     std::function<void(int files)> transfersTuned;

@@ -1,0 +1,30 @@
+#include "worker/base/thread_priority.h"
+
+#ifdef _WIN32
+#include "worker/base/windows_api.h"
+#elif defined(__linux__)
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#endif
+
+namespace pixhaul::worker {
+
+void giveWayToForeground() {
+#ifdef _WIN32
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+#elif defined(__linux__)
+    // A nice value is per thread on Linux; 10 steps below is what background work
+    // conventionally takes, and 19 is the lowest there is.
+    constexpr int kGiveWay = 10;
+    constexpr int kLowest = 19;
+    const auto self = static_cast<id_t>(gettid());
+    errno = 0;
+    const int now = getpriority(PRIO_PROCESS, self);
+    if (errno == 0) setpriority(PRIO_PROCESS, self, std::min(now + kGiveWay, kLowest));
+#endif
+}
+
+}  // namespace pixhaul::worker

@@ -1,0 +1,12 @@
+#pragma once
+// A thread that works in the background gives way: the window of the same program (and any
+// other busy program) gets the processor first, so a flood of small files never makes it lag.
+
+namespace pixhaul::worker {
+
+// Lowers the calling thread's priority, for good (best effort: a refusal changes nothing).
+// On Linux the threads it starts afterwards inherit the lower priority; on Windows they do
+// not, so each thread that should give way calls it itself.
+void giveWayToForeground();
+
+}  // namespace pixhaul::worker
