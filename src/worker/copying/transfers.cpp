@@ -26,6 +26,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Every file in flight gets its first chunk and one read ahead within the run's budget, so
+// that the budget, not the first chunks, bounds a run's memory.
+static_assert(kReadBudget >= 2 * std::int64_t{kMostTransfers} * std::int64_t(kChunkSize));
+
 // The destination's file name as a log line shows it.
 std::string shownName(const PlannedCopy& file) {
     return shownText(textOf(pathOf(file.Dest).filename()));
