@@ -4,20 +4,28 @@
 
 namespace pixhaul::worker {
 
+void ChunkBudget::takeFirst(std::int64_t bytes) {
+    std::lock_guard lock(countLock_);
+    firstsOut_ += bytes;
+    add(bytes);
+}
+
 bool ChunkBudget::tryTake(std::int64_t bytes) {
     std::lock_guard lock(countLock_);
-    if (out_ + bytes > limit_) return false;
+    const std::int64_t kept = std::max<std::int64_t>(firstsRoom_ - firstsOut_, 0);
+    if (out_ + kept + bytes > limit_) return false;
     add(bytes);
     return true;
 }
 
-void ChunkBudget::takeFirst(std::int64_t bytes) {
-    std::lock_guard lock(countLock_);
-    add(bytes);
-}
-
 void ChunkBudget::giveBack(std::int64_t bytes) {
     std::lock_guard lock(countLock_);
+    out_ -= bytes;
+}
+
+void ChunkBudget::giveBackFirst(std::int64_t bytes) {
+    std::lock_guard lock(countLock_);
+    firstsOut_ -= bytes;
     out_ -= bytes;
 }
 

@@ -183,7 +183,13 @@ class Pipeline {
         if (!buffer) return;
         buffer.reset();
         --held_;
-        if (settings_.budget) settings_.budget->giveBack(static_cast<std::int64_t>(chunkBytes()));
+        if (!settings_.budget) return;
+        const auto bytes = static_cast<std::int64_t>(chunkBytes());
+        if (held_ == 0) {
+            settings_.budget->giveBackFirst(bytes);
+        } else {
+            settings_.budget->giveBack(bytes);
+        }
     }
 
     const std::shared_ptr<ByteReader> reader_;
