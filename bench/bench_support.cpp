@@ -64,8 +64,10 @@ bool runJob(benchmark::State& state, const worker::Config& job, int transfers,
     options.transfers = transfers;
     int most = 0;
     options.transfersTuned = [&](int n) { most = std::max(most, n); };
+    options.readBudget = worker::defaultReadBudget();
     const worker::RunResult r = worker::Run(std::stop_token{}, nullptr, {}, job, options);
     if (transfers <= 0) state.counters["most_transfers"] = most;
+    state.counters["chunk_peak_MiB"] = double(options.readBudget->peak()) / double(1 << 20);
     if (r.error || r.copied != wantCopied) {
         state.SkipWithError(("the run did not copy every file: " + r.error.text()).c_str());
         return false;

@@ -44,7 +44,8 @@ worker::Config renderJob(const std::string& scanRoot, const std::string& destBas
 
 // Run with `transfers` files copied at once (0: tuned as the run goes, the default); false,
 // with the benchmark skipped and told why, unless it copied every file. A tuned run keeps
-// the most files it had in flight in the counter "most_transfers".
+// the most files it had in flight in the counter "most_transfers"; every run keeps the most
+// memory its files held in chunks read ahead in "chunk_peak_MiB".
 bool runJob(benchmark::State& state, const worker::Config& job, int transfers,
             std::int64_t wantCopied);
 

@@ -42,8 +42,8 @@ struct RunOptions {
     // Chunks read ahead of the writer, per file: 0 tuned while each file is read (see
     // chunk_pump.h), n > 0 exactly n.
     std::size_t readsAhead = 0;
-    // The memory that every file's reads ahead draw from (see chunk_budget.h); null: a budget
-    // of kReadBudget for this run.
+    // The memory that every file's reads ahead draw from (see chunk_budget.h); null: a
+    // defaultReadBudget() of the run's own.
     std::shared_ptr<ChunkBudget> readBudget;
     // A tuned run's number of files in flight, when the copy phase begins and whenever it
     // changes, on the run's task (for tests and benchmarks).
@@ -54,6 +54,10 @@ struct RunOptions {
     // window reads the folders of the files its log lines name from it.
     std::function<void(const std::vector<PlannedCopy>& files)> planned;
 };
+
+// The budget a run's reads ahead draw from unless its options give one: kReadBudget, with
+// room kept for the first chunk of each of kMostTransfers files.
+std::shared_ptr<ChunkBudget> defaultReadBudget();
 
 struct RunResult {
     std::int64_t copied = 0;

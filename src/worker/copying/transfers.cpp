@@ -26,12 +26,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Of the run's read budget, room for the first chunk of each file in flight, so that the
-// budget bounds the run's memory however files come and go; what is left keeps more than a
-// read ahead for each.
-constexpr std::int64_t kFirstsRoom = std::int64_t{kMostTransfers} * std::int64_t(kChunkSize);
-static_assert(kReadBudget >= 2 * kFirstsRoom);
-
 // The destination's file name as a log line shows it.
 std::string shownName(const PlannedCopy& file) {
     return shownText(textOf(pathOf(file.Dest).filename()));
@@ -77,8 +71,7 @@ class CopyPhase {
         : cancel_(cancel), out_(out), files_(files), options_(options) {
         pump_.stallBound = options.stallBound;
         pump_.readsAhead = options.readsAhead;
-        pump_.budget = options.readBudget ? options.readBudget
-                                          : std::make_shared<ChunkBudget>(kReadBudget, kFirstsRoom);
+        pump_.budget = options.readBudget ? options.readBudget : defaultReadBudget();
         limit_ = tuned_ ? tuner_.limit() : options.transfers;
     }
 
