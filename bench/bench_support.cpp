@@ -59,9 +59,10 @@ worker::Config renderJob(const std::string& scanRoot, const std::string& destBas
 }
 
 bool runJob(benchmark::State& state, const worker::Config& job, int transfers,
-            std::int64_t wantCopied) {
+            std::int64_t wantCopied, std::size_t readsAhead) {
     worker::RunOptions options;
     options.transfers = transfers;
+    options.readsAhead = readsAhead;
     int most = 0;
     options.transfersTuned = [&](int n) { most = std::max(most, n); };
     options.readBudget = worker::defaultReadBudget();

@@ -12,10 +12,12 @@
 // the repetitions are the figures to quote.
 //
 // The argument "transfers" is the number of files Run copies at once; 0 lets the run tune
-// it (the default), and most_transfers says how far it went.
+// it (the default), and most_transfers says how far it went. "readsAhead" likewise pins the
+// reads kept in flight per file.
 
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -43,8 +45,8 @@ std::string productTypeOnMount(const pixhaul::testing::StallFs& mount) {
 }
 
 void runBesideCp(benchmark::State& state, int skus, int perSku, std::int64_t size,
-                 const pixhaul::testing::StallFs::Latency& latency) {
-    const int transfers = static_cast<int>(state.range(0));
+                 const pixhaul::testing::StallFs::Latency& latency, int transfers,
+                 std::size_t readsAhead = 0) {
     TempTree tree;
     bench::addSkus(tree, skus, perSku, size);
     const fs::path vault = tree.root() / "vault";
@@ -73,8 +75,10 @@ void runBesideCp(benchmark::State& state, int skus, int perSku, std::int64_t siz
             if (!mount) break;
             const worker::Config job =
                 bench::renderJob(worker::textOf(mount->mountPoint()), runDest);
-            runSeconds = bench::secondsOf(
-                [&] { runOk = bench::runJob(state, job, transfers, std::int64_t(skus) * perSku); });
+            runSeconds = bench::secondsOf([&] {
+                runOk =
+                    bench::runJob(state, job, transfers, std::int64_t(skus) * perSku, readsAhead);
+            });
         }
         bench::removeTree(runDest);
         if (!runOk) break;
@@ -95,18 +99,33 @@ void transferArgs(benchmark::internal::Benchmark* b) {
 }
 
 void BM_LatencyRunSmallFiles(benchmark::State& state) {
-    runBesideCp(state, 20, 10, 200'000, bench::filespaceLatency());
+    runBesideCp(state, 20, 10, 200'000, bench::filespaceLatency(), int(state.range(0)));
 }
 BENCHMARK(BM_LatencyRunSmallFiles)->Apply(transferArgs);
 
 void BM_LatencyRunLargeFiles(benchmark::State& state) {
-    runBesideCp(state, 3, 1, 40'000'000, bench::filespaceLatency());
+    runBesideCp(state, 3, 1, 40'000'000, bench::filespaceLatency(), int(state.range(0)));
 }
 BENCHMARK(BM_LatencyRunLargeFiles)->Apply(transferArgs);
 
+// The same with the reads kept in flight per file pinned (the files in flight tuned), for
+// comparison with the tuned reads above: 4 was the fixed number before they tuned themselves.
+void BM_LatencyRunLargeFilesPinnedReads(benchmark::State& state) {
+    runBesideCp(state, 3, 1, 40'000'000, bench::filespaceLatency(), 0,
+                static_cast<std::size_t>(state.range(0)));
+}
+BENCHMARK(BM_LatencyRunLargeFilesPinnedReads)
+    ->ArgName("readsAhead")
+    ->Arg(4)
+    ->Arg(16)
+    ->Iterations(1)
+    ->Repetitions(kRepetitions)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 // A filespace on a far continent, 60 ms per read request: more in flight pays even more.
 void BM_FarRunSmallFiles(benchmark::State& state) {
-    runBesideCp(state, 20, 10, 200'000, bench::farLatency());
+    runBesideCp(state, 20, 10, 200'000, bench::farLatency(), int(state.range(0)));
 }
 BENCHMARK(BM_FarRunSmallFiles)->Apply(transferArgs);
 
