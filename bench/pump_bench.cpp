@@ -167,6 +167,7 @@ void onLocalDisk(benchmark::State& state,
 void BM_PumpLocalFile(benchmark::State& state) {
     worker::PumpSettings s = settingsOf(state);
     const bool native = state.range(2) != 0;
+    s.kernelCopy = native;  // a File is a plain descriptor too: without this the kernel copies
     onLocalDisk(state, [&](const std::string& src, const std::string& dest) {
         return copyWithPump(src, dest, s, native);
     });
@@ -206,6 +207,7 @@ void onLocalSmallFiles(benchmark::State& state,
 void BM_PumpLocalSmallFiles(benchmark::State& state) {
     worker::PumpSettings s = settingsOf(state);
     const bool native = state.range(2) != 0;
+    s.kernelCopy = native;  // a File is a plain descriptor too: without this the kernel copies
     onLocalSmallFiles(state, [&](const std::string& src, const std::string& dest) {
         return copyWithPump(src, dest, s, native, kSmallSize);
     });
