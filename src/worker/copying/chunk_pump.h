@@ -44,8 +44,9 @@ namespace pixhaul::worker {
 
 inline constexpr std::size_t kChunkSize = std::size_t{1} << 20;
 // Chunks read or being read ahead of the writer, per file, before the file's own bytes per
-// second are known, and the most it tunes itself to: beyond 16 a 40 MB file on a 20 ms
-// filespace gains little (bench/pump_bench.cpp), while every read costs a chunk of memory.
+// second are known, and the most it tunes itself to: on a 20 ms filespace a 40 MB file at 16
+// reads ahead takes a third of its time at 4, and 32 gain only a sixth more for twice the
+// memory (bench/pump_bench.cpp).
 inline constexpr std::size_t kReadsAhead = 4;
 inline constexpr std::size_t kMostReadsAhead = 16;
 
