@@ -59,13 +59,16 @@ worker::Config renderJob(const std::string& scanRoot, const std::string& destBas
 }
 
 bool runJob(benchmark::State& state, const worker::Config& job, int transfers,
-            std::int64_t wantCopied) {
+            std::int64_t wantCopied, std::size_t readsAhead) {
     worker::RunOptions options;
     options.transfers = transfers;
+    options.readsAhead = readsAhead;
     int most = 0;
     options.transfersTuned = [&](int n) { most = std::max(most, n); };
+    options.readBudget = worker::defaultReadBudget();
     const worker::RunResult r = worker::Run(std::stop_token{}, nullptr, {}, job, options);
     if (transfers <= 0) state.counters["most_transfers"] = most;
+    state.counters["chunk_peak_MiB"] = double(options.readBudget->peak()) / double(1 << 20);
     if (r.error || r.copied != wantCopied) {
         state.SkipWithError(("the run did not copy every file: " + r.error.text()).c_str());
         return false;

@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -44,9 +45,11 @@ worker::Config renderJob(const std::string& scanRoot, const std::string& destBas
 
 // Run with `transfers` files copied at once (0: tuned as the run goes, the default); false,
 // with the benchmark skipped and told why, unless it copied every file. A tuned run keeps
-// the most files it had in flight in the counter "most_transfers".
+// the most files it had in flight in the counter "most_transfers"; every run keeps the most
+// memory its files held in chunks read ahead in "chunk_peak_MiB".
+// `readsAhead` pins the reads kept in flight per file (0: tuned, the default).
 bool runJob(benchmark::State& state, const worker::Config& job, int transfers,
-            std::int64_t wantCopied);
+            std::int64_t wantCopied, std::size_t readsAhead = 0);
 
 // Runs a standard tool (no shell), its output thrown away; false unless it exits with 0.
 bool runTool(const std::vector<std::string>& argv);

@@ -2,7 +2,9 @@
 // each beside a standard tool on the same mount:
 //   - Run copying 200 files of 200 KB and 3 files of 40 MB, beside cp -r of the same folder,
 //     and 200 files of 200 KB from a far filespace (60 ms per read request);
-//   - planning over 2,000 SKU folders, beside find over the same folders.
+//   - planning over 2,000 SKU folders, beside find over the same folders;
+//   - Run copying 48 files of 4 MB, many at once, alone: its counter chunk_peak_MiB is the
+//     most memory the files held in chunks read ahead (the run's budget bounds it).
 // Every measurement gets a fresh mount, so neither side finds names the other has cached.
 // The reported time is the engine's; the counters give the tool's time in the same
 // repetition (cp_seconds, find_seconds), the tool's time divided by the engine's (vs_cp,
@@ -10,10 +12,12 @@
 // the repetitions are the figures to quote.
 //
 // The argument "transfers" is the number of files Run copies at once; 0 lets the run tune
-// it (the default), and most_transfers says how far it went.
+// it (the default), and most_transfers says how far it went. "readsAhead" likewise pins the
+// reads kept in flight per file.
 
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -41,8 +45,8 @@ std::string productTypeOnMount(const pixhaul::testing::StallFs& mount) {
 }
 
 void runBesideCp(benchmark::State& state, int skus, int perSku, std::int64_t size,
-                 const pixhaul::testing::StallFs::Latency& latency) {
-    const int transfers = static_cast<int>(state.range(0));
+                 const pixhaul::testing::StallFs::Latency& latency, int transfers,
+                 std::size_t readsAhead = 0) {
     TempTree tree;
     bench::addSkus(tree, skus, perSku, size);
     const fs::path vault = tree.root() / "vault";
@@ -71,8 +75,10 @@ void runBesideCp(benchmark::State& state, int skus, int perSku, std::int64_t siz
             if (!mount) break;
             const worker::Config job =
                 bench::renderJob(worker::textOf(mount->mountPoint()), runDest);
-            runSeconds = bench::secondsOf(
-                [&] { runOk = bench::runJob(state, job, transfers, std::int64_t(skus) * perSku); });
+            runSeconds = bench::secondsOf([&] {
+                runOk =
+                    bench::runJob(state, job, transfers, std::int64_t(skus) * perSku, readsAhead);
+            });
         }
         bench::removeTree(runDest);
         if (!runOk) break;
@@ -93,20 +99,69 @@ void transferArgs(benchmark::internal::Benchmark* b) {
 }
 
 void BM_LatencyRunSmallFiles(benchmark::State& state) {
-    runBesideCp(state, 20, 10, 200'000, bench::filespaceLatency());
+    runBesideCp(state, 20, 10, 200'000, bench::filespaceLatency(), int(state.range(0)));
 }
 BENCHMARK(BM_LatencyRunSmallFiles)->Apply(transferArgs);
 
 void BM_LatencyRunLargeFiles(benchmark::State& state) {
-    runBesideCp(state, 3, 1, 40'000'000, bench::filespaceLatency());
+    runBesideCp(state, 3, 1, 40'000'000, bench::filespaceLatency(), int(state.range(0)));
 }
 BENCHMARK(BM_LatencyRunLargeFiles)->Apply(transferArgs);
 
+// The same with the reads kept in flight per file pinned (the files in flight tuned), for
+// comparison with the tuned reads above: 4 was the fixed number before they tuned themselves.
+void BM_LatencyRunLargeFilesPinnedReads(benchmark::State& state) {
+    runBesideCp(state, 3, 1, 40'000'000, bench::filespaceLatency(), 0,
+                static_cast<std::size_t>(state.range(0)));
+}
+BENCHMARK(BM_LatencyRunLargeFilesPinnedReads)
+    ->ArgName("readsAhead")
+    ->Arg(4)
+    ->Arg(16)
+    ->Iterations(1)
+    ->Repetitions(kRepetitions)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 // A filespace on a far continent, 60 ms per read request: more in flight pays even more.
 void BM_FarRunSmallFiles(benchmark::State& state) {
-    runBesideCp(state, 20, 10, 200'000, bench::farLatency());
+    runBesideCp(state, 20, 10, 200'000, bench::farLatency(), int(state.range(0)));
 }
 BENCHMARK(BM_FarRunSmallFiles)->Apply(transferArgs);
+
+// Many large files in flight at once, each tuning its reads ahead: the memory they hold in
+// chunks (chunk_peak_MiB) stays within the run's read budget, where 48 files at the fixed
+// four reads ahead held up to 240 MiB.
+void BM_LatencyRunManyLargeFiles(benchmark::State& state) {
+    constexpr int kFiles = 48;
+    const int transfers = static_cast<int>(state.range(0));
+    TempTree tree;
+    bench::addSkus(tree, kFiles, 1, 4'000'000);
+    const std::string runDest = tree.path("home/Desktop/pix-hauled");
+    for (auto _ : state) {
+        double runSeconds = 0;
+        bool runOk = false;
+        {
+            auto mount = bench::mountLatency(state, tree.root() / "vault");
+            if (!mount) break;
+            const worker::Config job =
+                bench::renderJob(worker::textOf(mount->mountPoint()), runDest);
+            runSeconds =
+                bench::secondsOf([&] { runOk = bench::runJob(state, job, transfers, kFiles); });
+        }
+        bench::removeTree(runDest);
+        if (!runOk) break;
+        state.SetIterationTime(runSeconds);
+    }
+}
+BENCHMARK(BM_LatencyRunManyLargeFiles)
+    ->ArgName("transfers")
+    ->Arg(0)
+    ->Arg(48)
+    ->Iterations(1)
+    ->Repetitions(kRepetitions)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_LatencyPlanSkuFolders(benchmark::State& state) {
     constexpr int kSkus = 2000;

@@ -2,9 +2,10 @@
 // read at a time; on the local disk also the kernel's own copy), on a filespace
 // with network latency (a fresh mount per measurement) and on the local disk; and on the
 // local disk 200 files of 200 KB, where the pump's reader threads cost the most. The
-// counter buffer_MiB is the pump's most memory for buffers per file.
+// counter buffer_MiB is the pump's most memory for buffers per file, as its budget counted it.
 //
-// Arguments of the pump: readsAhead (chunks read ahead of the writer) and chunk_KiB.
+// Arguments of the pump: readsAhead (chunks read ahead of the writer; 0 tuned as the file is
+// read, the default) and chunk_KiB.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -62,15 +63,17 @@ class NativePart final : public worker::ByteWriter, public worker::NativeFile {
     int fd_;
 };
 
+// The pump's settings with a budget that never refuses, there to count the buffers.
 worker::PumpSettings settingsOf(const benchmark::State& state) {
     worker::PumpSettings s;
     s.readsAhead = static_cast<std::size_t>(state.range(0));
     s.chunkBytes = static_cast<std::size_t>(state.range(1)) * 1024;
+    s.budget = std::make_shared<worker::ChunkBudget>(std::int64_t{1} << 40);
     return s;
 }
 
 void reportBuffers(benchmark::State& state, const worker::PumpSettings& s) {
-    state.counters["buffer_MiB"] = double((s.readsAhead + 1) * s.chunkBytes) / double(1 << 20);
+    state.counters["buffer_MiB"] = double(s.budget->peak()) / double(1 << 20);
 }
 
 // A new file at `dest`, replacing what an earlier iteration left there.
@@ -119,16 +122,19 @@ void onLatency(benchmark::State& state,
 
 void BM_PumpLatencyFile(benchmark::State& state) {
     const worker::PumpSettings s = settingsOf(state);
-    reportBuffers(state, s);
     onLatency(state, [&](const std::string& src, const std::string& dest) {
         return copyWithPump(src, dest, s, false);
     });
+    reportBuffers(state, s);
 }
 BENCHMARK(BM_PumpLatencyFile)
     ->ArgNames({"readsAhead", "chunk_KiB"})
+    ->Args({0, 1024})
     ->Args({1, 1024})
     ->Args({4, 1024})
     ->Args({8, 1024})
+    ->Args({16, 1024})
+    ->Args({32, 1024})
     ->Args({4, 256})
     ->Args({16, 256})
     ->Iterations(1)
@@ -161,13 +167,15 @@ void onLocalDisk(benchmark::State& state,
 void BM_PumpLocalFile(benchmark::State& state) {
     worker::PumpSettings s = settingsOf(state);
     const bool native = state.range(2) != 0;
-    reportBuffers(state, s);
+    s.kernelCopy = native;  // a File is a plain descriptor too: without this the kernel copies
     onLocalDisk(state, [&](const std::string& src, const std::string& dest) {
         return copyWithPump(src, dest, s, native);
     });
+    reportBuffers(state, s);
 }
 BENCHMARK(BM_PumpLocalFile)
     ->ArgNames({"readsAhead", "chunk_KiB", "kernel"})
+    ->Args({0, 1024, 0})
     ->Args({4, 1024, 0})
     ->Args({4, 1024, 1})
     ->Repetitions(kRepetitions)
@@ -199,13 +207,15 @@ void onLocalSmallFiles(benchmark::State& state,
 void BM_PumpLocalSmallFiles(benchmark::State& state) {
     worker::PumpSettings s = settingsOf(state);
     const bool native = state.range(2) != 0;
-    reportBuffers(state, s);
+    s.kernelCopy = native;  // a File is a plain descriptor too: without this the kernel copies
     onLocalSmallFiles(state, [&](const std::string& src, const std::string& dest) {
         return copyWithPump(src, dest, s, native, kSmallSize);
     });
+    reportBuffers(state, s);
 }
 BENCHMARK(BM_PumpLocalSmallFiles)
     ->ArgNames({"readsAhead", "chunk_KiB", "kernel"})
+    ->Args({0, 1024, 0})
     ->Args({4, 1024, 0})
     ->Args({4, 1024, 1})
     ->Repetitions(kRepetitions)

@@ -1,5 +1,6 @@
 // The chunk pump against a filespace that really stops answering: the stalling FUSE
-// filesystem holds reads of the source in the kernel.
+// filesystem holds reads of the source in the kernel. Each case runs with its reads ahead
+// pinned and tuned, drawing on a budget that gets every chunk back once the hung reads return.
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,8 @@ struct Outcome {
     std::vector<std::int64_t> chunks;
 };
 
-class ChunkPumpStallTest : public ::testing::Test {
+// The parameter: whether the reads ahead are tuned.
+class ChunkPumpStallTest : public ::testing::TestWithParam<bool> {
   protected:
     void SetUp() override {
         std::string why;
@@ -77,11 +79,12 @@ class ChunkPumpStallTest : public ::testing::Test {
         });
     }
 
-    static PumpSettings settings(std::size_t readsAhead, std::chrono::milliseconds stallBound) {
+    PumpSettings settings(std::size_t readsAhead, std::chrono::milliseconds stallBound) const {
         PumpSettings s;
         s.chunkBytes = static_cast<std::size_t>(kChunk);
-        s.readsAhead = readsAhead;
+        s.readsAhead = GetParam() ? 0 : readsAhead;
         s.stallBound = stallBound;
+        s.budget = budget_;
         return s;
     }
 
@@ -90,11 +93,12 @@ class ChunkPumpStallTest : public ::testing::Test {
     std::shared_ptr<TrackedSource> source_;
     std::future<void> gone_;
     std::stop_source stop_;
+    const std::shared_ptr<ChunkBudget> budget_ = std::make_shared<ChunkBudget>(64 * kChunk);
 };
 
 // Two chunks come, then the filespace stops answering: the file fails with the stall error
 // after the two chunks, and the hung read, once answered, lets go of the source.
-TEST_F(ChunkPumpStallTest, ReadThatStopsAnsweringFailsTheFile) {
+TEST_P(ChunkPumpStallTest, ReadThatStopsAnsweringFailsTheFile) {
     fs_->slowRead("a.tif", kChunk);
     fs_->allowChunks("a.tif", 2);
     auto pumped = pumpLater(settings(1, 200ms));
@@ -108,10 +112,11 @@ TEST_F(ChunkPumpStallTest, ReadThatStopsAnsweringFailsTheFile) {
     EXPECT_EQ(gone_.wait_for(0s), std::future_status::timeout);
     fs_->release("a.tif", StallFs::Op::Read);
     EXPECT_EQ(gone_.wait_for(kPatience), std::future_status::ready);
+    EXPECT_EQ(budget_->out(), 0);
 }
 
 // A stop does not wait for reads hung in the kernel.
-TEST_F(ChunkPumpStallTest, StopDuringHungReadsReturnsAtOnce) {
+TEST_P(ChunkPumpStallTest, StopDuringHungReadsReturnsAtOnce) {
     fs_->hang("a.tif", StallFs::Op::Read);
     auto pumped = pumpLater(settings(4, 0ms));
     ASSERT_TRUE(fs_->waitUntilBlocked("a.tif", StallFs::Op::Read));
@@ -122,7 +127,13 @@ TEST_F(ChunkPumpStallTest, StopDuringHungReadsReturnsAtOnce) {
     EXPECT_TRUE(out.chunks.empty());
     fs_->release("a.tif", StallFs::Op::Read);
     EXPECT_EQ(gone_.wait_for(kPatience), std::future_status::ready);
+    EXPECT_EQ(budget_->out(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(ReadsAhead, ChunkPumpStallTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Tuned" : "Pinned");
+                         });
 
 }  // namespace
 }  // namespace pixhaul::worker

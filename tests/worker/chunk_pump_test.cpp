@@ -321,7 +321,8 @@ TEST_F(ChunkPumpTest, CopiesEveryByteInOrder) {
     PumpSettings watchful = small();
     watchful.stallBound = std::chrono::minutes(10);
     for (Kind kind : {Kind::Positional, Kind::InOrder}) {
-        for (const PumpSettings& settings : {small(), small(1), watchful}) {
+        // small(0): reads ahead tuned as the file is read.
+        for (const PumpSettings& settings : {small(), small(1), small(0), watchful}) {
             for (const Case& c : cases) {
                 SCOPED_TRACE(std::string(nameOf(kind)) + ", " +
                              std::to_string(settings.readsAhead) + " ahead, " +
@@ -479,6 +480,7 @@ TEST_F(ChunkPumpTest, StopOrStallLeavesAHungReadBehind) {
         std::weak_ptr<WatchedSource> watch = src;
         PumpSettings settings = small();
         if (c.stall) settings.stallBound = 100ms;
+        settings.budget = std::make_shared<ChunkBudget>(64 * kChunk);
         std::promise<void> twoWritten;
         auto pumped = std::async(std::launch::async, [&, src = std::move(src)]() mutable {
             int written = 0;
@@ -502,8 +504,66 @@ TEST_F(ChunkPumpTest, StopOrStallLeavesAHungReadBehind) {
             EXPECT_EQ(out.chunks, (std::vector<std::int64_t>{kChunk, kChunk}));
         EXPECT_TRUE(out.written == content(8 * kChunk).substr(0, out.written.size()));
         EXPECT_EQ(gone.wait_for(0s), std::future_status::timeout);  // still held by its read
+        // The hung read's chunk is still out; it comes back when the read returns.
+        EXPECT_GE(settings.budget->out(), kChunk);
         if (auto held = watch.lock()) held->release();
         EXPECT_EQ(gone.wait_for(kPatience), std::future_status::ready);
+        EXPECT_EQ(settings.budget->out(), 0);
+    }
+}
+
+// A budget bounds the reads in flight below the reads ahead, every chunk goes back to it
+// when the file ends, and a budget with no room left still lets a file read one chunk at a
+// time.
+TEST_F(ChunkPumpTest, ABudgetBoundsTheReadsInFlightAndGetsEveryChunkBack) {
+    struct Case {
+        std::int64_t budgetChunks;
+        std::size_t mostInFlight;
+    } cases[] = {{0, 1}, {1, 1}, {3, 3}, {6, 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("a budget of " + std::to_string(c.budgetChunks) + " chunks");
+        PumpSettings settings = small(8);
+        settings.budget = std::make_shared<ChunkBudget>(c.budgetChunks * kChunk);
+        auto src = std::make_shared<WatchedSource>(source(16 * kChunk + 7));
+        src->gatherFirst = c.mostInFlight;
+        const Pumped out = pump(src, 16 * kChunk + 7, settings);
+        ASSERT_FALSE(out.error) << out.error.text();
+        EXPECT_TRUE(out.written == content(16 * kChunk + 7));
+        EXPECT_EQ(src->maxInFlight(), c.mostInFlight);
+        EXPECT_EQ(settings.budget->peak(), std::int64_t(c.mostInFlight) * kChunk);
+        EXPECT_EQ(settings.budget->out(), 0);
+    }
+}
+
+// Whatever way a file ends, its chunks go back to the budget.
+TEST_F(ChunkPumpTest, EveryEndGivesTheChunksBack) {
+    struct Case {
+        const char* name;
+        std::int64_t failFrom;  // the source fails from this offset on; -1 never
+        int failWrite;          // the n-th write fails; 0 never
+        bool stopFirst;
+    } cases[] = {{"copied", -1, 0, false},
+                 {"read error", 3 * kChunk, 0, false},
+                 {"write error", -1, 2, false},
+                 {"stopped", -1, 0, true}};
+    for (Kind kind : {Kind::Positional, Kind::InOrder}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(nameOf(kind)) + ", " + c.name);
+            stop = std::stop_source();
+            if (c.stopFirst) stop.request_stop();
+            PumpSettings settings = small(0);
+            settings.budget = std::make_shared<ChunkBudget>(4 * kChunk);
+            std::shared_ptr<ByteReader> src = sourceOf(kind, source(8 * kChunk), c.failFrom);
+            std::weak_ptr<ByteReader> watch = src;
+            pump(std::move(src), 8 * kChunk, settings, {}, c.failWrite);
+            // The readers let go of the source once their last chunk is handed in.
+            const auto deadline = std::chrono::steady_clock::now() + kPatience;
+            while (!watch.expired() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::yield();
+            ASSERT_TRUE(watch.expired());
+            EXPECT_EQ(settings.budget->out(), 0);
+            EXPECT_LE(settings.budget->peak(), 4 * kChunk);
+        }
     }
 }
 

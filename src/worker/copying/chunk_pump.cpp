@@ -14,6 +14,7 @@
 
 #include "worker/base/stall_bound.h"
 #include "worker/copying/kernel_copy.h"
+#include "worker/copying/transfer_tuner.h"
 #include "worker/filespace/file_ends.h"
 
 namespace pixhaul::worker {
@@ -43,31 +44,42 @@ struct Claim {
 enum class Wait { Ready, Stopped, Stalled };
 
 // What the writer and the reader threads share. It lives as long as its last user, so an
-// abandoned read can still hand in its chunk (which nobody takes) when it returns.
+// abandoned read can still hand in its chunk (which nobody takes) when it returns; the
+// chunk's memory then goes back to the budget.
 class Pipeline {
   public:
-    Pipeline(std::shared_ptr<ByteReader> reader, const PumpSettings& settings)
-        : reader_(std::move(reader)), settings_(settings), lastActivity_(Clock::now()) {}
+    Pipeline(std::shared_ptr<ByteReader> reader, const PumpSettings& settings,
+             std::size_t readsAhead)
+        : reader_(std::move(reader)),
+          settings_(settings),
+          lastActivity_(Clock::now()),
+          readsAhead_(readsAhead) {}
 
     ByteReader& reader() const { return *reader_; }
     std::size_t chunkBytes() const { return settings_.chunkBytes; }
 
     // ---- reader threads ----
 
-    // The next chunk to read and a buffer for it, once the writer is close enough behind;
-    // nullopt when there is nothing more to read.
+    // The next chunk to read and a buffer for it, once the writer is close enough behind and
+    // there is memory for it; nullopt when there is nothing more to read.
     std::optional<Claim> claim() {
         std::unique_lock lock(mu_);
-        readersWake_.wait(lock, [&] {
-            return finished() || next_ < taken_ + std::int64_t(settings_.readsAhead);
-        });
-        if (finished()) return std::nullopt;
-        Claim c{next_++, nullptr};
-        lastActivity_ = Clock::now();
-        if (!spare_.empty()) {
-            c.buffer = std::move(spare_.back());
-            spare_.pop_back();
+        Claim c;
+        for (;;) {
+            if (finished()) return std::nullopt;
+            if (next_ < taken_ + std::int64_t(readsAhead_)) {
+                if (!spare_.empty()) {
+                    c.buffer = std::move(spare_.back());
+                    spare_.pop_back();
+                    break;
+                }
+                if (drawChunk()) break;
+            }
+            // A chunk written, handed in or given back wakes the readers again.
+            readersWake_.wait(lock);
         }
+        c.index = next_++;
+        lastActivity_ = Clock::now();
         lock.unlock();
         if (!c.buffer) c.buffer = std::make_unique_for_overwrite<std::byte[]>(settings_.chunkBytes);
         return c;
@@ -81,7 +93,10 @@ class Pipeline {
 
     void hand(std::int64_t index, Chunk chunk) {
         std::lock_guard lock(mu_);
-        if (left_) return;
+        if (left_) {
+            drop(chunk.buffer);
+            return;
+        }
         if (chunk.eof || chunk.error) end_ = std::min(end_.value_or(index + 1), index + 1);
         ready_.emplace(index, std::move(chunk));
         writerWake_.notify_all();
@@ -115,16 +130,32 @@ class Pipeline {
         }
     }
 
-    void recycle(Buffer buffer) {
+    // A written chunk's buffer, kept for the next read unless the file now holds more
+    // buffers than its reads ahead need.
+    void recycle(Buffer& buffer) {
+        if (!buffer) return;
         std::lock_guard lock(mu_);
-        if (buffer && !left_) spare_.push_back(std::move(buffer));
+        if (left_ || held_ > readsAhead_ + 1) {
+            drop(buffer);
+        } else {
+            spare_.push_back(std::move(buffer));
+        }
+        readersWake_.notify_one();
+    }
+
+    void setReadsAhead(std::size_t n) {
+        std::lock_guard lock(mu_);
+        readsAhead_ = n;
+        readersWake_.notify_all();
     }
 
     // The writer is done: readers take no more chunks and chunks still to come are dropped.
     void leave() {
         std::lock_guard lock(mu_);
         left_ = true;
+        for (auto& [index, chunk] : ready_) drop(chunk.buffer);
         ready_.clear();
+        for (Buffer& buffer : spare_) drop(buffer);
         spare_.clear();
         readersWake_.notify_all();
     }
@@ -132,6 +163,34 @@ class Pipeline {
   private:
     // Caller holds mu_.
     bool finished() const { return left_ || (end_ && next_ >= *end_); }
+
+    // Memory for one more buffer: a file's first is always granted. Caller holds mu_.
+    bool drawChunk() {
+        const auto bytes = static_cast<std::int64_t>(settings_.chunkBytes);
+        if (settings_.budget) {
+            if (held_ == 0) {
+                settings_.budget->takeFirst(bytes);
+            } else if (!settings_.budget->tryTake(bytes)) {
+                return false;
+            }
+        }
+        ++held_;
+        return true;
+    }
+
+    // Frees a buffer and gives its memory back. Caller holds mu_.
+    void drop(Buffer& buffer) {
+        if (!buffer) return;
+        buffer.reset();
+        --held_;
+        if (!settings_.budget) return;
+        const auto bytes = static_cast<std::int64_t>(chunkBytes());
+        if (held_ == 0) {
+            settings_.budget->giveBackFirst(bytes);
+        } else {
+            settings_.budget->giveBack(bytes);
+        }
+    }
 
     const std::shared_ptr<ByteReader> reader_;
     const PumpSettings settings_;
@@ -146,6 +205,8 @@ class Pipeline {
     std::optional<std::int64_t> end_;  // no chunk at or past this index is needed
     bool left_ = false;
     Clock::time_point lastActivity_;  // a read started or delivered bytes
+    std::size_t readsAhead_;          // chunks claimed ahead of the writer
+    std::size_t held_ = 0;            // buffers drawn and not dropped, wherever they are
 };
 
 // One chunk at its offset, read until the buffer is full or the file ends.
@@ -188,51 +249,93 @@ void readInOrder(const std::shared_ptr<Pipeline>& p) {
     }
 }
 
-// Starts the reader threads, detached: each keeps the pipeline alive while it needs it.
-// False when not even one could start.
-bool startReaders(const std::shared_ptr<Pipeline>& p, std::int64_t size,
-                  const PumpSettings& settings, std::string* why) {
-    auto* positional = dynamic_cast<PositionalReader*>(&p->reader());
-    // Enough threads for the chunks the file is expected to have, and one read that finds
-    // its end.
-    const std::int64_t expected =
-        std::max<std::int64_t>(size, 0) / static_cast<std::int64_t>(settings.chunkBytes) + 1;
-    const std::size_t wanted = positional ? static_cast<std::size_t>(std::clamp<std::int64_t>(
-                                                expected, 1, std::int64_t(settings.readsAhead)))
-                                          : 1;
-    std::size_t started = 0;
-    for (; started < wanted; ++started) {
-        try {
-            if (positional)
-                std::thread([p, positional] { readAtWorker(p, *positional); }).detach();
-            else
-                std::thread([p] { readInOrder(p); }).detach();
-        } catch (const std::system_error& e) {
-            *why = e.what();
-            break;
-        }
+// The reader threads of one pipeline, detached: each keeps the pipeline alive while it needs
+// it. Started as more reads in flight are wanted, up to the chunks the file is expected to
+// have and one read that finds its end; a reader that cannot read at offsets gets one.
+class Readers {
+  public:
+    Readers(std::shared_ptr<Pipeline> p, std::int64_t size, std::size_t chunkBytes)
+        : p_(std::move(p)), positional_(dynamic_cast<PositionalReader*>(&p_->reader())) {
+        const std::int64_t expected =
+            std::max<std::int64_t>(size, 0) / static_cast<std::int64_t>(chunkBytes) + 1;
+        most_ = positional_ ? static_cast<std::size_t>(expected) : 1;
     }
-    return started > 0;
-}
+
+    // Threads for `reads` reads at once; false when not even one runs.
+    bool startUpTo(std::size_t reads, std::string* why) {
+        const std::size_t wanted = std::clamp<std::size_t>(reads, 1, most_);
+        for (; started_ < wanted; ++started_) {
+            try {
+                if (positional_)
+                    std::thread([p = p_, from = positional_] { readAtWorker(p, *from); }).detach();
+                else
+                    std::thread([p = p_] { readInOrder(p); }).detach();
+            } catch (const std::system_error& e) {
+                *why = e.what();
+                break;
+            }
+        }
+        return started_ > 0;
+    }
+
+  private:
+    const std::shared_ptr<Pipeline> p_;
+    PositionalReader* const positional_;
+    std::size_t most_ = 1;
+    std::size_t started_ = 0;
+};
+
+// A file's reads in flight, tuned by what its bytes written per second make of them; a
+// pinned number stays.
+class ReadsAhead {
+  public:
+    explicit ReadsAhead(std::size_t pinned) : pinned_(pinned) {
+        if (pinned_ == 0)
+            tuner_.emplace(TunerLimits{int(kReadsAhead), 1, int(kMostReadsAhead), kReadWindow,
+                                       kLongestReadWindow});
+    }
+
+    std::size_t now() const { return tuner_ ? std::size_t(tuner_->limit()) : pinned_; }
+
+    // After each chunk written, with the file's bytes so far; true when now() changed.
+    bool written(std::int64_t bytes) {
+        if (!tuner_) return false;
+        return tuner_->observe(Clock::now() - began_, {bytes, ++chunks_, 0});
+    }
+
+  private:
+    // A window lasts until each read in flight has delivered about once, and at least long
+    // enough for several of a network's round trips.
+    static constexpr std::chrono::milliseconds kReadWindow{100};
+    static constexpr std::chrono::milliseconds kLongestReadWindow{1000};
+
+    const std::size_t pinned_;
+    std::optional<TransferTuner> tuner_;
+    const Clock::time_point began_ = Clock::now();
+    std::int64_t chunks_ = 0;
+};
 
 Error streamChunks(const std::stop_token& cancel, ByteWriter& writer,
                    std::shared_ptr<ByteReader> reader, std::int64_t size, const ChunkFn& onChunk,
                    const PumpSettings& settings) {
-    auto p = std::make_shared<Pipeline>(std::move(reader), settings);
+    ReadsAhead readsAhead(settings.readsAhead);
+    auto p = std::make_shared<Pipeline>(std::move(reader), settings, readsAhead.now());
+    Readers readers(p, size, settings.chunkBytes);
     std::string why;
-    if (!startReaders(p, size, settings, &why))
+    if (!readers.startUpTo(readsAhead.now(), &why))
         return Error::message("could not start reading the file: " + why);
 
     Error result;
     std::int64_t done = 0;
+    Chunk chunk;
     for (std::int64_t index = 0;; ++index) {
+        p->recycle(chunk.buffer);
         // Once every expected byte is written, a stop no longer aborts the file.
         const bool stopMatters = size <= 0 || done < size;
         if (stopMatters && cancel.stop_requested()) {
             result = ErrCancelled;
             break;
         }
-        Chunk chunk;
         const Wait wait = p->await(index, cancel, stopMatters, chunk);
         if (wait == Wait::Stopped) {
             result = ErrCancelled;
@@ -255,8 +358,11 @@ Error streamChunks(const std::stop_token& cancel, ByteWriter& writer,
             }
             if (onChunk) onChunk(n);
             done += n;
+            if (readsAhead.written(done)) {
+                p->setReadsAhead(readsAhead.now());
+                readers.startUpTo(readsAhead.now(), &why);  // fewer threads only read less
+            }
         }
-        p->recycle(std::move(chunk.buffer));
         if (chunk.eof) {
             if (settings.holdToSize && done != size) result = ErrSourceChanged;  // it shrank
             break;
@@ -266,6 +372,7 @@ Error streamChunks(const std::stop_token& cancel, ByteWriter& writer,
             break;
         }
     }
+    p->recycle(chunk.buffer);
     p->leave();
     return result;
 }
@@ -277,7 +384,6 @@ Error pumpChunks(const std::stop_token& cancel, ByteWriter& writer,
                  const PumpSettings& settings) {
     PumpSettings s = settings;
     s.chunkBytes = std::max<std::size_t>(s.chunkBytes, 1);
-    s.readsAhead = std::max<std::size_t>(s.readsAhead, 1);
 #ifdef __linux__
     const auto* from = dynamic_cast<const NativeFile*>(reader.get());
     const auto* to = dynamic_cast<const NativeFile*>(&writer);

@@ -7,9 +7,17 @@
 // thread, chunk after chunk. The caller's thread writes the chunks in order and keeps this
 // contract: a stop request is honoured before each chunk (ErrCancelled unless
 // every expected byte is already written), `onChunk` follows every chunk written, the bytes
-// written are exactly the bytes read, errors are values. Memory stays bounded: at most
-// readsAhead + 1 chunk buffers per call. On Linux, two plain files of one local file system
-// are copied by the kernel instead (see kernel_copy.h).
+// written are exactly the bytes read, errors are values. On Linux, two plain files of one
+// local file system are copied by the kernel instead (see kernel_copy.h).
+//
+// How many reads a file keeps in flight is pinned, or tuned while it is read: it starts at
+// kReadsAhead and a TransferTuner of its own moves it between 1 and kMostReadsAhead as the
+// file's bytes per second grow or stop growing (slow start, then probes; see
+// transfer_tuner.h). Each read in flight is one more request the network answers at once,
+// so a large file far away gains the most. A file of one or two chunks is read whole before
+// anything is measured. Memory stays bounded: at most readsAhead + 1 chunk buffers per call,
+// and, with a ChunkBudget, only the file's first chunk beyond what the budget grants, so the
+// files of a run share one bound however many are in flight.
 //
 // A stall bound, when set, fails the file with ErrStalled once the reads have neither
 // started nor delivered a byte for that long while the writer waits. A stop (seen within
@@ -29,13 +37,18 @@
 #include <stop_token>
 
 #include "worker/base/error.h"
+#include "worker/copying/chunk_budget.h"
 #include "worker/filespace/file_io.h"
 
 namespace pixhaul::worker {
 
 inline constexpr std::size_t kChunkSize = std::size_t{1} << 20;
-// Chunks read or being read ahead of the writer, per file.
+// Chunks read or being read ahead of the writer, per file, before the file's own bytes per
+// second are known, and the most it tunes itself to: on a 20 ms filespace a 40 MB file at 16
+// reads ahead takes a third of its time at 4, and 32 gain only a sixth more for twice the
+// memory (bench/pump_bench.cpp).
 inline constexpr std::size_t kReadsAhead = 4;
+inline constexpr std::size_t kMostReadsAhead = 16;
 
 using ChunkFn = std::function<void(std::int64_t bytes)>;
 
@@ -48,8 +61,12 @@ extern const Error ErrStalled;
 extern const Error ErrSourceChanged;
 
 struct PumpSettings {
-    std::size_t chunkBytes = kChunkSize;      // one read, one write, one onChunk
-    std::size_t readsAhead = kReadsAhead;     // chunks read or being read ahead of the writer
+    std::size_t chunkBytes = kChunkSize;  // one read, one write, one onChunk
+    // Chunks read or being read ahead of the writer: 0 tuned as the file is read, n > 0
+    // exactly n.
+    std::size_t readsAhead = 0;
+    // What every chunk buffer is drawn from; null: this file's reads ahead alone bound it.
+    std::shared_ptr<ChunkBudget> budget;
     std::chrono::milliseconds stallBound{0};  // 0: reads may take as long as they take
     bool kernelCopy = true;                   // Linux: let the kernel copy local files
     // The source must hold exactly `size` bytes, else ErrSourceChanged: as soon as it holds

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <system_error>
@@ -168,6 +169,15 @@ RunResult copyAll(const std::stop_token& cancel, RunOutlet& out, const planResul
 }  // namespace
 
 const Error ErrDestinationUnusable = Error::message("the destination folder cannot be used");
+
+std::shared_ptr<ChunkBudget> defaultReadBudget() {
+    // Room for the first chunk of each file in flight, so that the budget bounds the run's
+    // memory however files come and go; what is left keeps more than a read ahead for each.
+    constexpr std::int64_t kFirstsRoom =
+        std::int64_t{kMostTransfers} * static_cast<std::int64_t>(kChunkSize);
+    static_assert(kReadBudget >= 2 * kFirstsRoom);
+    return std::make_shared<ChunkBudget>(kReadBudget, kFirstsRoom);
+}
 
 RunResult Run(std::stop_token cancel, Channel<std::string>* log, const ProgressFn& progress,
               const Config& config, const RunOptions& options) {

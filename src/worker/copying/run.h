@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "worker/base/channel.h"
 #include "worker/base/error.h"
 #include "worker/base/stall_bound.h"
+#include "worker/copying/chunk_budget.h"
 #include "worker/copying/chunk_pump.h"
 
 namespace pixhaul::worker {
@@ -37,7 +39,12 @@ struct RunOptions {
     // A file whose source gives no byte for this long fails as stalled; a listing while
     // planning that gives no answer for this long ends the run. 0: no bound.
     std::chrono::milliseconds stallBound = kStallBound;
-    std::size_t readsAhead = kReadsAhead;  // chunks read ahead of the writer, per file
+    // Chunks read ahead of the writer, per file: 0 tuned while each file is read (see
+    // chunk_pump.h), n > 0 exactly n.
+    std::size_t readsAhead = 0;
+    // The memory that every file's reads ahead draw from (see chunk_budget.h); null: a
+    // defaultReadBudget() of the run's own.
+    std::shared_ptr<ChunkBudget> readBudget;
     // The run's threads give way to the foreground (thread_priority.h): a window beside the
     // run keeps the processor. The calling thread keeps the lower priority after Run.
     bool giveWay = false;
@@ -50,6 +57,10 @@ struct RunOptions {
     // window reads the folders of the files its log lines name from it.
     std::function<void(const std::vector<PlannedCopy>& files)> planned;
 };
+
+// The budget a run's reads ahead draw from unless its options give one: kReadBudget, with
+// room kept for the first chunk of each of kMostTransfers files.
+std::shared_ptr<ChunkBudget> defaultReadBudget();
 
 struct RunResult {
     std::int64_t copied = 0;

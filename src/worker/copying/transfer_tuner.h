@@ -4,7 +4,8 @@
 // start), then probe one step up now and then and keep the step only when it pays (a step
 // that does not pay goes back), and halve at once when the filespace starts to stall. On a
 // network filespace each copy mostly waits, and more in flight overlap their waits; on a
-// local disk more copies only cost CPU, so the count stays small there.
+// local disk more copies only cost CPU, so the count stays small there. The chunk pump keeps
+// one per large file, with limits of its own, for the reads that file keeps in flight.
 //
 // A pure unit: it sees only the run's running totals and the time, never a thread or a
 // file.

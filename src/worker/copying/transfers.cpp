@@ -71,6 +71,7 @@ class CopyPhase {
         : cancel_(cancel), out_(out), files_(files), options_(options) {
         pump_.stallBound = options.stallBound;
         pump_.readsAhead = options.readsAhead;
+        pump_.budget = options.readBudget ? options.readBudget : defaultReadBudget();
         limit_ = tuned_ ? tuner_.limit() : options.transfers;
     }
 

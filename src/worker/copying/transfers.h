@@ -3,7 +3,8 @@
 // plan order, each through copyFile and its chunk pump. The number of threads is the pinned
 // `transfers`, or, by default, what a TransferTuner makes of the bytes written, the files
 // ended and the files kept waiting (see transfer_tuner.h): threads above it leave as they
-// finish a file, and new ones start when it grows.
+// finish a file, and new ones start when it grows. Every file's chunks read ahead draw on
+// one ChunkBudget for the run, so memory stays bounded however many files are in flight.
 //
 // A file makes its ".part" only once its source is open, and its copy never waits for the
 // log: its lines are held back until their turn (see run_outlet.h). A stop request starts

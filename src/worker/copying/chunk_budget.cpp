@@ -1,0 +1,47 @@
+#include "worker/copying/chunk_budget.h"
+
+#include <algorithm>
+
+namespace pixhaul::worker {
+
+void ChunkBudget::takeFirst(std::int64_t bytes) {
+    std::lock_guard lock(countLock_);
+    firstsOut_ += bytes;
+    add(bytes);
+}
+
+bool ChunkBudget::tryTake(std::int64_t bytes) {
+    std::lock_guard lock(countLock_);
+    const std::int64_t kept = std::max<std::int64_t>(firstsRoom_ - firstsOut_, 0);
+    if (out_ + kept + bytes > limit_) return false;
+    add(bytes);
+    return true;
+}
+
+void ChunkBudget::giveBack(std::int64_t bytes) {
+    std::lock_guard lock(countLock_);
+    out_ -= bytes;
+}
+
+void ChunkBudget::giveBackFirst(std::int64_t bytes) {
+    std::lock_guard lock(countLock_);
+    firstsOut_ -= bytes;
+    out_ -= bytes;
+}
+
+std::int64_t ChunkBudget::out() const {
+    std::lock_guard lock(countLock_);
+    return out_;
+}
+
+std::int64_t ChunkBudget::peak() const {
+    std::lock_guard lock(countLock_);
+    return peak_;
+}
+
+void ChunkBudget::add(std::int64_t bytes) {
+    out_ += bytes;
+    peak_ = std::max(peak_, out_);
+}
+
+}  // namespace pixhaul::worker
