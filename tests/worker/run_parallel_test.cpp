@@ -6,17 +6,18 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <string>
-#include <system_error>
-#include <vector>
-
-#ifdef __linux__
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <mutex>
 #include <set>
+#include <string>
+#include <system_error>
 #include <thread>
+#include <vector>
+
+#ifdef _WIN32
+#include "worker/base/windows_api.h"
+#else
+#include <sys/resource.h>
+#include <unistd.h>
 #endif
 
 #include "run_fixture.h"
@@ -149,36 +150,47 @@ TEST_F(ParallelRun, OneFailingFileIsCountedOnceAndTheRestLand) {
     expectCountersMoveForward(out);
 }
 
-// Run again: every file is already there, whatever the number of copies at once.
-#ifdef __linux__
+#if defined(_WIN32) || defined(__linux__)
+// The calling thread's priority and id; the priority a thread that gives way has.
+#ifdef _WIN32
+int priorityHere() { return GetThreadPriority(GetCurrentThread()); }
+unsigned long threadHere() { return GetCurrentThreadId(); }
+int givenWay() { return THREAD_PRIORITY_BELOW_NORMAL; }
+#else
+int priorityHere() { return getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())); }
+pid_t threadHere() { return gettid(); }
+int givenWay() { return std::min(getpriority(PRIO_PROCESS, static_cast<id_t>(getpid())) + 10, 19); }
+#endif
+
 // A run that gives way runs below the program's priority, in the threads that copy too, so
 // the window beside it keeps the processor; a run that does not leaves priorities alone.
 TEST_F(ParallelRun, ARunThatGivesWayCopiesBelowTheProgramsPriority) {
-    const int program = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    const int program = priorityHere();
     for (const bool giveWay : {false, true}) {
         SCOPED_TRACE(giveWay ? "gives way" : "does not");
         options.giveWay = giveWay;
         std::mutex mu;
         std::set<int> priorities;
-        std::set<pid_t> threads;
+        std::set<decltype(threadHere())> threads;
         onReport = [&](const Progress&) {
             std::lock_guard lock(mu);
-            priorities.insert(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())));
-            threads.insert(gettid());
+            priorities.insert(priorityHere());
+            threads.insert(threadHere());
         };
-        pid_t runner = 0;
+        decltype(threadHere()) runner = 0;
         std::thread([&] {
-            runner = gettid();
+            runner = threadHere();
             run(job());
         }).join();
         fs::remove_all(pathOf(tree.path("dest")));
         threads.erase(runner);
         EXPECT_FALSE(threads.empty()) << "reports come from the threads that copy";
-        EXPECT_EQ(priorities, std::set<int>{giveWay ? std::min(program + 10, 19) : program});
+        EXPECT_EQ(priorities, std::set<int>{giveWay ? givenWay() : program});
     }
 }
 #endif
 
+// Run again: every file is already there, whatever the number of copies at once.
 TEST_F(ParallelRun, SecondRunFindsEveryFileAlreadyThere) {
     ASSERT_FALSE(run(job()).result.error);
     const RunOutput again = run(job());

@@ -16,14 +16,16 @@ void giveWayToForeground() {
 #ifdef _WIN32
     SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
 #elif defined(__linux__)
-    // A nice value is per thread on Linux; 10 steps below is what background work
-    // conventionally takes, and 19 is the lowest there is.
+    // A nice value is per thread on Linux: 10 steps below the program's main thread (whose
+    // id is the process id) is what background work conventionally takes, and 19 is the
+    // lowest there is. Measured from the main thread, so a second call changes nothing.
     constexpr int kGiveWay = 10;
     constexpr int kLowest = 19;
-    const auto self = static_cast<id_t>(gettid());
     errno = 0;
-    const int now = getpriority(PRIO_PROCESS, self);
-    if (errno == 0) setpriority(PRIO_PROCESS, self, std::min(now + kGiveWay, kLowest));
+    const int program = getpriority(PRIO_PROCESS, static_cast<id_t>(getpid()));
+    if (errno == 0)
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()),
+                    std::min(program + kGiveWay, kLowest));
 #endif
 }
 

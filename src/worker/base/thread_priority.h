@@ -4,9 +4,10 @@
 
 namespace pixhaul::worker {
 
-// Lowers the calling thread's priority, for good (best effort: a refusal changes nothing).
-// On Linux the threads it starts afterwards inherit the lower priority; on Windows they do
-// not, so each thread that should give way calls it itself.
+// Lowers the calling thread's priority below the program's, for good (best effort: a refusal
+// changes nothing; calling it again changes nothing either). On Linux the threads it starts
+// afterwards inherit the lower priority; on Windows they do not, so each thread that does
+// the work calls it itself.
 void giveWayToForeground();
 
 }  // namespace pixhaul::worker

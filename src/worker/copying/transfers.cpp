@@ -15,6 +15,7 @@
 
 #include "worker/base/paths.h"
 #include "worker/base/stall_bound.h"
+#include "worker/base/thread_priority.h"
 #include "worker/copying/chunk_pump.h"
 #include "worker/copying/copy_file.h"
 #include "worker/copying/transfer_tuner.h"
@@ -159,7 +160,10 @@ bool CopyPhase::startCopier() {
         ++running_;
     }
     try {
-        copiers_.emplace(id, std::thread([this, id] { copyFiles(id); }));
+        copiers_.emplace(id, std::thread([this, id] {
+                             if (options_.giveWay) giveWayToForeground();
+                             copyFiles(id);
+                         }));
     } catch (const std::system_error&) {
         std::lock_guard lock(mu_);
         --running_;
