@@ -459,6 +459,26 @@ TEST_F(CopyFileTest, AKnownFolderThatWentIsMadeAgain) {
     expectCleanFailure(blocked.copy(textOf(src), dest, 70'000), std::errc::not_a_directory, dest);
 }
 
+// The folders copies hold open follow what is at their paths: a source folder replaced
+// since an earlier copy held it is read anew, not the removed one.
+TEST_F(CopyFileTest, ASourceFolderReplacedSinceItWasHeldIsReadAnew) {
+    KnownFolders known;
+    Copier first;
+    first.folders = &known;
+    const auto src = tree.file("src/front.tif", "first");
+    ASSERT_FALSE(first.copy(textOf(src), dest, 5).error);
+
+    fs::remove_all(tree.root() / "src");
+    tree.file("src/back.tif", "second!");
+    const std::string back = tree.path("out/sku/renders/back.tif");
+    Copier second;
+    second.folders = &known;
+    const CopyOutcome out = second.copy(tree.path("src/back.tif"), back, 7);
+    ASSERT_FALSE(out.error) << out.error.text();
+    EXPECT_EQ(readAll(pathOf(back)), "second!");
+    EXPECT_EQ(readAll(pathOf(dest)), "first");
+}
+
 TEST_F(CopyFileTest, DanglingLinkSourceReportsTheOsCause) {
     if (kOnWindows)
         GTEST_SKIP() << "symbolic links need a privilege that Windows test runs do not have";

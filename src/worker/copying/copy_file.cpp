@@ -38,6 +38,24 @@ std::optional<bool> makeBelowKnown(const fs::path& dir, KnownFolders& known) {
     return true;
 }
 
+// Makes `dir` with its parents where missing, and tells `known` (if given) what is there.
+Error makeFolder(const fs::path& dir, const std::string& text, KnownFolders* known, bool& made) {
+    if (const std::optional<bool> below = known ? makeBelowKnown(dir, *known) : std::nullopt) {
+        made = *below;
+        return {};
+    }
+    std::error_code ec;
+    made = fs::create_directories(longPath(dir), ec);
+    if (ec) return Error::path("mkdir", text, ec);
+    if (!known) return {};
+    known->add(text, made);
+    // Its parents are there now too, whoever made them: a new folder in one of them is then
+    // a single mkdir. Files in them are still looked for.
+    for (fs::path p = dir.parent_path(); !p.empty() && p != p.parent_path(); p = p.parent_path())
+        if (!known->addIfNew(textOf(p), false)) break;
+    return {};
+}
+
 // The destination's folder, made with its parents where missing; a folder in `known` is
 // taken to be there. `made`, if given, says whether this copy or another sharing `known`
 // made it.
@@ -45,26 +63,23 @@ Error ensureParent(const std::string& dest, KnownFolders* known, bool* made = nu
     const fs::path dir = pathOf(dest).parent_path();
     if (dir.empty()) return {};
     const std::string text = textOf(dir);
-    if (const std::optional<bool> before = known ? known->made(text) : std::nullopt) {
-        if (made) *made = *before;
-        return {};
+    bool madeHere = false;
+    if (!known) {
+        if (Error err = makeFolder(dir, text, nullptr, madeHere)) return err;
+    } else {
+        std::optional<bool> before = known->made(text);
+        if (!before) {
+            // Copies that need the same new folder make it once; the others wait for it.
+            const std::lock_guard making(known->makingMutex());
+            before = known->made(text);
+            if (!before) {
+                if (Error err = makeFolder(dir, text, known, madeHere)) return err;
+                before = madeHere;
+            }
+        }
+        madeHere = *before;
     }
-    if (const std::optional<bool> below = known ? makeBelowKnown(dir, *known) : std::nullopt) {
-        if (made) *made = *below;
-        return {};
-    }
-    std::error_code ec;
-    const bool created = fs::create_directories(longPath(dir), ec);
-    if (ec) return Error::path("mkdir", text, ec);
-    if (known) {
-        known->add(text, created);
-        // Its parents are there now too, whoever made them: a new folder in one of them is
-        // then a single mkdir. Files in them are still looked for.
-        for (fs::path p = dir.parent_path(); !p.empty() && p != p.parent_path();
-             p = p.parent_path())
-            if (!known->addIfNew(textOf(p), false)) break;
-    }
-    if (made) *made = created;
+    if (made) *made = madeHere;
     return {};
 }
 

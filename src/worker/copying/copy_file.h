@@ -47,8 +47,11 @@ class KnownFolders {
     // False when `folder` was known already (and stays as it was).
     bool addIfNew(const std::string& folder, bool made);
     FolderHandles& handles() { return handles_; }
+    // Held while a copy makes a folder, so that copies never race to make the same one.
+    std::mutex& makingMutex() { return making_; }
 
   private:
+    std::mutex making_;
     mutable std::mutex mu_;
     std::map<std::string, bool> folders_;  // guarded by mu_
     FolderHandles handles_;
