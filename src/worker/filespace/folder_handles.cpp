@@ -1,32 +1,31 @@
 #include "worker/filespace/folder_handles.h"
 
 #include <algorithm>
-#include <utility>
 
 namespace pixhaul::worker {
 
 std::shared_ptr<FolderHandles::Slot> FolderHandles::slotOf(const std::string& path) {
     std::lock_guard lock(mu_);
-    for (Held& h : held_) {
-        if (h.path != path) continue;
-        h.lastUse = ++uses_;
-        return h.slot;
+    if (const auto it = held_.find(path); it != held_.end()) {
+        it->second.lastUse = ++uses_;
+        return it->second.slot;
     }
     if (held_.size() >= most_ && !held_.empty()) {
         // Copies still using the oldest keep it open until they are done with it.
-        const auto oldest =
-            std::min_element(held_.begin(), held_.end(),
-                             [](const Held& a, const Held& b) { return a.lastUse < b.lastUse; });
+        const auto oldest = std::min_element(
+            held_.begin(), held_.end(),
+            [](const auto& a, const auto& b) { return a.second.lastUse < b.second.lastUse; });
         held_.erase(oldest);
     }
-    held_.push_back({path, std::make_shared<Slot>(), ++uses_});
-    return held_.back().slot;
+    const Held& added = held_[path] = Held{std::make_shared<Slot>(), ++uses_};
+    return added.slot;
 }
 
 // A folder that could not be opened is not held: the next copy in it tries again.
 void FolderHandles::drop(const std::string& path, const std::shared_ptr<Slot>& slot) {
     std::lock_guard lock(mu_);
-    std::erase_if(held_, [&](const Held& h) { return h.path == path && h.slot == slot; });
+    if (const auto it = held_.find(path); it != held_.end() && it->second.slot == slot)
+        held_.erase(it);
 }
 
 std::shared_ptr<const OpenFolder> FolderHandles::get(const std::string& path) {
@@ -44,7 +43,7 @@ std::shared_ptr<const OpenFolder> FolderHandles::get(const std::string& path) {
 
 void FolderHandles::forget(const std::string& path) {
     std::lock_guard lock(mu_);
-    std::erase_if(held_, [&](const Held& h) { return h.path == path; });
+    held_.erase(path);
 }
 
 std::size_t FolderHandles::heldCount() const {

@@ -13,7 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <vector>
+#include <unordered_map>
 
 #include "worker/filespace/open_folder.h"
 
@@ -42,7 +42,6 @@ class FolderHandles {
         std::shared_ptr<const OpenFolder> folder;  // guarded by mu
     };
     struct Held {
-        std::string path;
         std::shared_ptr<Slot> slot;
         std::uint64_t lastUse = 0;
     };
@@ -52,7 +51,7 @@ class FolderHandles {
     const std::size_t most_;
     mutable std::mutex mu_;
     // guarded by mu_
-    std::vector<Held> held_;
+    std::unordered_map<std::string, Held> held_;  // by the folder's path
     std::uint64_t uses_ = 0;
 };
 
