@@ -20,22 +20,39 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Makes `dir` one mkdir a level below the nearest folder these copies already know: the
-// common case, a new folder in a known one, is a single call. Nothing where that does not
-// simply work (a level already there, or gone since), for create_directories to sort out.
+// Makes `dir` and the folders missing above it with one mkdir a level, recording each level
+// in `known` with whether it was made. Below a folder these copies made, everything they do
+// not know of is new, so the mkdir comes first; elsewhere (nothing known above, or a folder
+// that was there already, as when a run goes again into the same folders) the levels are
+// looked at first, as create_directories does, and only the missing ones are made. Nothing
+// where that does not simply work, for create_directories to sort out with its own errors.
 std::optional<bool> makeBelowKnown(const fs::path& dir, KnownFolders& known) {
     constexpr std::size_t kMostLevels = 8;
-    std::vector<fs::path> missing;
-    for (fs::path p = dir; !known.made(textOf(p)); p = p.parent_path()) {
-        if (p.empty() || p == p.parent_path() || missing.size() == kMostLevels) return std::nullopt;
-        missing.push_back(p);
+    std::vector<fs::path> levels;  // not known yet, deepest first
+    std::optional<bool> above;
+    for (fs::path p = dir; !(above = known.made(textOf(p))); p = p.parent_path()) {
+        if (p.empty() || p == p.parent_path() || levels.size() == kMostLevels) break;
+        levels.push_back(p);
     }
-    for (auto level = missing.rbegin(); level != missing.rend(); ++level) {
+    if (!above.value_or(false)) {
+        std::size_t missing = 0;
+        for (; missing < levels.size(); ++missing) {
+            std::error_code ec;
+            const fs::file_status st = fs::status(longPath(levels[missing]), ec);
+            if (fs::is_directory(st)) break;
+            if (st.type() != fs::file_type::not_found) return std::nullopt;
+        }
+        if (!above && missing == levels.size())
+            return std::nullopt;  // no folder found to start from
+        for (std::size_t i = missing; i < levels.size(); ++i) known.add(textOf(levels[i]), false);
+        levels.resize(missing);
+    }
+    for (auto level = levels.rbegin(); level != levels.rend(); ++level) {
         std::error_code ec;
         if (!fs::create_directory(longPath(*level), ec) || ec) return std::nullopt;
         known.add(textOf(*level), true);
     }
-    return true;
+    return !levels.empty();
 }
 
 // Makes `dir` with its parents where missing, and tells `known` (if given) what is there.
@@ -49,8 +66,8 @@ Error makeFolder(const fs::path& dir, const std::string& text, KnownFolders* kno
     if (ec) return Error::path("mkdir", text, ec);
     if (!known) return {};
     known->add(text, made);
-    // Its parents are there now too, whoever made them: a new folder in one of them is then
-    // a single mkdir. Files in them are still looked for.
+    // Its parents are there now too, whoever made them: a folder in one of them is then
+    // found without a walk up the whole path. Files in them are still looked for.
     for (fs::path p = dir.parent_path(); !p.empty() && p != p.parent_path(); p = p.parent_path())
         if (!known->addIfNew(textOf(p), false)) break;
     return {};
@@ -224,14 +241,14 @@ CopyOutcome copyFile(const std::stop_token& cancel, const PlannedCopy& file, con
     bool newFolder = false;
     if (Error err = ensureParent(file.Dest, &known, &newFolder)) return {false, err};
     FolderHandles& handles = known.handles();
-    Places at{handles.get(folderOf(file.Src)), nameIn(file.Src), handles.get(folderOf(file.Dest)),
-              nameIn(file.Dest)};
+    Places at{nullptr, nameIn(file.Src), handles.get(folderOf(file.Dest)), nameIn(file.Dest)};
     if (!newFolder && alreadyIn(*at.to, at.destName, file)) {
         // A ".part" left by an interrupted run is stale once the file is complete.
         Error ignored;
         at.to->remove(part.name, part.text, ignored);
         return {false, {}};
     }
+    at.from = handles.get(folderOf(file.Src));
     // Shared with the pump's readers, which may outlive this call on a hung read.
     auto in = std::make_shared<SourceFile>();
     if (Error err = openSource(file, at, handles, *in)) return {false, err};
