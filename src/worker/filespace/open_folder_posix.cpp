@@ -13,6 +13,13 @@ namespace {
 
 std::error_code lastError() { return std::error_code(errno, std::system_category()); }
 
+// A descriptor only to name files by (Linux); elsewhere a folder opened for reading does.
+#ifdef O_PATH
+constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#else
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+
 }  // namespace
 
 OpenFolder::~OpenFolder() {
@@ -20,7 +27,7 @@ OpenFolder::~OpenFolder() {
 }
 
 Error OpenFolder::open(const std::string& path, std::shared_ptr<const OpenFolder>& out) {
-    const int fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), kFolderFlags);
     if (fd < 0) return Error::path("open", path, lastError());
     auto folder = std::shared_ptr<OpenFolder>(new OpenFolder(path));
     folder->fd_ = fd;
