@@ -459,6 +459,65 @@ TEST_F(CopyFileTest, AKnownFolderThatWentIsMadeAgain) {
     expectCleanFailure(blocked.copy(textOf(src), dest, 70'000), std::errc::not_a_directory, dest);
 }
 
+// The folders copies hold open follow what is at their paths: a source folder replaced
+// since an earlier copy held it is read anew, not the removed one.
+TEST_F(CopyFileTest, ASourceFolderReplacedSinceItWasHeldIsReadAnew) {
+    KnownFolders known;
+    Copier first;
+    first.folders = &known;
+    const auto src = tree.file("src/front.tif", "first");
+    ASSERT_FALSE(first.copy(textOf(src), dest, 5).error);
+
+    fs::remove_all(tree.root() / "src");
+    tree.file("src/back.tif", "second!");
+    const std::string back = tree.path("out/sku/renders/back.tif");
+    Copier second;
+    second.folders = &known;
+    const CopyOutcome out = second.copy(tree.path("src/back.tif"), back, 7);
+    ASSERT_FALSE(out.error) << out.error.text();
+    EXPECT_EQ(readAll(pathOf(back)), "second!");
+    EXPECT_EQ(readAll(pathOf(dest)), "first");
+}
+
+// Copies that share what they know of their folders make a new folder with few calls, yet a
+// folder that was there already (a run again, or another program's) is never taken for one
+// they made: a file already in it is found there, at any depth below what they know.
+TEST_F(CopyFileTest, FoldersAlreadyThereAreNeverTakenForNew) {
+    const auto src = tree.file("src/front.tif", "bytes");
+    const std::int64_t size = 5;
+    KnownFolders known;
+    Copier first;
+    first.folders = &known;
+    ASSERT_FALSE(first.copy(textOf(src), tree.path("out/a/renders/front.tif"), size).error);
+    // Made since by someone else, inside a folder these copies made and beside them.
+    for (const std::string rel : {"out/a/other/front.tif", "out/b/deep/er/front.tif"}) {
+        Copier outside;
+        ASSERT_FALSE(outside.copy(textOf(src), tree.path(rel), size).error) << rel;
+    }
+    struct Case {
+        std::string dest;
+        bool copied;
+    };
+    for (const Case& c : std::vector<Case>{{"out/a/other/front.tif", false},
+                                           {"out/b/deep/er/front.tif", false},
+                                           {"out/a/new/front.tif", true},
+                                           {"out/b/deep/new/front.tif", true}}) {
+        Copier again;
+        again.folders = &known;
+        const CopyOutcome out = again.copy(textOf(src), tree.path(c.dest), size);
+        ASSERT_FALSE(out.error) << c.dest << ": " << out.error.text();
+        EXPECT_EQ(out.copied, c.copied) << c.dest;
+        EXPECT_EQ(readAll(pathOf(tree.path(c.dest))), "bytes") << c.dest;
+    }
+    // A run again into the same folders knows none of them.
+    KnownFolders fresh;
+    Copier rerun;
+    rerun.folders = &fresh;
+    const CopyOutcome out = rerun.copy(textOf(src), tree.path("out/b/deep/er/front.tif"), size);
+    ASSERT_FALSE(out.error) << out.error.text();
+    EXPECT_FALSE(out.copied);
+}
+
 TEST_F(CopyFileTest, DanglingLinkSourceReportsTheOsCause) {
     if (kOnWindows)
         GTEST_SKIP() << "symbolic links need a privilege that Windows test runs do not have";

@@ -2,11 +2,15 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <system_error>
+#include <vector>
 
 #include "worker/base/long_path.h"
 #include "worker/base/paths.h"
+#include "worker/filespace/folder_handles.h"
+#include "worker/filespace/open_folder.h"
 #include "worker/filespace/source_file.h"
 #include "worker/planning/name_limit.h"
 
@@ -16,6 +20,59 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Makes `dir` and the folders missing above it with one mkdir a level, recording each level
+// in `known` with whether it was made. Below a folder these copies made, everything they do
+// not know of is new, so the mkdir comes first; elsewhere (nothing known above, or a folder
+// that was there already, as when a run goes again into the same folders) the levels are
+// looked at first, as create_directories does, and only the missing ones are made. Nothing
+// where that does not simply work, for create_directories to sort out with its own errors.
+std::optional<bool> makeBelowKnown(const fs::path& dir, KnownFolders& known) {
+    constexpr std::size_t kMostLevels = 8;
+    std::vector<fs::path> levels;  // not known yet, deepest first
+    std::optional<bool> above;
+    for (fs::path p = dir; !(above = known.made(textOf(p))); p = p.parent_path()) {
+        if (p.empty() || p == p.parent_path() || levels.size() == kMostLevels) break;
+        levels.push_back(p);
+    }
+    if (!above.value_or(false)) {
+        std::size_t missing = 0;
+        for (; missing < levels.size(); ++missing) {
+            std::error_code ec;
+            const fs::file_status st = fs::status(longPath(levels[missing]), ec);
+            if (fs::is_directory(st)) break;
+            if (st.type() != fs::file_type::not_found) return std::nullopt;
+        }
+        if (!above && missing == levels.size())
+            return std::nullopt;  // no folder found to start from
+        for (std::size_t i = missing; i < levels.size(); ++i) known.add(textOf(levels[i]), false);
+        levels.resize(missing);
+    }
+    for (auto level = levels.rbegin(); level != levels.rend(); ++level) {
+        std::error_code ec;
+        if (!fs::create_directory(longPath(*level), ec) || ec) return std::nullopt;
+        known.add(textOf(*level), true);
+    }
+    return !levels.empty();
+}
+
+// Makes `dir` with its parents where missing, and tells `known` (if given) what is there.
+Error makeFolder(const fs::path& dir, const std::string& text, KnownFolders* known, bool& made) {
+    if (const std::optional<bool> below = known ? makeBelowKnown(dir, *known) : std::nullopt) {
+        made = *below;
+        return {};
+    }
+    std::error_code ec;
+    made = fs::create_directories(longPath(dir), ec);
+    if (ec) return Error::path("mkdir", text, ec);
+    if (!known) return {};
+    known->add(text, made);
+    // Its parents are there now too, whoever made them: a folder in one of them is then
+    // found without a walk up the whole path. Files in them are still looked for.
+    for (fs::path p = dir.parent_path(); !p.empty() && p != p.parent_path(); p = p.parent_path())
+        if (!known->addIfNew(textOf(p), false)) break;
+    return {};
+}
+
 // The destination's folder, made with its parents where missing; a folder in `known` is
 // taken to be there. `made`, if given, says whether this copy or another sharing `known`
 // made it.
@@ -23,38 +80,61 @@ Error ensureParent(const std::string& dest, KnownFolders* known, bool* made = nu
     const fs::path dir = pathOf(dest).parent_path();
     if (dir.empty()) return {};
     const std::string text = textOf(dir);
-    if (const std::optional<bool> before = known ? known->made(text) : std::nullopt) {
-        if (made) *made = *before;
-        return {};
+    bool madeHere = false;
+    if (!known) {
+        if (Error err = makeFolder(dir, text, nullptr, madeHere)) return err;
+    } else {
+        std::optional<bool> before = known->made(text);
+        if (!before) {
+            // Copies that need the same new folder make it once; the others wait for it.
+            const std::lock_guard making(known->makingMutex());
+            before = known->made(text);
+            if (!before) {
+                if (Error err = makeFolder(dir, text, known, madeHere)) return err;
+                before = madeHere;
+            }
+        }
+        madeHere = *before;
     }
-    std::error_code ec;
-    const bool created = fs::create_directories(longPath(dir), ec);
-    if (ec) return Error::path("mkdir", text, ec);
-    if (known) known->add(text, created);
-    if (made) *made = created;
+    if (made) *made = madeHere;
     return {};
 }
 
-// The ".part" of one copy: its name as the user knows it (for errors), as the OS takes it,
-// and whether this copy created it.
+// Where one copy's files are: the source's folder and the destination's, held open while
+// the copy goes (see OpenFolder), and the names in them.
+struct Places {
+    std::shared_ptr<const OpenFolder> from;
+    std::string sourceName;
+    std::shared_ptr<const OpenFolder> to;
+    std::string destName;
+};
+
+std::string nameIn(const std::string& path) { return textOf(pathOf(path).filename()); }
+std::string folderOf(const std::string& path) { return textOf(pathOf(path).parent_path()); }
+
+// The ".part" of one copy: its name as the user knows it (for errors), its name in the
+// destination's folder, and whether this copy created it.
 struct PartName {
     std::string text;
-    fs::path path;
+    std::string name;
     bool made = false;
 };
 
 // A new ".part" of our own. Creating it first spares the common case (nothing at its name)
-// any other call. When that fails, its folder is made again if it has gone since, and
-// whatever is at its name (a file, a link, anything) is removed as itself, never followed,
-// before the creation is tried once more.
-Error createPart(PartName& part, const std::string& dest, File& out) {
-    if (File::createNew(part.text, out)) {
+// any other call. When that fails, its folder is made again if it has gone since (and held
+// anew), and whatever is at its name (a file, a link, anything) is removed as itself, never
+// followed, before the creation is tried once more.
+Error createPart(PartName& part, const std::string& dest, Places& at, FolderHandles& handles,
+                 File& out) {
+    if (at.to->createNew(part.name, part.text, out)) {
         if (Error err = ensureParent(dest, nullptr)) return err;
-        if (File::createNew(part.text, out)) {
-            std::error_code ec;
-            fs::remove(part.path, ec);
-            if (ec) return Error::path("remove", part.text, ec);
-            if (Error err = File::createNew(part.text, out)) return err;
+        handles.forget(at.to->path());
+        at.to = handles.get(at.to->path());
+        if (at.to->createNew(part.name, part.text, out)) {
+            Error err;
+            at.to->remove(part.name, part.text, err);
+            if (err) return err;
+            if (Error again = at.to->createNew(part.name, part.text, out)) return again;
         }
     }
     part.made = true;
@@ -63,11 +143,19 @@ Error createPart(PartName& part, const std::string& dest, File& out) {
 
 // After a failure: removes the ".part" and says whether it is gone. A ".part" that cannot
 // be removed adds its own cause to the error.
-bool dropPart(const PartName& part, Error& err) {
-    std::error_code ec;
-    const bool removed = fs::remove(part.path, ec);
-    if (ec) err = Error::join(err, Error::path("remove", part.text, ec));
-    return removed;
+bool dropPart(const PartName& part, const OpenFolder& folder, Error& err) {
+    return folder.remove(part.name, part.text, err);
+}
+
+// The source, opened in its folder. Where that fails, the whole path decides: a folder
+// replaced since it was opened is found again, and a failure reads as it always did.
+Error openSource(const PlannedCopy& file, const Places& at, FolderHandles& handles,
+                 SourceFile& in) {
+    Error err = at.from->openSource(at.sourceName, file.Src, in);
+    if (!err || !at.from->held()) return err;
+    if (Error again = SourceFile::openForReading(file.Src, in)) return again;
+    handles.forget(at.from->path());
+    return {};
 }
 
 // With reads ahead of the writer, the last bytes may be in before a change reaches the
@@ -85,15 +173,16 @@ Error checkUnchanged(const SourceFile& in, const PathStamp& opened) {
 // Streams the open source into a new ".part" that takes the source's time, then renames it
 // over the destination.
 Error writeThrough(const std::stop_token& cancel, std::shared_ptr<SourceFile> in,
-                   const PathStamp& opened, const PlannedCopy& file, PartName& part,
-                   const ChunkFn& onChunk, const StartFn& onStart, const PumpSettings& pump) {
+                   const PathStamp& opened, const PlannedCopy& file, Places& at,
+                   FolderHandles& handles, PartName& part, const ChunkFn& onChunk,
+                   const StartFn& onStart, const PumpSettings& pump) {
     // A copy given up while the source was being opened (or by onStart) makes no ".part":
     // its thread may outlive the run that gave it up.
     if (cancel.stop_requested()) return ErrCancelled;
     if (onStart) onStart();
     if (cancel.stop_requested()) return ErrCancelled;
     File out;
-    if (Error err = createPart(part, file.Dest, out)) return err;
+    if (Error err = createPart(part, file.Dest, at, handles, out)) return err;
     PumpSettings exact = pump;
     exact.holdToSize = true;
     Error err = pumpChunks(cancel, out, in, file.Size, onChunk, exact);
@@ -104,18 +193,20 @@ Error writeThrough(const std::stop_token& cancel, std::shared_ptr<SourceFile> in
     Error closeErr = out.close();
     if (!err) err = closeErr;
     if (err) return err;
-    std::error_code ec;
-    fs::rename(part.path, longPath(pathOf(file.Dest)), ec);
-    if (ec) return Error::link("rename", part.text, file.Dest, ec);
-    return {};
+    return at.to->rename(part.name, part.text, at.destName, file.Dest);
+}
+
+// The destination is a regular file with the planned size and time.
+bool alreadyIn(const OpenFolder& folder, const std::string& name, const PlannedCopy& file) {
+    const PathStamp there = folder.stamp(name, file.Dest);
+    return there.kind == PathKind::Regular &&
+           sameStamp(there.stamp, FileStamp{file.Size, file.Modified});
 }
 
 }  // namespace
 
 bool alreadyThere(const PlannedCopy& file) {
-    const PathStamp there = readStamp(longPath(pathOf(file.Dest)));
-    return there.kind == PathKind::Regular &&
-           sameStamp(there.stamp, FileStamp{file.Size, file.Modified});
+    return alreadyIn(*OpenFolder::byPath(folderOf(file.Dest)), nameIn(file.Dest), file);
 }
 
 std::optional<bool> KnownFolders::made(const std::string& folder) const {
@@ -130,34 +221,47 @@ void KnownFolders::add(const std::string& folder, bool made) {
     folders_.emplace(folder, made);
 }
 
+bool KnownFolders::addIfNew(const std::string& folder, bool made) {
+    std::lock_guard lock(mu_);
+    return folders_.emplace(folder, made).second;
+}
+
 CopyOutcome copyFile(const std::stop_token& cancel, const PlannedCopy& file, const ChunkFn& onChunk,
                      const StartFn& onStart, const PumpSettings& pump, KnownFolders* folders) {
-    // Errors name the paths as the user knows them; the OS gets the long-path form.
+    // A copy on its own holds its folders for itself.
+    std::optional<KnownFolders> own;
+    KnownFolders& known = folders ? *folders : own.emplace();
+    // Errors name the paths as the user knows them; the OS gets the long-path form, or the
+    // names alone in the folders held open.
     PartName part;
     part.text = partPathFor(file.Dest);
-    part.path = longPath(pathOf(part.text));
+    part.name = nameIn(part.text);
 
     // In a folder the run has just made, nothing can be there yet.
     bool newFolder = false;
-    if (Error err = ensureParent(file.Dest, folders, &newFolder)) return {false, err};
-    if (!newFolder && alreadyThere(file)) {
+    if (Error err = ensureParent(file.Dest, &known, &newFolder)) return {false, err};
+    FolderHandles& handles = known.handles();
+    Places at{nullptr, nameIn(file.Src), handles.get(folderOf(file.Dest)), nameIn(file.Dest)};
+    if (!newFolder && alreadyIn(*at.to, at.destName, file)) {
         // A ".part" left by an interrupted run is stale once the file is complete.
-        std::error_code ignored;
-        fs::remove(part.path, ignored);
+        Error ignored;
+        at.to->remove(part.name, part.text, ignored);
         return {false, {}};
     }
+    at.from = handles.get(folderOf(file.Src));
     // Shared with the pump's readers, which may outlive this call on a hung read.
     auto in = std::make_shared<SourceFile>();
-    if (Error err = SourceFile::openForReading(file.Src, *in)) return {false, err};
+    if (Error err = openSource(file, at, handles, *in)) return {false, err};
     const PathStamp source = in->opened();
     // Something other than a file (a folder by now) fails with the system's own words as
     // it is read; the byte count still holds it to the planned size.
     if (source.kind == PathKind::Regular && source.stamp.size != file.Size)
         return {false, ErrSourceChanged};
 
-    Error err = writeThrough(cancel, std::move(in), source, file, part, onChunk, onStart, pump);
+    Error err = writeThrough(cancel, std::move(in), source, file, at, handles, part, onChunk,
+                             onStart, pump);
     if (!err) return {true, {}};
-    const bool removed = part.made && dropPart(part, err);
+    const bool removed = part.made && dropPart(part, *at.to, err);
     return {false, err, removed};
 }
 

@@ -25,6 +25,7 @@
 #include "worker/base/error.h"
 #include "worker/copying/chunk_pump.h"
 #include "worker/filespace/file_io.h"
+#include "worker/filespace/folder_handles.h"
 
 namespace pixhaul::worker {
 
@@ -37,16 +38,23 @@ struct CopyOutcome {
 };
 
 // The destination folders that copies sharing this have made sure of, and which of them
-// they made (nothing can be there yet in those). Thread-safe.
+// they made (nothing can be there yet in those), and the folders they hold open. Thread-safe.
 class KnownFolders {
   public:
     // Nothing when `folder` is not known; whether these copies made it when it is.
     std::optional<bool> made(const std::string& folder) const;
     void add(const std::string& folder, bool made);
+    // False when `folder` was known already (and stays as it was).
+    bool addIfNew(const std::string& folder, bool made);
+    FolderHandles& handles() { return handles_; }
+    // Held while a copy makes a folder, so that copies never race to make the same one.
+    std::mutex& makingMutex() { return making_; }
 
   private:
+    std::mutex making_;
     mutable std::mutex mu_;
     std::map<std::string, bool> folders_;  // guarded by mu_
+    FolderHandles handles_;
 };
 
 // The destination is a regular file with the planned size and time: the file already copied.

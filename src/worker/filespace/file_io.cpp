@@ -37,13 +37,16 @@ File::~File() {
 }
 
 File::File(File&& other) noexcept
-    : h_(std::exchange(other.h_, kNone)), path_(std::move(other.path_)) {}
+    : h_(std::exchange(other.h_, kNone)),
+      path_(std::move(other.path_)),
+      kind_(std::exchange(other.kind_, std::nullopt)) {}
 
 File& File::operator=(File&& other) noexcept {
     if (this != &other) {
         if (isOpen()) (void)close();
         h_ = std::exchange(other.h_, kNone);
         path_ = std::move(other.path_);
+        kind_ = std::exchange(other.kind_, std::nullopt);
     }
     return *this;
 }
@@ -147,23 +150,28 @@ Error File::close() {
 #else
 
 Error openRegularFile(const std::string& path, bool, OsFileHandle& out, OpenedFile* opened) {
+    return openRegularFileAt(AT_FDCWD, path, path, out, opened);
+}
+
+Error openRegularFileAt(int folder, const std::string& name, const std::string& shown,
+                        OsFileHandle& out, OpenedFile* opened) {
     // Without blocking: opening a FIFO for reading would otherwise wait for a writer, past
     // any stop request.
-    const int fd = ::open(pathOf(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return Error::path("open", path, lastError());
+    const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return Error::path("open", shown, lastError());
     struct stat st {};
     Error err;
     if (::fstat(fd, &st) != 0) {
-        err = Error::path("stat", path, lastError());
+        err = Error::path("stat", shown, lastError());
     } else if (S_ISDIR(st.st_mode)) {
-        err = Error::path("open", path, std::make_error_code(std::errc::is_a_directory));
+        err = Error::path("open", shown, std::make_error_code(std::errc::is_a_directory));
     } else if (!S_ISREG(st.st_mode)) {
         err = ErrNotRegularFile;
     } else {
         // Reads of a regular file do not block in that sense; cleared all the same so the
         // descriptor reads as an ordinary one. O_NONBLOCK is the only status flag the open
         // set, so no F_GETFL is needed to keep the others.
-        if (::fcntl(fd, F_SETFL, 0) == -1) err = Error::path("open", path, lastError());
+        if (::fcntl(fd, F_SETFL, 0) == -1) err = Error::path("open", shown, lastError());
     }
     if (err) {
         ::close(fd);
@@ -185,11 +193,23 @@ Error File::openForReading(const std::string& path, File& out) {
     return {};
 }
 
+namespace {
+constexpr int kCreateFlags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+}  // namespace
+
 Error File::createNew(const std::string& path, File& out) {
-    const int fd =
-        ::open(pathOf(path).c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd = ::open(pathOf(path).c_str(), kCreateFlags, 0666);
     if (fd < 0) return Error::path("open", path, lastError());
     out = File(fd, path);
+    return {};
+}
+
+Error File::createNewAt(int folder, const std::string& name, const std::string& shown,
+                        std::uint64_t device, File& out) {
+    const int fd = ::openat(folder, name.c_str(), kCreateFlags, 0666);
+    if (fd < 0) return Error::path("open", shown, lastError());
+    out = File(fd, shown);
+    out.kind_ = Kind{true, device};
     return {};
 }
 

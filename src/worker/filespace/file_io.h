@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -46,6 +47,12 @@ struct OpenedFile {
 };
 Error openRegularFile(const std::string& path, bool overlapped, OsFileHandle& out,
                       OpenedFile* opened = nullptr);
+#ifndef _WIN32
+// The same for the file `name` in the folder open as `folder` (or AT_FDCWD); errors name
+// `shown`, the file's whole path.
+Error openRegularFileAt(int folder, const std::string& name, const std::string& shown,
+                        OsFileHandle& out, OpenedFile* opened = nullptr);
+#endif
 
 // "it is not a regular file": a source that is a device, a pipe or a socket.
 extern const Error ErrNotRegularFile;
@@ -77,6 +84,13 @@ class File final : public ByteReader, public ByteWriter, public NativeFile {
     // Creates a new file for reading and writing (0666 before the umask). Fails when
     // anything, even a link, is at `path`: a link there is never followed.
     static Error createNew(const std::string& path, File& out);
+#ifndef _WIN32
+    // The same for the file `name` in the folder open as `folder`, which lives on the file
+    // system `device`: the new file is on it too, so the file knows its kind without asking.
+    // Errors name `shown`, the file's whole path.
+    static Error createNewAt(int folder, const std::string& name, const std::string& shown,
+                             std::uint64_t device, File& out);
+#endif
 
     ReadResult read(std::span<std::byte> buf) override;
     Error write(std::span<const std::byte> data) override;
@@ -88,6 +102,7 @@ class File final : public ByteReader, public ByteWriter, public NativeFile {
     Error close();
     bool isOpen() const;
     Handle nativeHandle() const override { return h_; }
+    std::optional<Kind> knownKind() const override { return kind_; }
     const std::string& nativePath() const override { return path_; }
 
   private:
@@ -99,6 +114,7 @@ class File final : public ByteReader, public ByteWriter, public NativeFile {
     File(Handle h, std::string path) : h_(h), path_(std::move(path)) {}
     Handle h_ = kNone;
     std::string path_;
+    std::optional<Kind> kind_;  // what a file made by createNewAt is
 };
 
 }  // namespace pixhaul::worker

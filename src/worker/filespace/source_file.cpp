@@ -116,12 +116,17 @@ void SourceFile::close() {
 #else
 
 Error SourceFile::openForReading(const std::string& path, SourceFile& out) {
+    return openAt(AT_FDCWD, path, path, out);
+}
+
+Error SourceFile::openAt(int folder, const std::string& name, const std::string& shown,
+                         SourceFile& out) {
     int fd = -1;
     OpenedFile opened;
-    if (Error err = openRegularFile(path, false, fd, &opened)) return err;
+    if (Error err = openRegularFileAt(folder, name, shown, fd, &opened)) return err;
     out = SourceFile();
     out.h_ = fd;
-    out.path_ = path;
+    out.path_ = shown;
     out.opened_ = opened;
     return {};
 }

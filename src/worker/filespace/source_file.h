@@ -32,6 +32,12 @@ class SourceFile final : public PositionalReader, public NativeFile {
     // An existing file, read only; others may keep reading, writing or renaming it.
     // `path` is UTF-8 text.
     static Error openForReading(const std::string& path, SourceFile& out);
+#ifndef _WIN32
+    // The same for the file `name` in the folder open as `folder`; errors name `shown`, the
+    // file's whole path.
+    static Error openAt(int folder, const std::string& name, const std::string& shown,
+                        SourceFile& out);
+#endif
 
     // What the open file is now; size and last-modification time for a regular file.
     Error stamp(PathStamp& out) const;
