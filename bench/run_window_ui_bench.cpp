@@ -41,11 +41,19 @@ namespace ui = pixhaul::ui;
 namespace worker = pixhaul::worker;
 using pixhaul::testing::TempTree;
 
+// CPU time the calling thread has used, in milliseconds.
+double uiCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 // One event that held the UI thread: when it began (ms since the run's start), for how
 // long, what it was and who got it.
 struct Slice {
     qint64 startMs;
     double ms;
+    double cpuMs;  // of that, the UI thread's own processor time
     int type;
     QString receiver;
 };
@@ -72,11 +80,13 @@ class TimedApplication final : public QApplication {
         const int type = event->type();
         const QString receiverName = describe(receiver);
         const qint64 start = clock.nsecsElapsed();
+        const double startCpu = uiCpuMs();
         const bool handled = nestedNotify(receiver, event);
         const double ms = static_cast<double>(clock.nsecsElapsed() - start) / 1e6;
         longestMs = std::max(longestMs, ms);
         if (ms > kSliceMs) ++over8;
-        if (ms > listOverMs) slices.push_back({start / 1000000, ms, type, receiverName});
+        if (ms > listOverMs)
+            slices.push_back({start / 1000000, ms, uiCpuMs() - startCpu, type, receiverName});
         return handled;
     }
 
@@ -132,13 +142,6 @@ bool spin(const std::function<bool()>& done, std::chrono::seconds limit) {
     return true;
 }
 
-// CPU time the calling thread has used, in milliseconds.
-double uiCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
 double peakRssMb() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -147,8 +150,9 @@ double peakRssMb() {
 
 void printSlices(const TimedApplication& app) {
     for (const Slice& s : app.slices)
-        std::fprintf(stderr, "slice at %6lld ms: %6.1f ms, event %d to %s\n",
-                     static_cast<long long>(s.startMs), s.ms, s.type, qPrintable(s.receiver));
+        std::fprintf(stderr, "slice at %6lld ms: %6.1f ms (cpu %5.1f), event %d to %s\n",
+                     static_cast<long long>(s.startMs), s.ms, s.cpuMs, s.type,
+                     qPrintable(s.receiver));
 }
 
 void BM_WindowDuringRunOfSmallFiles(benchmark::State& state) {
