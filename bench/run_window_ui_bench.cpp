@@ -58,8 +58,8 @@ struct Slice {
     QString receiver;
 };
 
-// Times each outermost event delivery on the UI thread while `clock` runs: the longest, how
-// many took over 8 ms, and each one over `listOverMs`.
+// Times each outermost event delivery on the UI thread while `clock` runs: the longest, the
+// one with the most processor time, how many took over 8 ms, and each one over `listOverMs`.
 class TimedApplication final : public QApplication {
   public:
     using QApplication::QApplication;
@@ -69,6 +69,7 @@ class TimedApplication final : public QApplication {
     void startTiming() {
         slices.clear();
         longestMs = 0;
+        mostCpuMs = 0;
         over8 = 0;
         clock.start();
     }
@@ -83,16 +84,18 @@ class TimedApplication final : public QApplication {
         const double startCpu = uiCpuMs();
         const bool handled = nestedNotify(receiver, event);
         const double ms = static_cast<double>(clock.nsecsElapsed() - start) / 1e6;
+        const double cpuMs = uiCpuMs() - startCpu;
         longestMs = std::max(longestMs, ms);
+        mostCpuMs = std::max(mostCpuMs, cpuMs);
         if (ms > kSliceMs) ++over8;
-        if (ms > listOverMs)
-            slices.push_back({start / 1000000, ms, uiCpuMs() - startCpu, type, receiverName});
+        if (ms > listOverMs) slices.push_back({start / 1000000, ms, cpuMs, type, receiverName});
         return handled;
     }
 
     QElapsedTimer clock;
     std::vector<Slice> slices;
     double longestMs = 0;
+    double mostCpuMs = 0;  // the most processor time one event took, whatever its wall time
     int over8 = 0;
 
   private:
@@ -242,6 +245,7 @@ void BM_WindowDuringRunOfSmallFiles(benchmark::State& state) {
         state.counters["worst_tick_ui_cpu_ms"] = worstCpuMs;
         state.counters["ui_cpu_s"] = (uiCpuMs() - startCpuMs) / 1000.0;
         state.counters["longest_ui_event_ms"] = app.longestMs;
+        state.counters["most_ui_event_cpu_ms"] = app.mostCpuMs;
         state.counters["ui_events_over_8ms"] = app.over8;
         state.counters["ticks_late_over_16ms"] = ticksOver16;
         state.counters["ticks"] = ticks;
