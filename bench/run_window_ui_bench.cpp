@@ -59,7 +59,8 @@ struct Slice {
 };
 
 // Times each outermost event delivery on the UI thread while `clock` runs: the longest, the
-// one with the most processor time, how many took over 8 ms, and each one over `listOverMs`.
+// one with the most processor time, the processor time of the first 100 ms, how many took
+// over 8 ms, and each one over `listOverMs`.
 class TimedApplication final : public QApplication {
   public:
     using QApplication::QApplication;
@@ -70,6 +71,7 @@ class TimedApplication final : public QApplication {
         slices.clear();
         longestMs = 0;
         mostCpuMs = 0;
+        startCpuMs = 0;
         over8 = 0;
         clock.start();
     }
@@ -87,6 +89,7 @@ class TimedApplication final : public QApplication {
         const double cpuMs = uiCpuMs() - startCpu;
         longestMs = std::max(longestMs, ms);
         mostCpuMs = std::max(mostCpuMs, cpuMs);
+        if (start < kStartNs) startCpuMs += cpuMs;
         if (ms > kSliceMs) ++over8;
         if (ms > listOverMs) slices.push_back({start / 1000000, ms, cpuMs, type, receiverName});
         return handled;
@@ -96,6 +99,9 @@ class TimedApplication final : public QApplication {
     std::vector<Slice> slices;
     double longestMs = 0;
     double mostCpuMs = 0;  // the most processor time one event took, whatever its wall time
+    // The processor time of the events in the run's first 100 ms: what starting it costs.
+    static constexpr qint64 kStartNs = 100'000'000;
+    double startCpuMs = 0;
     int over8 = 0;
 
   private:
@@ -246,6 +252,7 @@ void BM_WindowDuringRunOfSmallFiles(benchmark::State& state) {
         state.counters["ui_cpu_s"] = (uiCpuMs() - startCpuMs) / 1000.0;
         state.counters["longest_ui_event_ms"] = app.longestMs;
         state.counters["most_ui_event_cpu_ms"] = app.mostCpuMs;
+        state.counters["start_ui_cpu_ms"] = app.startCpuMs;
         state.counters["ui_events_over_8ms"] = app.over8;
         state.counters["ticks_late_over_16ms"] = ticksOver16;
         state.counters["ticks"] = ticks;
