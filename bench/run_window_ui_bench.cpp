@@ -1,7 +1,8 @@
 // The window during a run of 20,000 small files: how late a 10 ms UI timer fires at worst
 // while the panel follows the run (goal: under 16 ms, one frame at 60 Hz), how much of that
-// was the UI thread's own work, and the process's peak memory. The run is started from the
-// real window on the offscreen platform, as a user would.
+// was the UI thread's own work, the UI thread's longest single event, and the process's peak
+// memory. The run is started from the real window on the offscreen platform, as a user
+// would. PIXHAUL_BENCH_SLICES=<ms> lists every event that held the UI thread longer.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -11,15 +12,18 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "support/fixture_tree.h"
 #include "support/test_window.h"
@@ -37,12 +41,91 @@ namespace ui = pixhaul::ui;
 namespace worker = pixhaul::worker;
 using pixhaul::testing::TempTree;
 
-QApplication& application() {
+// CPU time the calling thread has used, in milliseconds.
+double uiCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// One event that held the UI thread: when it began (ms since the run's start), for how
+// long, what it was and who got it.
+struct Slice {
+    qint64 startMs;
+    double ms;
+    double cpuMs;  // of that, the UI thread's own processor time
+    int type;
+    QString receiver;
+};
+
+// Times each outermost event delivery on the UI thread while `clock` runs: the longest, the
+// one with the most processor time, the processor time of the first 100 ms, how many took
+// over 8 ms, and each one over `listOverMs`.
+class TimedApplication final : public QApplication {
+  public:
+    using QApplication::QApplication;
+    static constexpr double kSliceMs = 8;
+    double listOverMs = kSliceMs;
+
+    void startTiming() {
+        slices.clear();
+        longestMs = 0;
+        mostCpuMs = 0;
+        startCpuMs = 0;
+        over8 = 0;
+        clock.start();
+    }
+    void stopTiming() { clock.invalidate(); }
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (depth_ > 0 || !clock.isValid()) return nestedNotify(receiver, event);
+        // The event, and the receiver too, may be gone after delivery.
+        const int type = event->type();
+        const QString receiverName = describe(receiver);
+        const qint64 start = clock.nsecsElapsed();
+        const double startCpu = uiCpuMs();
+        const bool handled = nestedNotify(receiver, event);
+        const double ms = static_cast<double>(clock.nsecsElapsed() - start) / 1e6;
+        const double cpuMs = uiCpuMs() - startCpu;
+        longestMs = std::max(longestMs, ms);
+        mostCpuMs = std::max(mostCpuMs, cpuMs);
+        if (start < kStartNs) startCpuMs += cpuMs;
+        if (ms > kSliceMs) ++over8;
+        if (ms > listOverMs) slices.push_back({start / 1000000, ms, cpuMs, type, receiverName});
+        return handled;
+    }
+
+    QElapsedTimer clock;
+    std::vector<Slice> slices;
+    double longestMs = 0;
+    double mostCpuMs = 0;  // the most processor time one event took, whatever its wall time
+    // The processor time of the events in the run's first 100 ms: what starting it costs.
+    static constexpr qint64 kStartNs = 100'000'000;
+    double startCpuMs = 0;
+    int over8 = 0;
+
+  private:
+    bool nestedNotify(QObject* receiver, QEvent* event) {
+        ++depth_;
+        const bool handled = QApplication::notify(receiver, event);
+        --depth_;
+        return handled;
+    }
+    static QString describe(QObject* receiver) {
+        if (receiver == nullptr) return QStringLiteral("?");
+        return QString::fromLatin1(receiver->metaObject()->className()) + QLatin1Char(' ') +
+               receiver->objectName();
+    }
+    int depth_ = 0;
+};
+
+TimedApplication& application() {
     static int argc = 1;
     static char name[] = "run_window_ui_bench";
     static char* argv[] = {name, nullptr};
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
+    // Never destroyed: tearing Qt down at exit, after its thread storage is gone, crashes.
+    static TimedApplication& app = *new TimedApplication(argc, argv);
     static const bool themed = [] {
         ui::installAppTheme(app);
         return true;
@@ -68,21 +151,23 @@ bool spin(const std::function<bool()>& done, std::chrono::seconds limit) {
     return true;
 }
 
-// CPU time the calling thread has used, in milliseconds.
-double uiCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
 double peakRssMb() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
 }
 
+void printSlices(const TimedApplication& app) {
+    for (const Slice& s : app.slices)
+        std::fprintf(stderr, "slice at %6lld ms: %6.1f ms (cpu %5.1f), event %d to %s\n",
+                     static_cast<long long>(s.startMs), s.ms, s.cpuMs, s.type,
+                     qPrintable(s.receiver));
+}
+
 void BM_WindowDuringRunOfSmallFiles(benchmark::State& state) {
-    application();
+    TimedApplication& app = application();
+    const bool listSlices = qEnvironmentVariableIsSet("PIXHAUL_BENCH_SLICES");
+    if (listSlices) app.listOverMs = qEnvironmentVariable("PIXHAUL_BENCH_SLICES").toDouble();
     const int files = static_cast<int>(state.range(0));
     constexpr int kPerSku = 100;
     const std::string year = worker::Years(std::chrono::system_clock::now()).front();
@@ -144,10 +229,15 @@ void BM_WindowDuringRunOfSmallFiles(benchmark::State& state) {
         const auto started = std::chrono::steady_clock::now();
         clock.start();
         ticker.start();
-        a->footer.runBtn->click();
+        app.startTiming();
+        // Delivered as an event, as a user's click is, so its work counts as a slice.
+        QMetaObject::invokeMethod(a->footer.runBtn, &QPushButton::click, Qt::QueuedConnection);
+        spin([&] { return a->run.running(); }, std::chrono::seconds(10));
         spin([&] { return !a->run.running() && !a->run.control().active(); },
              std::chrono::seconds(600));
+        app.stopTiming();
         ticker.stop();
+        if (listSlices) printSlices(app);
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         std::size_t lines = 0;
@@ -160,6 +250,10 @@ void BM_WindowDuringRunOfSmallFiles(benchmark::State& state) {
         state.counters["worst_late_tick_ui_cpu_ms"] = worstLateCpuMs;
         state.counters["worst_tick_ui_cpu_ms"] = worstCpuMs;
         state.counters["ui_cpu_s"] = (uiCpuMs() - startCpuMs) / 1000.0;
+        state.counters["longest_ui_event_ms"] = app.longestMs;
+        state.counters["most_ui_event_cpu_ms"] = app.mostCpuMs;
+        state.counters["start_ui_cpu_ms"] = app.startCpuMs;
+        state.counters["ui_events_over_8ms"] = app.over8;
         state.counters["ticks_late_over_16ms"] = ticksOver16;
         state.counters["ticks"] = ticks;
         state.counters["peak_rss_MB"] = peakRssMb();

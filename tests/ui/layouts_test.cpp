@@ -408,6 +408,31 @@ TEST(LayoutWidgets, VstackSkipsHiddenChildrenAndReflowsWhenOneIsShown) {
     EXPECT_EQ(column->minimumSizeHint(), QSize(90, 124));
 }
 
+// A container grows by what its children grow by; the layouts keep that answer, so it must
+// follow a grandchild that is shown or hidden later.
+TEST(LayoutWidgets, AColumnFollowsAGrowingGrandchildShownAndHiddenLater) {
+    auto* top = new Box({100, 20});
+    auto* grower = new Box({100, 30});
+    QSizePolicy growing = grower->sizePolicy();
+    growing.setVerticalStretch(1);
+    grower->setSizePolicy(growing);
+    grower->hide();
+    QWidget* middle = container(vstack{0}, {grower});
+    auto* bottom = new Box({100, 20});
+    std::unique_ptr<QWidget> column(container(vstack{0}, {top, middle, bottom}));
+    showAt(column.get(), {200, 300});
+    EXPECT_EQ(bottom->geometry(), QRect(0, 20, 200, 20));
+
+    grower->show();
+    EXPECT_TRUE(eventually([&] { return bottom->geometry() == QRect(0, 280, 200, 20); }))
+        << "bottom at y " << bottom->geometry().y();
+    EXPECT_EQ(middle->geometry(), QRect(0, 20, 200, 260));
+
+    grower->hide();
+    EXPECT_TRUE(eventually([&] { return bottom->geometry() == QRect(0, 20, 200, 20); }))
+        << "bottom at y " << bottom->geometry().y();
+}
+
 TEST(LayoutWidgets, LayoutsThatIgnoreVisibilityStillPlaceAndCountHiddenChildren) {
     auto* top = new Box({100, 64});
     auto* middle = new Box({500, 10});

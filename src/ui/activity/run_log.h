@@ -4,12 +4,15 @@
 // draws a row; the log keeps no widget.
 //
 // Thread-safety: every member may be called from any thread. `logMu` is a leaf lock held only
-// around the lines, never while a widget is touched.
+// around the lines, never while a widget is touched. The lines are a deque: an append never
+// moves the lines already there, so the monitor task (which runs at a low priority) holds
+// the lock for a moment only and the window, which reads under it, never waits on it for
+// long.
 
 #include <cstddef>
+#include <deque>
 #include <mutex>
 #include <string>
-#include <vector>
 
 namespace pixhaul::ui {
 
@@ -29,7 +32,7 @@ struct RunLog {
     std::size_t size() const;
 
     mutable std::mutex logMu;
-    std::vector<logLine> logLines;  // guarded by logMu
+    std::deque<logLine> logLines;  // guarded by logMu
 };
 
 }  // namespace pixhaul::ui

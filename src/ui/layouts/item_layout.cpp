@@ -163,10 +163,17 @@ QSize ItemLayout::sizeHint() const { return minimumSize(); }
 
 bool ItemLayout::hasHeightForWidth() const {
     if (!heightFollowsWidth()) return false;
-    return std::any_of(items_.begin(), items_.end(), [](QLayoutItem* item) {
-        QWidget* widget = item->widget();
-        return widget != nullptr ? widget->hasHeightForWidth() : item->hasHeightForWidth();
-    });
+    if (!hasHeightForWidthCache_)
+        hasHeightForWidthCache_ = std::any_of(items_.begin(), items_.end(), [](QLayoutItem* item) {
+            QWidget* widget = item->widget();
+            return widget != nullptr ? widget->hasHeightForWidth() : item->hasHeightForWidth();
+        });
+    return *hasHeightForWidthCache_;
+}
+
+float ItemLayout::growth() const {
+    if (!growthCache_) growthCache_ = growthOf(geometryChildren());
+    return *growthCache_;
 }
 
 int ItemLayout::heightForWidth(int width) const {
@@ -181,6 +188,8 @@ int ItemLayout::heightForWidth(int width) const {
 void ItemLayout::invalidate() {
     minimumCache_.reset();
     heightForWidthCache_.reset();
+    growthCache_.reset();
+    hasHeightForWidthCache_.reset();
     QLayout::invalidate();
 }
 

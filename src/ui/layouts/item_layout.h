@@ -47,7 +47,7 @@ class ItemLayout : public QLayout {
     // The items as the geometry sees them, in order.
     std::vector<LayoutChild> geometryChildren() const;
     // How much the container grows into spare height, from its children (0: not at all).
-    float growth() const { return growthOf(geometryChildren()); }
+    float growth() const;
 
   protected:
     virtual Placements place(LayoutChildren children, LayoutSize cell) const = 0;
@@ -58,8 +58,13 @@ class ItemLayout : public QLayout {
 
   private:
     QList<QLayoutItem*> items_;
+    // Answers kept until the next invalidate(), which Qt calls whenever a child's size hints,
+    // size policy or visibility change: growth and hasHeightForWidth ask the whole subtree,
+    // and every layout above asks them again on each pass.
     mutable std::optional<QSize> minimumCache_;
     mutable std::optional<std::pair<int, int>> heightForWidthCache_;  // width, height
+    mutable std::optional<float> growthCache_;
+    mutable std::optional<bool> hasHeightForWidthCache_;
 };
 
 // Whole-pixel forms of the geometry's values.

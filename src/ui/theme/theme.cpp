@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QFontDatabase>
+#include <QHash>
 #include <mutex>
 #include <utility>
 
@@ -79,10 +80,9 @@ FontResource DefaultTheme::font(FontStyle style) const {
             font};
 }
 
-QIcon DefaultTheme::icon(const QString& name) const {
-    static const QStringList known = {QStringLiteral("info"), QStringLiteral("folder"),
-                                      QStringLiteral("viewRefresh")};
-    if (!known.contains(name)) return {};
+namespace {
+
+QIcon loadIcon(const QString& name) {
     ensureResources();
 #ifdef PIXHAUL_ICON_SIDES
     // Rendered at build time, one picture per side the window draws.
@@ -94,6 +94,19 @@ QIcon DefaultTheme::icon(const QString& name) const {
 #else
     return QIcon(QStringLiteral(":/icons/%1" PIXHAUL_PICTURE_SUFFIX).arg(name));
 #endif
+}
+
+}  // namespace
+
+QIcon DefaultTheme::icon(const QString& name) const {
+    static const QStringList known = {QStringLiteral("info"), QStringLiteral("folder"),
+                                      QStringLiteral("viewRefresh")};
+    if (!known.contains(name)) return {};
+    // Loaded once: a new icon reads and parses its picture again on every paint.
+    static QHash<QString, QIcon> loaded;  // UI thread only, like icon()
+    auto found = loaded.find(name);
+    if (found == loaded.end()) found = loaded.insert(name, loadIcon(name));
+    return *found;
 }
 
 float DefaultTheme::size(const QString& name) const {

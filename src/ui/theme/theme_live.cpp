@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPointer>
+#include <QSet>
 #include <QStyleHints>
 #include <QWidget>
 #include <atomic>
@@ -21,6 +22,25 @@ namespace pixhaul::ui {
 namespace {
 
 constexpr const char* kOverrideProperty = "pixhaulThemeOverride";
+
+// The widgets that carry an override. Every theme look-up walks up the widget's parents,
+// and a property look-up on each of them (a search by name through the class's properties)
+// made painting and laying out the window slow; a set answers for most widgets at once.
+QSet<const QWidget*>& overrideRoots() {
+    static QSet<const QWidget*> roots;  // UI thread only, like the widgets
+    return roots;
+}
+
+void noteOverrideRoot(QWidget* root, bool on) {
+    QSet<const QWidget*>& roots = overrideRoots();
+    if (!on) {
+        roots.remove(root);
+        return;
+    }
+    if (roots.contains(root)) return;
+    roots.insert(root);
+    QObject::connect(root, &QObject::destroyed, [root] { overrideRoots().remove(root); });
+}
 
 // Variants as ints so any thread can read them: -1 none, else Variant's value.
 std::atomic<int> forcedVariant{-1};
@@ -125,6 +145,7 @@ ThemeNotifier* ThemeNotifier::instance() {
 
 void setThemeOverride(QWidget* root, std::shared_ptr<const overrideTheme> theme) {
     if (!root) return;
+    noteOverrideRoot(root, theme != nullptr);
     if (!theme) {
         root->setProperty(kOverrideProperty, QVariant());
         root->setStyleSheet(QString());
@@ -136,7 +157,7 @@ void setThemeOverride(QWidget* root, std::shared_ptr<const overrideTheme> theme)
 }
 
 std::shared_ptr<const overrideTheme> themeOverrideOf(const QWidget* widget) {
-    if (!widget) return nullptr;
+    if (!widget || !overrideRoots().contains(widget)) return nullptr;
     const QVariant value = widget->property(kOverrideProperty);
     if (!value.isValid()) return nullptr;
     return value.value<std::shared_ptr<const overrideTheme>>();

@@ -56,11 +56,9 @@ QString RichText::plainText() const {
     return text;
 }
 
-float RichText::padding() const { return themeSize(this, QStringLiteral("innerPadding")); }
-
 float RichText::layoutLines(QTextLayout& layout, float width) const {
     const QFontMetricsF metrics(font_);
-    const float spacing = themeSize(this, QStringLiteral("lineSpacing"));
+    const float spacing = lineSpacing_;
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -118,6 +116,8 @@ void RichText::paintEvent(QPaintEvent*) {
 
 void RichText::refresh() {
     font_ = themeFont(this);
+    padding_ = themeSize(this, QStringLiteral("innerPadding"));
+    lineSpacing_ = themeSize(this, QStringLiteral("lineSpacing"));
     cachedWidth_ = -1;
     updateGeometry();
     update();

@@ -49,12 +49,16 @@ class RichText : public QWidget {
 
   private:
     void refresh();
-    float padding() const;
+    float padding() const { return padding_; }
     // Lays the text out for `width` and returns its height (without padding).
     float layoutLines(QTextLayout& layout, float width) const;
 
     std::vector<RichSegment> segments_;
+    // The theme's answers, read again when the theme or the parent changes: a look-up walks
+    // up every parent, and layouts ask for them many times per pass.
     QFont font_;
+    float padding_ = 0;
+    float lineSpacing_ = 0;
     // The last width asked for and its height: layouts ask many times per pass, and the
     // answer changes only with the text, the font or the theme (which clear it).
     mutable int cachedWidth_ = -1;

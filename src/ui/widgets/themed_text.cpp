@@ -21,7 +21,7 @@ void themedText::SetText(const QString& text) {
     if (text == text_) return;
     text_ = text;
     followDrawnText(this, text_);
-    refresh();
+    measure();
 }
 
 void themedText::SetColor(const QString& colorName) {
@@ -45,7 +45,7 @@ void themedText::setFontStyle(FontStyle style) {
 void themedText::setTracking(float tracking) {
     if (tracking == tracking_) return;
     tracking_ = tracking;
-    refresh();
+    measure();
 }
 
 QSize themedText::minimumSizeHint() const {
@@ -78,10 +78,14 @@ QFont themedText::currentFont() const {
     return font;
 }
 
-// Measures the pieces again, tells the parent layout when the minimum size moved, lays the
-// pieces out and schedules one repaint.
 void themedText::refresh() {
     font_ = currentFont();
+    measure();
+}
+
+// Measures the pieces again, tells the parent layout when the minimum size moved, lays the
+// pieces out and schedules one repaint.
+void themedText::measure() {
     const QFontMetricsF metrics(font_);
     const QStringList pieces = textPieces(text_, tracking_);
     pieceSizes_.clear();

@@ -63,7 +63,11 @@ class themedText : public QWidget {
     void resizeEvent(QResizeEvent* event) override;
 
   private:
+    // Reads the font from the theme again, then measures.
     void refresh();
+    // Measures the text in the font already read: a new text (the progress line changes
+    // many times a second) needs no theme look-up.
+    void measure();
     void layoutParts();
     QFont currentFont() const;
 

@@ -28,10 +28,15 @@ void TintedIconView::paintEvent(QPaintEvent*) {
     const QSize pixels(static_cast<int>(std::lround(width() * ratio)),
                        static_cast<int>(std::lround(height() * ratio)));
     if (pixels.isEmpty()) return;
-    QImage image = tintIcon(themeIcon(this, icon_), themeColor(this, color_), pixels);
-    image.setDevicePixelRatio(ratio);
+    const QIcon icon = themeIcon(this, icon_);
+    const QColor color = themeColor(this, color_);
+    if (tinted_.image.isNull() || tinted_.iconKey != icon.cacheKey() ||
+        tinted_.color != color.rgba() || tinted_.pixels != pixels) {
+        tinted_ = {icon.cacheKey(), color.rgba(), pixels, tintIcon(icon, color, pixels)};
+    }
+    tinted_.image.setDevicePixelRatio(ratio);
     QPainter painter(this);
-    painter.drawImage(QPointF(0, 0), image);
+    painter.drawImage(QPointF(0, 0), tinted_.image);
 }
 
 QWidget* tintedIcon(const QString& iconName, const QString& colorName, int side, QWidget* parent) {

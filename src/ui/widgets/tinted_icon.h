@@ -29,6 +29,15 @@ class TintedIconView : public QWidget {
   private:
     QString icon_;
     QString color_;
+    // The last picture painted and what it was made from: the form repaints whole when it
+    // is greyed out, and tinting afresh each time cost more than the rest of its paint.
+    struct Tinted {
+        qint64 iconKey = 0;
+        QRgb color = 0;
+        QSize pixels;
+        QImage image;
+    };
+    Tinted tinted_;
 };
 
 // `icon` drawn in colour `color` at `size` device pixels (transparent where the icon is).
