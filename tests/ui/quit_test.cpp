@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -109,6 +110,16 @@ class QuitTest : public ::testing::Test {
         Services services = testing::servicesWith(testing::mountedProbes(scanRoot));
         services.destBase = dest.path("pix-hauled");
         services.openFolder = [this](const std::string&) { ++opened; };
+        services.spawn = [this, spawn = services.spawn](std::function<void()> task) {
+            {
+                std::lock_guard lock(heldMu);
+                if (holdTasks) {
+                    heldTasks.push_back(std::move(task));
+                    return;
+                }
+            }
+            spawn(std::move(task));
+        };
         window = std::make_unique<testing::TestWindow>(std::move(services));
         win = window->win;
         ASSERT_TRUE(window->show());
@@ -155,9 +166,27 @@ class QuitTest : public ::testing::Test {
     }
     bool partFilesLeft() const { return fileLeft({}); }
 
+    // Background tasks the window starts from now on wait until runHeldTasks.
+    void holdNewTasks() {
+        std::lock_guard lock(heldMu);
+        holdTasks = true;
+    }
+    void runHeldTasks() {
+        std::vector<std::function<void()>> tasks;
+        {
+            std::lock_guard lock(heldMu);
+            holdTasks = false;
+            tasks.swap(heldTasks);
+        }
+        for (auto& task : tasks) std::thread(std::move(task)).detach();
+    }
+
     TempTree dest;
     std::atomic<int> opened{0};
     std::function<void()> releaseFilespace;
+    std::mutex heldMu;
+    bool holdTasks = false;                        // guarded by heldMu
+    std::vector<std::function<void()>> heldTasks;  // guarded by heldMu
     std::unique_ptr<testing::TestWindow> window;
     QMainWindow* win = nullptr;
     std::shared_ptr<app> a;
@@ -432,6 +461,26 @@ TEST_F(StalledQuitTest, StopAndQuitRemovesTheUnfinishedFileAndCloses) {
     EXPECT_TRUE(eventually([this] { return !win->isVisible(); }));
     EXPECT_FALSE(partFilesLeft());
     EXPECT_FALSE(fileLeft("b_big.png"));
+    EXPECT_EQ(opened, 0);
+}
+
+// The stop is asked at the click itself, not by the task that then waits for the run: on a
+// busy machine that task may start late, and the file must not land meanwhile.
+TEST_F(StalledQuitTest, StopAndQuitStopsTheRunAtTheClick) {
+    openWindow(stall->mountPoint().string());
+    stall->slowRead(rel("b_big.png"), 64 * 1024);
+    startCopy();
+    ASSERT_TRUE(stall->waitUntilBlocked(rel("b_big.png"), testing::StallFs::Op::Read));
+    requestClose();
+    ASSERT_TRUE(eventually([this] { return openConfirm() != nullptr; }));
+    holdNewTasks();
+    QTest::mouseClick(openConfirm()->dlg->stopButton(), Qt::LeftButton);
+    stall->release(rel("b_big.png"), testing::StallFs::Op::Read);
+    EXPECT_TRUE(eventually([this] { return !a->run.control().active(); }));
+    EXPECT_FALSE(fileLeft("b_big.png"));
+    EXPECT_FALSE(partFilesLeft());
+    runHeldTasks();
+    EXPECT_TRUE(eventually([this] { return !win->isVisible(); }));
     EXPECT_EQ(opened, 0);
 }
 

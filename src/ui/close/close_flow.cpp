@@ -82,6 +82,9 @@ void CloseFlow::stopAndQuit() {
     assertUiThread();
     quitting_ = true;
     parts_.footer->showStopping();
+    // The stop is asked at the click, not when the waiting thread first runs: on a busy
+    // machine that could be late enough for more files to land.
+    parts_.run->stop();
     // The window closes whether the run ended or the time ran out.
     parts_.spawn([this, screen = parts_.screen.lock()] {
         parts_.run->stopAndWait(kQuitWait);
