@@ -20,13 +20,16 @@ using Clock = std::chrono::steady_clock;
 constexpr double kMB = 1e6;
 
 // A filespace as the tuner sees it: the bytes per second it gives for a number of copies in
-// flight, with files of one size.
+// flight, with files of one size, and how many of the machine's processors (two) the
+// program keeps busy meanwhile.
 struct Filespace {
-    Filespace(std::function<double(int inFlight)> r, double bytes = 200'000)
-        : rate(std::move(r)), fileBytes(bytes) {}
+    Filespace(std::function<double(int inFlight)> r, double bytes = 200'000, double busy = 0)
+        : rate(std::move(r)), fileBytes(bytes), processorsBusy(busy) {}
     std::function<double(int inFlight)> rate;
     double fileBytes;
+    double processorsBusy;
 };
+constexpr int kProcessors = 2;
 
 // The limits the tuner chose, looked at every 20 ms (as the run does) over `length`.
 std::vector<int> drive(TransferTuner& tuner, const Filespace& fs, Clock::duration length,
@@ -41,6 +44,8 @@ std::vector<int> drive(TransferTuner& tuner, const Filespace& fs, Clock::duratio
         totals.bytes = static_cast<std::int64_t>(bytes);
         totals.ended =
             endedBefore + static_cast<std::int64_t>((bytes - bytesBefore) / fs.fileBytes);
+        totals.processorTime +=
+            std::chrono::duration_cast<std::chrono::nanoseconds>(kTick * fs.processorsBusy);
         tuner.observe(at, totals);
         limits.push_back(tuner.limit());
     }
@@ -58,7 +63,7 @@ int settled(const std::vector<int>& seen) {
         ->first;
 }
 
-TunerLimits limits() { return TunerLimits{4, 1, 32, 100ms, 1000ms}; }
+TunerLimits limits() { return TunerLimits{4, 1, 32, 100ms, 1000ms, kProcessors}; }
 
 struct Case {
     std::string name;
@@ -98,7 +103,16 @@ INSTANTIATE_TEST_SUITE_P(
              {[](int n) { return std::min(n, 12) * 25 * kMB; }, 40'000'000},
              8,
              32},
-        Case{"NothingWrittenHoldsTheStart", {[](int) { return 0.0; }}, 4, 4}),
+        Case{"NothingWrittenHoldsTheStart", {[](int) { return 0.0; }}, 4, 4},
+        // Copies bound by the processor: more would gain a little and cost system time.
+        Case{"ProcessorsAlreadyBusyHoldTheStart",
+             {[](int n) { return std::min(n, 8) * 100 * kMB; }, 200'000, 0.8 * kProcessors},
+             4,
+             4},
+        Case{"ProcessorsHalfIdleLetItGrow",
+             {[](int n) { return std::min(n, 8) * 100 * kMB; }, 200'000, 0.5 * kProcessors},
+             8,
+             16}),
     caseName);
 
 TEST(TransferTuner, StartsAtItsStartWithinItsBounds) {

@@ -15,6 +15,9 @@ constexpr double kShareOfIdeal = 0.4;
 constexpr double kLeastGain = 1.05;
 // Windows held at one limit before the next step up is tried.
 constexpr int kQuietBeforeProbe = 8;
+// The share of all the machine's processor time the program used over a window above
+// which it counts as busy.
+constexpr double kBusyShare = 0.7;
 
 }  // namespace
 
@@ -36,17 +39,19 @@ bool TransferTuner::observe(std::chrono::steady_clock::duration at, const TunerT
     const auto elapsed = at - windowStart_;
     if (elapsed < limits_.window) return false;
     if (totals.ended - atStart_.ended < limit_ && elapsed < limits_.longest) return false;
-    const double rate =
-        static_cast<double>(totals.bytes - atStart_.bytes) / Seconds(elapsed).count();
+    const double seconds = Seconds(elapsed).count();
+    const double rate = static_cast<double>(totals.bytes - atStart_.bytes) / seconds;
+    const double used = Seconds(totals.processorTime - atStart_.processorTime).count();
+    const bool busy = limits_.processors > 0 && used >= kBusyShare * limits_.processors * seconds;
     windowStart_ = at;
     atStart_ = totals;
     // Nothing written (files already there, or every copy waiting): nothing learnt.
     if (rate <= 0) return false;
-    decide(rate);
+    decide(rate, busy);
     return limit_ != was;
 }
 
-void TransferTuner::decide(double rate) {
+void TransferTuner::decide(double rate, bool processorsBusy) {
     if (judging_) {
         judging_ = false;
         const double ideal = static_cast<double>(limit_ - before_) / before_;
@@ -57,6 +62,12 @@ void TransferTuner::decide(double rate) {
         }
         // More in flight did not pay: back to where it was, and slow start is over.
         setLimit(before_);
+        slowStart_ = false;
+        quietWindows_ = 0;
+        return;
+    }
+    if (processorsBusy) {
+        // More copies would only queue for the processors: hold, and slow start is over.
         slowStart_ = false;
         quietWindows_ = 0;
         return;

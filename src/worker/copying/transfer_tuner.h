@@ -4,8 +4,10 @@
 // start), then probe one step up now and then and keep the step only when it pays (a step
 // that does not pay goes back), and halve at once when the filespace starts to stall. On a
 // network filespace each copy mostly waits, and more in flight overlap their waits; on a
-// local disk more copies only cost CPU, so the count stays small there. The chunk pump keeps
-// one per large file, with limits of its own, for the reads that file keeps in flight.
+// local disk more copies only cost CPU, so the count stays small there: when the program
+// already keeps the machine's processors busy, no step up is tried (copies bound by the
+// processor, not by waiting, gain nothing from company and cost more system time). The chunk pump
+// keeps one per large file, with limits of its own, for the reads that file keeps in flight.
 //
 // A pure unit: it sees only the run's running totals and the time, never a thread or a
 // file.
@@ -26,6 +28,8 @@ struct TunerLimits {
     // ended about once or `longest` has passed (large files).
     std::chrono::milliseconds window{100};
     std::chrono::milliseconds longest{1000};
+    // The processors the machine has; 0: the processor's load is not looked at.
+    int processors = 0;
 };
 
 // The run's totals since it began.
@@ -33,6 +37,9 @@ struct TunerTotals {
     std::int64_t bytes = 0;   // bytes written
     std::int64_t ended = 0;   // copies ended, whatever their end
     std::int64_t stalls = 0;  // copies the filespace kept waiting far longer than usual
+    // The program's processor time (all threads) since the run began; looked at when
+    // `processors` is set.
+    std::chrono::nanoseconds processorTime{0};
 };
 
 class TransferTuner {
@@ -46,7 +53,7 @@ class TransferTuner {
     bool observe(std::chrono::steady_clock::duration at, const TunerTotals& totals);
 
   private:
-    void decide(double rate);
+    void decide(double rate, bool processorsBusy);
     void grow(double rate);
     void setLimit(int n);
 

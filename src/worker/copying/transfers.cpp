@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "worker/base/paths.h"
+#include "worker/base/process_time.h"
 #include "worker/base/stall_bound.h"
 #include "worker/base/thread_priority.h"
 #include "worker/copying/chunk_pump.h"
@@ -113,8 +114,14 @@ class CopyPhase {
     std::atomic<std::int64_t> slow_{0};
 
     const bool tuned_ = options_.transfers <= 0;
-    TransferTuner tuner_{TunerLimits{kTransfers, 1, kMostTransfers}};  // the run's thread only
+    TransferTuner tuner_{TunerLimits{
+        .start = kTransfers,
+        .least = 1,
+        .most = kMostTransfers,
+        .processors =
+            static_cast<int>(std::thread::hardware_concurrency())}};  // the run's thread only
     const Clock::time_point began_ = Clock::now();
+    const std::chrono::nanoseconds processorAtStart_ = processorTimeUsed();
     std::map<int, std::thread> copiers_;  // the run's thread only
     int nextCopier_ = 0;                  // the run's thread only
 
@@ -317,7 +324,8 @@ void CopyPhase::tune(const std::vector<std::shared_ptr<Transfer>>& inFlight,
         for (const std::shared_ptr<Transfer>& t : inFlight)
             if (now - t->taken >= options_.stallBound / 4 && stillOpening(*t)) noteSlow(*t);
     }
-    if (tuner_.observe(now - began_, {bytes_.load(), ended_.load(), slow_.load()})) {
+    if (tuner_.observe(now - began_, {bytes_.load(), ended_.load(), slow_.load(),
+                                      processorTimeUsed() - processorAtStart_})) {
         {
             std::lock_guard lock(mu_);
             limit_ = tuner_.limit();
