@@ -379,6 +379,17 @@ class StalledQuitTest : public QuitTest {
 
     std::string rel(const char* name) const { return skuFolder(a->form.selectedYear()) + name; }
 
+    // A run whose big file reads slowly, stopped in its first read, and the close
+    // confirmation asked for.
+    void confirmDuringASlowRead() {
+        openWindow(stall->mountPoint().string());
+        stall->slowRead(rel("b_big.png"), 64 * 1024);
+        startCopy();
+        ASSERT_TRUE(stall->waitUntilBlocked(rel("b_big.png"), testing::StallFs::Op::Read));
+        requestClose();
+        ASSERT_TRUE(eventually([this] { return openConfirm() != nullptr; }));
+    }
+
     TempTree tree;
     std::optional<testing::StallFs> stall;
 };
@@ -441,12 +452,7 @@ TEST_F(StalledQuitTest, ConfirmationFollowsTheRunAndKeepCopyingLetsItFinish) {
 }
 
 TEST_F(StalledQuitTest, StopAndQuitRemovesTheUnfinishedFileAndCloses) {
-    openWindow(stall->mountPoint().string());
-    stall->slowRead(rel("b_big.png"), 64 * 1024);
-    startCopy();
-    ASSERT_TRUE(stall->waitUntilBlocked(rel("b_big.png"), testing::StallFs::Op::Read));
-    requestClose();
-    ASSERT_TRUE(eventually([this] { return openConfirm() != nullptr; }));
+    ASSERT_NO_FATAL_FAILURE(confirmDuringASlowRead());
     QTest::mouseClick(openConfirm()->dlg->stopButton(), Qt::LeftButton);
     EXPECT_EQ(openConfirm(), nullptr);
     EXPECT_TRUE(a->close.quitting());
@@ -467,12 +473,7 @@ TEST_F(StalledQuitTest, StopAndQuitRemovesTheUnfinishedFileAndCloses) {
 // The stop is asked at the click itself, not by the task that then waits for the run: on a
 // busy machine that task may start late, and the file must not land meanwhile.
 TEST_F(StalledQuitTest, StopAndQuitStopsTheRunAtTheClick) {
-    openWindow(stall->mountPoint().string());
-    stall->slowRead(rel("b_big.png"), 64 * 1024);
-    startCopy();
-    ASSERT_TRUE(stall->waitUntilBlocked(rel("b_big.png"), testing::StallFs::Op::Read));
-    requestClose();
-    ASSERT_TRUE(eventually([this] { return openConfirm() != nullptr; }));
+    ASSERT_NO_FATAL_FAILURE(confirmDuringASlowRead());
     holdNewTasks();
     QTest::mouseClick(openConfirm()->dlg->stopButton(), Qt::LeftButton);
     stall->release(rel("b_big.png"), testing::StallFs::Op::Read);

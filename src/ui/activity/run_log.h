@@ -5,9 +5,8 @@
 //
 // Thread-safety: every member may be called from any thread. `logMu` is a leaf lock held only
 // around the lines, never while a widget is touched. The lines are a deque: an append never
-// moves the lines already there, so the monitor task (which runs at a low priority) holds
-// the lock for a moment only and the window, which reads under it, never waits on it for
-// long.
+// moves the lines already there, so the monitor task holds the lock for a moment only and
+// the window, which reads under it, never waits on it for long.
 
 #include <cstddef>
 #include <deque>

@@ -141,12 +141,6 @@ Error createPart(PartName& part, const std::string& dest, Places& at, FolderHand
     return {};
 }
 
-// After a failure: removes the ".part" and says whether it is gone. A ".part" that cannot
-// be removed adds its own cause to the error.
-bool dropPart(const PartName& part, const OpenFolder& folder, Error& err) {
-    return folder.remove(part.name, part.text, err);
-}
-
 // The source, opened in its folder. Where that fails, the whole path decides: a folder
 // replaced since it was opened is found again, and a failure reads as it always did.
 Error openSource(const PlannedCopy& file, const Places& at, FolderHandles& handles,
@@ -261,7 +255,8 @@ CopyOutcome copyFile(const std::stop_token& cancel, const PlannedCopy& file, con
     Error err = writeThrough(cancel, std::move(in), source, file, at, handles, part, onChunk,
                              onStart, pump);
     if (!err) return {true, {}};
-    const bool removed = part.made && dropPart(part, *at.to, err);
+    // A ".part" that cannot be removed adds its own cause to the error.
+    const bool removed = part.made && at.to->remove(part.name, part.text, err);
     return {false, err, removed};
 }
 
