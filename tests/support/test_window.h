@@ -8,6 +8,7 @@
 
 #include <QSize>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -48,6 +49,11 @@ class TestWindow {
 // The program's services with `probes` in place of the engine's, and a check time-out of
 // 30 s.
 ui::Services servicesWith(ui::probe probes);
+
+// How long a test waits for a check of the window to end: longer than the 30 s one probe
+// of servicesWith may take, so that a probe held up by a loaded machine (a busy Wine can
+// start a probe's thread seconds late) makes the check late, never the test wrong.
+inline constexpr std::chrono::seconds kCheckEnds{45};
 
 // A filespace that is not mounted at `root` and has no folders; each mount probe is counted
 // in `detects` when given.

@@ -70,7 +70,8 @@ class AccessTest : public ::testing::Test {
         a = window->a;
         ASSERT_TRUE(window->show());
         ASSERT_TRUE(eventually(
-            [this] { return a->check.driveState() == driveConnected && !a->check.checking(); }));
+            [this] { return a->check.driveState() == driveConnected && !a->check.checking(); },
+            testing::kCheckEnds));
     }
 
     void TearDown() override { window.reset(); }

@@ -223,7 +223,7 @@ TEST_F(AppTest, FocusStartsOnYear) {
     QMainWindow* win = openWindow();
     std::shared_ptr<app> a = appOf(win);
     ASSERT_TRUE(a);
-    ASSERT_TRUE(eventually([&] { return !a->check.checking(); }));
+    ASSERT_TRUE(eventually([&] { return !a->check.checking(); }, testing::kCheckEnds));
     EXPECT_TRUE(eventually([&] { return QApplication::focusWidget() == a->form.year; }))
         << (QApplication::focusWidget()
                 ? QApplication::focusWidget()->accessibleName().toStdString()

@@ -44,7 +44,8 @@ class ColoursTest : public ::testing::Test {
         ASSERT_TRUE(window_->show());
         a_ = window_->a;
         ASSERT_NE(a_, nullptr);
-        ASSERT_TRUE(eventually([&] { return a_->check.driveState() == driveConnected; }));
+        ASSERT_TRUE(eventually([&] { return a_->check.driveState() == driveConnected; },
+                               testing::kCheckEnds));
     }
 
     void TearDown() override {

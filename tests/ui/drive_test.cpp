@@ -162,8 +162,12 @@ QStringList itemsOf(const QComboBox& select) {
 
 // ---- bounded ----
 
+// The time-out of calls that answer at once: long enough for a loaded machine (a busy Wine
+// has started a call's thread more than 5 s late); only a failing test waits it out.
+constexpr auto kAnswers = 30s;
+
 TEST(Bounded, GivesTheAnswerInTimeAndTheDefaultWhenLate) {
-    const BoundedResult<int> quick = bounded(5s, [] { return 7; });
+    const BoundedResult<int> quick = bounded(kAnswers, [] { return 7; });
     EXPECT_TRUE(quick.ok);
     EXPECT_EQ(quick.value, 7);
 
@@ -180,7 +184,7 @@ TEST(Bounded, GivesTheAnswerInTimeAndTheDefaultWhenLate) {
     EXPECT_FALSE(late.value.ok);
     EXPECT_EQ(late.value.root, "");
     // A stuck call delays neither the start nor the time-out of the next one.
-    const BoundedResult<bool> next = bounded(5s, [] { return true; });
+    const BoundedResult<bool> next = bounded(kAnswers, [] { return true; });
     EXPECT_TRUE(next.ok);
     EXPECT_TRUE(next.value);
     const BoundedResult<bool> nextLate = bounded(20ms, [gate] {
@@ -215,7 +219,7 @@ class ScanTest : public ::testing::Test {
 };
 
 TEST_F(ScanTest, ProbesEveryBrandAndFansOnlyWherePresent) {
-    const CheckOutcome out = scan(probesOver(fake), year, 5s);
+    const CheckOutcome out = scan(probesOver(fake), year, kAnswers);
     ASSERT_TRUE(out.ok);
     EXPECT_TRUE(out.res.connected);
     EXPECT_EQ(out.res.root, tree.path());
@@ -241,7 +245,7 @@ TEST_F(ScanTest, ProbesEveryBrandAndFansOnlyWherePresent) {
 
 TEST_F(ScanTest, AllBrandsPresentIsTwentyFiveProbes) {
     for (const std::string& folder : allBrandFolders()) addBrand(tree, year, folder, false);
-    const CheckOutcome out = scan(probesOver(fake), year, 5s);
+    const CheckOutcome out = scan(probesOver(fake), year, kAnswers);
     EXPECT_TRUE(out.ok);
     EXPECT_EQ(fake->detects + fake->brandProbes + fake->fansProbes, 25);
 }
@@ -262,7 +266,7 @@ TEST_F(ScanTest, EndsEarlyWithoutFolderProbes) {
         auto f = std::make_shared<fakeFilespace>();
         f->root = tree.path();
         f->mounted = c.mounted;
-        const CheckOutcome out = scan(probesOver(f), c.emptyYear ? "" : year, 5s);
+        const CheckOutcome out = scan(probesOver(f), c.emptyYear ? "" : year, kAnswers);
         EXPECT_TRUE(out.ok);
         EXPECT_EQ(out.res.connected, c.connected);
         EXPECT_EQ(out.res.root, tree.path());
@@ -389,7 +393,7 @@ class DriveTest : public ::testing::Test {
     }
 
     bool checkEnds() {
-        return eventually([this] { return !a->check.checking(); });
+        return eventually([this] { return !a->check.checking(); }, testing::kCheckEnds);
     }
     void chooseYear(const std::string& y) {
         a->form.year->setCurrentIndex(a->form.year->findText(QString::fromStdString(y)));

@@ -68,7 +68,8 @@ class FormTest : public ::testing::Test {
         ASSERT_TRUE(a);
         form = window->part("form");
         ASSERT_TRUE(form);
-        ASSERT_TRUE(eventually([this] { return !a->check.checking(); }));  // the first check ended
+        // The first check ended.
+        ASSERT_TRUE(eventually([this] { return !a->check.checking(); }, testing::kCheckEnds));
     }
 
     void showWindow() { ASSERT_TRUE(window->show()); }
@@ -152,7 +153,8 @@ TEST_F(FormTest, YearChangeStartsACheck) {
     ASSERT_GE(a->form.year->count(), 2);
     const int before = detects;
     a->form.year->setCurrentIndex(a->form.year->currentIndex() == 0 ? 1 : 0);
-    EXPECT_TRUE(eventually([&] { return detects > before && !a->check.checking(); }));
+    EXPECT_TRUE(
+        eventually([&] { return detects > before && !a->check.checking(); }, testing::kCheckEnds));
 }
 
 TEST_F(FormTest, ReadersTurnChoicesIntoKeys) {
@@ -556,7 +558,8 @@ TEST_F(FormTest, FocusComesBackToWhatStartedACheck) {
         ASSERT_TRUE(eventually([&] { return QApplication::focusWidget() == c.starter; }));
         const int before = detects;
         QTest::keyClick(c.starter, c.key);
-        ASSERT_TRUE(eventually([&] { return detects > before && !a->check.checking(); }));
+        ASSERT_TRUE(eventually([&] { return detects > before && !a->check.checking(); },
+                               testing::kCheckEnds));
         QCoreApplication::processEvents();
         EXPECT_EQ(QApplication::focusWidget(), c.starter);
         EXPECT_TRUE(c.starter->isEnabled());

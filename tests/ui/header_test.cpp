@@ -9,6 +9,7 @@
 #include <QTest>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -55,7 +56,7 @@ class HeaderTest : public ::testing::Test {
         header = window->part("header");
         ASSERT_TRUE(header);
         ASSERT_TRUE(window->show());
-        ASSERT_TRUE(eventually([this] { return !a->check.checking(); }));
+        ASSERT_TRUE(eventually([this] { return !a->check.checking(); }, testing::kCheckEnds));
     }
 
     pixhaul::testing::TempTree tree;
@@ -105,12 +106,21 @@ TEST_F(HeaderTest, PillAndRefreshSitAtTheEdgesOverAHairline) {
         EXPECT_EQ(words.x(), dot.right() + 1 + 8);
         EXPECT_NEAR(pill.right() + 1, words.right() + 1 + 12, 1);
     };
+    // A new status text's size climbs through the nested layouts one posted event at a
+    // time, and the check's end may have changed the text just before: wait for the pill
+    // to have taken the words' width before measuring the rest.
+    const auto pillFitsWords = [&] {
+        const int pillEnd = rectIn(a->header.statusTip, header).right();
+        const int wordsEnd = rectIn(a->header.statusText, header).right();
+        return std::abs(pillEnd - (wordsEnd + 12)) <= 1;
+    };
+    ASSERT_TRUE(eventually(pillFitsWords));
     check();
     const int shortWidth = a->header.statusTip->width();
     a->header.statusText->SetText(
         QStringLiteral("A much longer status text than any the header shows"));
-    // The new size climbs through the nested layouts one posted event at a time.
-    ASSERT_TRUE(eventually([&] { return a->header.statusTip->width() > shortWidth; }));
+    ASSERT_TRUE(
+        eventually([&] { return a->header.statusTip->width() > shortWidth && pillFitsWords(); }));
     check();
 }
 
@@ -121,7 +131,8 @@ TEST_F(HeaderTest, RefreshButtonIsALowImportanceButtonThatStartsACheck) {
     EXPECT_FALSE(a->header.refreshBtn->icon().isNull());
     const int before = detects;
     QTest::mouseClick(a->header.refreshBtn, Qt::LeftButton);
-    EXPECT_TRUE(eventually([&] { return detects > before && !a->check.checking(); }));
+    EXPECT_TRUE(
+        eventually([&] { return detects > before && !a->check.checking(); }, testing::kCheckEnds));
     EXPECT_EQ(a->header.statusText->text(), lookOf(driveNotConnected).text);
     EXPECT_TRUE(a->header.refreshBtn->isEnabled());  // the form is enabled again after the check
 }

@@ -126,7 +126,8 @@ class QuitTest : public ::testing::Test {
         a = window->a;
         ASSERT_TRUE(a);
         ASSERT_TRUE(eventually(
-            [this] { return a->check.driveState() == driveConnected && !a->check.checking(); }));
+            [this] { return a->check.driveState() == driveConnected && !a->check.checking(); },
+            testing::kCheckEnds));
         a->form.brands->setSelected("tavor_studio", true);
         a->form.categories[0]->setChecked(true);
         ASSERT_TRUE(eventually([this] { return a->footer.runBtn->isEnabled(); }));

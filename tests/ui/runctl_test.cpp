@@ -278,7 +278,7 @@ class RunWindow : public ::testing::Test {
         window->show();
         a = window->a;
         ASSERT_TRUE(a);
-        ASSERT_TRUE(eventually([this] { return !a->check.checking(); }));
+        ASSERT_TRUE(eventually([this] { return !a->check.checking(); }, testing::kCheckEnds));
         ASSERT_EQ(a->check.driveState(), driveConnected);
         a->form.brands->checks.at(kBrand)->setChecked(true);
         chooseCategories({"renders"});

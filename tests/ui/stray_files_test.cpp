@@ -68,12 +68,14 @@ TEST(StrayFiles, StartVariantSwitchCheckAndCopyWriteOnlyUnderTheDestination) {
         ASSERT_TRUE(window.show());
         const std::shared_ptr<app> a = window.a;
         ASSERT_TRUE(eventually(
-            [&] { return a->check.driveState() == driveConnected && !a->check.checking(); }));
+            [&] { return a->check.driveState() == driveConnected && !a->check.checking(); },
+            testing::kCheckEnds));
         setVariantOverride(Variant::Dark);
         setVariantOverride(Variant::Light);
         a->check.refresh();
         ASSERT_TRUE(eventually(
-            [&] { return a->check.driveState() == driveConnected && !a->check.checking(); }));
+            [&] { return a->check.driveState() == driveConnected && !a->check.checking(); },
+            testing::kCheckEnds));
 
         a->form.brands->setSelected("tavor_studio", true);
         a->form.categories[0]->setChecked(true);

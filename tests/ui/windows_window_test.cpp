@@ -110,8 +110,9 @@ TEST_F(RealCopy, OneRunThroughTheWindowLandsByteForByteOnTheDesktop) {
     ASSERT_TRUE(window->show());
     std::shared_ptr<app> a = window->a;
     EXPECT_EQ(fs::path(a->services.destBase), dest);
-    ASSERT_TRUE(eventually(
-        [&] { return !a->check.checking() && a->check.driveState() == driveConnected; }, 20s))
+    ASSERT_TRUE(
+        eventually([&] { return !a->check.checking() && a->check.driveState() == driveConnected; },
+                   testing::kCheckEnds))
         << "the sample filespace at " << kMountPoint << " is found";
 
     a->form.brands->checks.at(kBrand)->setChecked(true);
