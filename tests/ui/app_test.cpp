@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "support/eventually.h"
+#include "support/test_window.h"
 #include "ui/app/app_window.h"
 #include "ui/brands/brand_picker.h"
 #include "ui/brands/brand_popup.h"
