@@ -25,6 +25,7 @@ set(_public
   worker/base/error.h
   worker/base/paths.h
   worker/base/plural.h
+  worker/base/thread.h
   worker/planning/probes.h
   worker/planning/safe_name.h
   worker/copying/run.h

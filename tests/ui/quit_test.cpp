@@ -37,6 +37,7 @@
 #include "ui/widgets/themed_text.h"
 #include "ui/widgets/ui_thread.h"
 #include "worker/base/catalog.h"
+#include "worker/base/thread.h"
 #include "worker/copying/run.h"
 #include "worker/planning/probes.h"
 
@@ -179,7 +180,7 @@ class QuitTest : public ::testing::Test {
             holdTasks = false;
             tasks.swap(heldTasks);
         }
-        for (auto& task : tasks) std::thread(std::move(task)).detach();
+        for (auto& task : tasks) ASSERT_TRUE(worker::runDetached(std::move(task)));
     }
 
     TempTree dest;

@@ -7,8 +7,10 @@
 // Thread-safety: startDetached and runningBackgroundTasks may be called from any thread.
 
 #include <atomic>
-#include <thread>
+#include <system_error>
 #include <utility>
+
+#include "worker/base/thread.h"
 
 namespace pixhaul::ui {
 
@@ -36,11 +38,15 @@ class TaskMark {
 // when no thread can be started, as std::thread does.
 template <typename F>
 void startDetached(F f) {
-    std::thread([mark = detail::TaskMark(), f = std::move(f)]() mutable {
-        // Moved out so that what it holds is gone before the mark stops counting.
-        F task = std::move(f);
-        task();
-    }).detach();
+    const bool started =
+        worker::runDetached([mark = detail::TaskMark(), f = std::move(f)]() mutable {
+            // Moved out so that what it holds is gone before the mark stops counting.
+            F task = std::move(f);
+            task();
+        });
+    if (!started)
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
+                                "no thread for a background task");
 }
 
 // How many counted background threads are still running.

@@ -8,11 +8,11 @@
 #include <span>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "worker/base/stall_bound.h"
+#include "worker/base/thread.h"
 #include "worker/copying/kernel_copy.h"
 #include "worker/copying/transfer_tuner.h"
 #include "worker/filespace/file_ends.h"
@@ -265,13 +265,11 @@ class Readers {
     bool startUpTo(std::size_t reads, std::string* why) {
         const std::size_t wanted = std::clamp<std::size_t>(reads, 1, most_);
         for (; started_ < wanted; ++started_) {
-            try {
-                if (positional_)
-                    std::thread([p = p_, from = positional_] { readAtWorker(p, *from); }).detach();
-                else
-                    std::thread([p = p_] { readInOrder(p); }).detach();
-            } catch (const std::system_error& e) {
-                *why = e.what();
+            const bool started =
+                positional_ ? runDetached([p = p_, from = positional_] { readAtWorker(p, *from); })
+                            : runDetached([p = p_] { readInOrder(p); });
+            if (!started) {
+                *why = std::make_error_code(std::errc::resource_unavailable_try_again).message();
                 break;
             }
         }

@@ -16,6 +16,7 @@
 #include "worker/base/paths.h"
 #include "worker/base/process_time.h"
 #include "worker/base/stall_bound.h"
+#include "worker/base/thread.h"
 #include "worker/base/thread_priority.h"
 #include "worker/copying/chunk_pump.h"
 #include "worker/copying/copy_file.h"
@@ -122,8 +123,8 @@ class CopyPhase {
             static_cast<int>(std::thread::hardware_concurrency())}};  // the run's thread only
     const Clock::time_point began_ = Clock::now();
     const std::chrono::nanoseconds processorAtStart_ = processorTimeUsed();
-    std::map<int, std::thread> copiers_;  // the run's thread only
-    int nextCopier_ = 0;                  // the run's thread only
+    std::map<int, Thread> copiers_;  // the run's thread only
+    int nextCopier_ = 0;             // the run's thread only
 
     std::mutex mu_;
     std::condition_variable changed_;
@@ -166,16 +167,16 @@ bool CopyPhase::startCopier() {
         std::lock_guard lock(mu_);
         ++running_;
     }
-    try {
-        copiers_.emplace(id, std::thread([this, id] {
-                             if (options_.giveWay) giveWayToForeground();
-                             copyFiles(id);
-                         }));
-    } catch (const std::system_error&) {
+    Thread copier;
+    if (!copier.start([this, id] {
+            if (options_.giveWay) giveWayToForeground();
+            copyFiles(id);
+        })) {
         std::lock_guard lock(mu_);
         --running_;
         return false;
     }
+    copiers_.emplace(id, std::move(copier));
     return true;
 }
 

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -95,9 +94,7 @@ Error BoundedListing::callAlive(
     const std::function<void(const std::function<void()>& alive)>& read) {
     if (!lane_) {
         auto lane = std::make_shared<Lane>();
-        try {
-            thread_ = std::thread([lane] { lane->serve(); });
-        } catch (const std::system_error&) {
+        if (!thread_.start([lane] { lane->serve(); })) {
             // No thread to spare: read here, unbounded, rather than not at all.
             read([] {});
             return {};

@@ -15,10 +15,10 @@
 #include <memory>
 #include <stop_token>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "worker/base/error.h"
+#include "worker/base/thread.h"
 #include "worker/filespace/folder_reader.h"
 #include "worker/filespace/mount_rule.h"
 #include "worker/planning/listing.h"
@@ -64,7 +64,7 @@ class BoundedListing {
     const NoteFn note_;
     const std::shared_ptr<Reader> reader_;
     std::shared_ptr<Lane> lane_;  // none until the first read, and after one is given up
-    std::thread thread_;
+    Thread thread_;
 };
 
 }  // namespace pixhaul::worker
