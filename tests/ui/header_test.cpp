@@ -107,12 +107,14 @@ TEST_F(HeaderTest, PillAndRefreshSitAtTheEdgesOverAHairline) {
         EXPECT_NEAR(pill.right() + 1, words.right() + 1 + 12, 1);
     };
     // A new status text's size climbs through the nested layouts one posted event at a
-    // time, and the check's end may have changed the text just before: wait for the pill
-    // to have taken the words' width before measuring the rest.
+    // time, and the check's end may have changed the text just before: wait for the words
+    // to have their text's width and the pill to have taken it before measuring the rest.
     const auto pillFitsWords = [&] {
+        const themedText* words = a->header.statusText;
         const int pillEnd = rectIn(a->header.statusTip, header).right();
-        const int wordsEnd = rectIn(a->header.statusText, header).right();
-        return std::abs(pillEnd - (wordsEnd + 12)) <= 1;
+        const int wordsEnd = rectIn(words, header).right();
+        return words->width() >= words->sizeHint().width() &&
+               std::abs(pillEnd - (wordsEnd + 12)) <= 1;
     };
     ASSERT_TRUE(eventually(pillFitsWords));
     check();
