@@ -51,8 +51,8 @@ class TestWindow {
 ui::Services servicesWith(ui::probe probes);
 
 // How long a test waits for a check of the window to end: longer than the 30 s one probe
-// of servicesWith may take, so that a probe held up by a loaded machine (a busy Wine can
-// start a probe's thread seconds late) makes the check late, never the test wrong.
+// of servicesWith may take, so that a check held up by a loaded machine ends late, or as
+// not responding, before the test gives up on it.
 inline constexpr std::chrono::seconds kCheckEnds{45};
 
 // A filespace that is not mounted at `root` and has no folders; each mount probe is counted

@@ -162,8 +162,8 @@ QStringList itemsOf(const QComboBox& select) {
 
 // ---- bounded ----
 
-// The time-out of calls that answer at once: long enough for a loaded machine (a busy Wine
-// has started a call's thread more than 5 s late); only a failing test waits it out.
+// The time-out of calls that answer at once: far past what a loaded machine needs to start
+// a call's thread; only a failing test waits it out.
 constexpr auto kAnswers = 30s;
 
 TEST(Bounded, GivesTheAnswerInTimeAndTheDefaultWhenLate) {
