@@ -6,8 +6,6 @@
 #include <mutex>
 #include <optional>
 #include <span>
-#include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -262,16 +260,13 @@ class Readers {
     }
 
     // Threads for `reads` reads at once; false when not even one runs.
-    bool startUpTo(std::size_t reads, std::string* why) {
+    bool startUpTo(std::size_t reads) {
         const std::size_t wanted = std::clamp<std::size_t>(reads, 1, most_);
         for (; started_ < wanted; ++started_) {
             const bool started =
                 positional_ ? runDetached([p = p_, from = positional_] { readAtWorker(p, *from); })
                             : runDetached([p = p_] { readInOrder(p); });
-            if (!started) {
-                *why = std::make_error_code(std::errc::resource_unavailable_try_again).message();
-                break;
-            }
+            if (!started) break;
         }
         return started_ > 0;
     }
@@ -319,9 +314,8 @@ Error streamChunks(const std::stop_token& cancel, ByteWriter& writer,
     ReadsAhead readsAhead(settings.readsAhead);
     auto p = std::make_shared<Pipeline>(std::move(reader), settings, readsAhead.now());
     Readers readers(p, size, settings.chunkBytes);
-    std::string why;
-    if (!readers.startUpTo(readsAhead.now(), &why))
-        return Error::message("could not start reading the file: " + why);
+    if (!readers.startUpTo(readsAhead.now()))
+        return Error::message("could not start reading the file: no thread could be started");
 
     Error result;
     std::int64_t done = 0;
@@ -358,7 +352,7 @@ Error streamChunks(const std::stop_token& cancel, ByteWriter& writer,
             done += n;
             if (readsAhead.written(done)) {
                 p->setReadsAhead(readsAhead.now());
-                readers.startUpTo(readsAhead.now(), &why);  // fewer threads only read less
+                readers.startUpTo(readsAhead.now());  // fewer threads only read less
             }
         }
         if (chunk.eof) {
