@@ -2,8 +2,10 @@
 
 #include <QMainWindow>
 #include <QTest>
+#include <ctime>
 #include <utility>
 
+#include "worker/base/catalog.h"
 #include "worker/planning/probes.h"
 
 namespace pixhaul::testing {
@@ -16,7 +18,7 @@ TestWindow::TestWindow(ui::Services services, const std::function<void(ui::app&)
 }
 
 TestWindow::TestWindow(ChecksOff) : win(new QMainWindow) {
-    ui::NewAppResult built = ui::newApp(win);
+    ui::NewAppResult built = ui::newApp(win, testServices());
     root = built.root;
     win->setCentralWidget(root);
     a = std::move(built.a);
@@ -34,8 +36,26 @@ QWidget* TestWindow::part(const char* name) const {
     return root->findChild<QWidget*>(QString::fromLatin1(name));
 }
 
-ui::Services servicesWith(ui::probe probes) {
+std::chrono::system_clock::time_point testToday() {
+    std::tm noon{};
+    noon.tm_year = 2026 - 1900;
+    noon.tm_mon = 5;
+    noon.tm_mday = 15;
+    noon.tm_hour = 12;
+    noon.tm_isdst = -1;
+    return std::chrono::system_clock::from_time_t(std::mktime(&noon));
+}
+
+std::vector<std::string> testYears() { return worker::Years(testToday()); }
+
+ui::Services testServices() {
     ui::Services services = ui::realServices();
+    services.now = [] { return testToday(); };
+    return services;
+}
+
+ui::Services servicesWith(ui::probe probes) {
+    ui::Services services = testServices();
     services.probe = std::move(probes);
     // Probes that answer must never be taken for late on a loaded machine (under Wine they
     // were, at the program's 3 s); tests of late probes set their own time-out.

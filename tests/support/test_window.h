@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ui/app/app.h"
 
@@ -46,8 +47,15 @@ class TestWindow {
     std::shared_ptr<ui::app> a;
 };
 
-// The program's services with `probes` in place of the engine's, and a check time-out of
-// 30 s.
+// The day the window's tests live on, whatever the system clock says: noon of 15 June 2026
+// (local time), so the form offers 2026 and 2027 and chooses 2026 first.
+std::chrono::system_clock::time_point testToday();
+// The year folders the form offers on testToday(), as the engine names them.
+std::vector<std::string> testYears();
+
+// The program's services living on testToday().
+ui::Services testServices();
+// Those services with `probes` in place of the engine's, and a check time-out of 30 s.
 ui::Services servicesWith(ui::probe probes);
 
 // How long a test waits for a check of the window to end: longer than the 30 s one probe

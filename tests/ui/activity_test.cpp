@@ -26,7 +26,7 @@ namespace {
 class ActivityPanelTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        Services services = realServices();
+        Services services = testing::testServices();
         services.probe.detect = [] { return mount{false, ""}; };
         window = std::make_unique<testing::TestWindow>(std::move(services));
         window->show();

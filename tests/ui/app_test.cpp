@@ -98,6 +98,10 @@ TEST_F(AppTest, RecordHoldsTheWindowAndItsDefaults) {
     EXPECT_TRUE(a->services.probe.detect && a->services.probe.brandAvail &&
                 a->services.probe.typeAvail);
     EXPECT_TRUE(a->services.spawn);
+    // The system clock: with faketime it is the faked one, so compare with it, not a date.
+    ASSERT_TRUE(a->services.now);
+    EXPECT_LE(std::chrono::abs(a->services.now() - std::chrono::system_clock::now()),
+              std::chrono::minutes(1));
     EXPECT_EQ(a->services.destBase, worker::DefaultDestBase().path);
     EXPECT_TRUE(a->check.cache().cache.empty() && a->check.cache().inflight.empty());
     EXPECT_FALSE(a->run.running() || a->close.quitting() || a->close.closed());
@@ -106,7 +110,7 @@ TEST_F(AppTest, RecordHoldsTheWindowAndItsDefaults) {
 
 TEST_F(AppTest, NewAppBuildsThePageWithChecksStillOff) {
     QMainWindow win;
-    const NewAppResult built = newApp(&win);
+    const NewAppResult built = newApp(&win, testing::testServices());
     ASSERT_NE(built.a, nullptr);
     EXPECT_FALSE(built.a->check.checksOn());  // nothing may probe while the form fills itself
     { EXPECT_EQ(built.a->check.driveState(), driveChecking); }

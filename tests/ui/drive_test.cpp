@@ -205,7 +205,7 @@ TEST(Bounded, GivesTheAnswerInTimeAndTheDefaultWhenLate) {
 class ScanTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        year = worker::Years(std::chrono::system_clock::now()).front();
+        year = testing::testYears().front();
         fake->root = tree.path();
         addBrand(tree, year, "tavor_studio", true);
         addBrand(tree, year, "verenne_eterna", false);
@@ -357,7 +357,7 @@ TEST_F(AwaitTest, WaitersOfOneYearShareOneScan) {
 class DriveTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        const std::vector<std::string> years = worker::Years(std::chrono::system_clock::now());
+        const std::vector<std::string> years = testing::testYears();
         ASSERT_GE(years.size(), 2u);
         y1 = years[0];
         y2 = years[1];

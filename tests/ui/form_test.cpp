@@ -9,7 +9,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDate>
 #include <QFontMetricsF>
 #include <QLayout>
 #include <QLineEdit>
@@ -23,6 +22,7 @@
 #include <QWindow>
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <memory>
@@ -93,7 +93,7 @@ class FormTest : public ::testing::Test {
 };
 
 TEST_F(FormTest, DefaultsAreChosenAndTheRestIsEmpty) {
-    const QString thisYear = QString::number(QDate::currentDate().year());
+    const QString thisYear = QString::number(worker::LocalYear(testing::testToday()));
     const int at = a->form.year->findText(thisYear);
     EXPECT_EQ(a->form.year->currentIndex(), at >= 0 ? at : a->form.year->count() - 1);
     EXPECT_EQ(a->form.product->currentText(), "Luminaires");
@@ -125,12 +125,46 @@ TEST_F(FormTest, OptionsFollowTheTablesInOrder) {
     for (QCheckBox* box : a->form.categories) categories << box->text();
     EXPECT_EQ(categories, QStringList({"App shot", "Renders", "Light expression", "Photography",
                                        "PPID images"}));
-    QStringList years;
-    for (int i = 0; i < a->form.year->count(); ++i) years << a->form.year->itemText(i);
-    QStringList expected;
-    for (const std::string& y : worker::Years(std::chrono::system_clock::now()))
-        expected << QString::fromStdString(y);
-    EXPECT_EQ(years, expected);
+}
+
+// The form takes today from its services, never from the system clock: the years it offers
+// and the one it chooses first follow the day the window is given.
+TEST(FormYears, FollowTheDayTheServicesGive) {
+    installAppTheme(*qApp);
+    const auto noonOf = [](int year, int month) {
+        std::tm noon{};
+        noon.tm_year = year - 1900;
+        noon.tm_mon = month - 1;
+        noon.tm_mday = 1;
+        noon.tm_hour = 12;
+        noon.tm_isdst = -1;
+        return std::chrono::system_clock::from_time_t(std::mktime(&noon));
+    };
+    struct Case {
+        int year, month;
+        QStringList offered;
+        QString chosen;
+    };
+    const Case cases[] = {
+        {2026, 1, {"2026", "2027"}, "2026"},
+        {2027, 12, {"2026", "2027"}, "2027"},
+        {2031, 6, {"2026", "2027", "2028", "2029", "2030", "2031"}, "2031"},
+        // Before the first year folder (a clock set wrong): the last year offered.
+        {2019, 6, {"2026", "2027"}, "2027"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.year);
+        const testing::TempTree tree;
+        Services services = testing::servicesWith(testing::unmountedProbes(tree.path()));
+        services.now = [day = noonOf(c.year, c.month)] { return day; };
+        testing::TestWindow window(std::move(services));
+        QStringList offered;
+        for (int i = 0; i < window.a->form.year->count(); ++i)
+            offered << window.a->form.year->itemText(i);
+        EXPECT_EQ(offered, c.offered);
+        EXPECT_EQ(window.a->form.year->currentText(), c.chosen);
+        EXPECT_TRUE(eventually([&] { return !window.a->check.checking(); }, testing::kCheckEnds));
+    }
 }
 
 // A year list without the current year: the last year is chosen, through the normal

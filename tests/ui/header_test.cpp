@@ -70,7 +70,7 @@ class HeaderTest : public ::testing::Test {
 // Before any check starts (and before the window is shown) the pill already says checking.
 TEST_F(HeaderTest, ShowsCheckingStateBeforeTheFirstCheck) {
     win = new QMainWindow;  // newApp alone: no check is ever started
-    const NewAppResult built = newApp(win);
+    const NewAppResult built = newApp(win, testing::testServices());
     a = built.a;
     win->setCentralWidget(built.root);
     const DriveLook checking = lookOf(driveChecking);

@@ -101,7 +101,7 @@ class QuitTest : public ::testing::Test {
 
     // Small files in the SKU folder for every year the form offers.
     void writeTree(const TempTree& tree, std::initializer_list<std::pair<const char*, int>> files) {
-        for (const std::string& year : worker::Years(std::chrono::system_clock::now()))
+        for (const std::string& year : testing::testYears())
             for (const auto& [name, size] : files) tree.file(skuFolder(year) + name, size);
     }
 
@@ -519,7 +519,7 @@ TEST_F(StalledQuitTest, StopAndQuitClosesWithinFiveSecondsWhileAFileHangsOpening
     std::vector<std::string> slow(std::begin(fixture), std::end(fixture));
     for (int i = static_cast<int>(slow.size()); i < before; ++i) {
         slow.push_back("e_more" + std::to_string(i) + ".png");
-        for (const std::string& year : worker::Years(std::chrono::system_clock::now()))
+        for (const std::string& year : testing::testYears())
             tree.file(skuFolder(year) + slow.back(), 1000);
     }
     slow.resize(static_cast<std::size_t>(before));

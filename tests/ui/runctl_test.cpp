@@ -228,7 +228,7 @@ constexpr const char* kBrand = "tavor_studio";
 class RunWindow : public ::testing::Test {
   protected:
     void SetUp() override {
-        year = worker::Years(std::chrono::system_clock::now()).front();
+        year = testing::testYears().front();
         vault = tree.path("vault");
         dest = tree.path("home/Desktop/pix-hauled");
         tree.dir("home/Desktop");

@@ -47,7 +47,7 @@ TEST(StrayFiles, StartVariantSwitchCheckAndCopyWriteOnlyUnderTheDestination) {
     TempTree work;
     const fs::path watched = work.dir("tmp");
     const fs::path dest = work.root() / "Desktop" / "pix-hauled";
-    for (const std::string& year : worker::Years(std::chrono::system_clock::now())) {
+    for (const std::string& year : testing::testYears()) {
         work.file("space/" + year + "/products/tavor_studio/luminaires/TQ318/app_shot/a_one.png",
                   64);
         work.file("space/" + year + "/products/tavor_studio/luminaires/TQ318/app_shot/b_one.png",

@@ -73,7 +73,7 @@ class RealCopy : public ::testing::Test {
         dest = fs::path(desktop) / "pix-hauled";
         if (fs::exists(kMountPoint)) GTEST_SKIP() << kMountPoint << " exists: a real filespace";
         if (fs::exists(dest)) GTEST_SKIP() << dest.string() << " exists: a user's copies";
-        year = worker::Years(std::chrono::system_clock::now()).front();
+        year = testing::testYears().front();
         const fs::path images = fs::path(kMountPoint) / year / "products" / kBrand / "luminaires" /
                                 "TQ318" / "product_images" / "images" / "renders";
         const std::map<std::string, std::size_t> files = {
@@ -100,9 +100,9 @@ class RealCopy : public ::testing::Test {
 };
 
 TEST_F(RealCopy, OneRunThroughTheWindowLandsByteForByteOnTheDesktop) {
-    // Nothing injected but the year: the engine's probes look at the real mount point and
-    // the destination is the one the program finds, on the Desktop known folder.
-    Services services = realServices();
+    // Nothing injected but the day and the year: the engine's probes look at the real mount point
+    // and the destination is the one the program finds, on the Desktop known folder.
+    Services services = testing::testServices();
     services.openFolder = [this](const std::string& p) { opened.push_back(p); };
     window = std::make_unique<testing::TestWindow>(std::move(services), [&](app& r) {
         r.form.year->setCurrentIndex(r.form.year->findText(QString::fromStdString(year)));

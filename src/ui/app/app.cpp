@@ -74,6 +74,7 @@ Services realServices() {
         .taskbar = [](QWidget* window) { return newTaskbarProgress(window); },
         .openFolder = &openInFileBrowser,
         .destBase = worker::DefaultDestBase().path,
+        .now = [] { return std::chrono::system_clock::now(); },
     };
 }
 
@@ -128,7 +129,8 @@ Bands buildBands(const std::shared_ptr<app>& a) {
                               .yearChanged = [record] { record->check.yearChanged(); },
                               .brandsChanged = [record] { record->check.refreshProductTypes(); },
                               .choiceChanged = [record] { record->check.updateSummary(); },
-                          });
+                          },
+                          a->services.now());
     bands.header = a->header.buildHeader(a->hover, [record] { record->check.refresh(); });
     return bands;
 }

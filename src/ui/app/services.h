@@ -34,10 +34,13 @@ struct Services {
     FolderOpener openFolder;
     // Where copies land ("<Desktop>/pix-hauled"); empty when the home folder is unknown.
     std::string destBase;
+    // Today, for the years the form offers and the one it chooses first; a test sets the day.
+    std::function<std::chrono::system_clock::time_point()> now;
 };
 
 // The program's own: the engine's probes at the mount point, a 3-second time-out, counted
-// detached threads, this platform's taskbar, the system's file browser and the Desktop.
+// detached threads, this platform's taskbar, the system's file browser, the Desktop and the
+// system clock.
 Services realServices();
 
 }  // namespace pixhaul::ui

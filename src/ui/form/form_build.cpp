@@ -75,10 +75,9 @@ QCheckBox* newCheck(const QString& text, const QString& rowLabel) {
     return check;
 }
 
-QStringList yearTexts() {
+QStringList yearTexts(std::chrono::system_clock::time_point today) {
     QStringList years;
-    for (const std::string& y : worker::Years(std::chrono::system_clock::now()))
-        years << QString::fromStdString(y);
+    for (const std::string& y : worker::Years(today)) years << QString::fromStdString(y);
     return years;
 }
 
@@ -105,7 +104,7 @@ hoverTip* FormView::info(const QString& title, const QString& text, const QStrin
 }
 
 void FormView::createWidgets(QWidget* window) {
-    year = newSelect(QStringLiteral("Year"), yearTexts());
+    year = newSelect(QStringLiteral("Year"), yearTexts(today_));
     brands = newBrandPicker(window, hooks_.brandsChanged);
     product = newSelect(QStringLiteral("Product type"),
                         {QString::fromStdString(worker::ProductTypeLabel(worker::kLuminaires))});
@@ -185,8 +184,10 @@ QWidget* FormView::options(QWidget* versionsGroup) {
         });
 }
 
-QWidget* FormView::buildForm(QWidget* window, hoverLayer* hover, FormHooks hooks) {
+QWidget* FormView::buildForm(QWidget* window, hoverLayer* hover, FormHooks hooks,
+                             std::chrono::system_clock::time_point today) {
     hover_ = hover;
+    today_ = today;
     hooks_ = std::move(hooks);
     createWidgets(window);
     QComboBox* select = format;

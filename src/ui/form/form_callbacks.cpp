@@ -4,7 +4,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDate>
 #include <QLayout>
 #include <QLineEdit>
 #include <QStringList>
@@ -60,7 +59,7 @@ void FormView::formatChanged() {
 
 void FormView::selectDefaults() {
     const QStringList years = itemsOf(*year);
-    const int thisYear = indexOf(years, QString::number(QDate::currentDate().year()));
+    const int thisYear = indexOf(years, QString::number(worker::LocalYear(today_)));
     if (thisYear >= 0) {
         year->setCurrentIndex(thisYear);
     } else if (!years.isEmpty()) {

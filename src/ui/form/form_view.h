@@ -14,6 +14,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -51,8 +52,10 @@ inline const QString kPublishedOnly = QStringLiteral("Published only");
 
 struct FormView {
     // Builds the widgets, the two sections and the default choices (which run the hooks);
-    // the brand picker's pop-up belongs to `window`, the info icons to `hover`.
-    QWidget* buildForm(QWidget* window, hoverLayer* hover, FormHooks hooks);
+    // the brand picker's pop-up belongs to `window`, the info icons to `hover`. `today` gives
+    // the years offered and the one chosen first.
+    QWidget* buildForm(QWidget* window, hoverLayer* hover, FormHooks hooks,
+                       std::chrono::system_clock::time_point today);
 
     // A row label: added to formLabels and followed by `tip` when given.
     QWidget* labelCell(const QString& label, QWidget* tip = nullptr);
@@ -80,8 +83,8 @@ struct FormView {
     // Offers these product types, keeping the choice when it is still offered; otherwise
     // the first is chosen the normal way, so the select's change handler runs.
     void offerProductTypes(const QStringList& labels);
-    // Chooses the default year, product type, file type and version the normal way, so that
-    // each change callback runs.
+    // Chooses the default year (today's, else the last offered), product type, file type and
+    // version the normal way, so that each change callback runs.
     void selectDefaults();
 
     QList<themedText*> formLabels;
@@ -113,6 +116,7 @@ struct FormView {
     void orderFocus();
 
     hoverLayer* hover_ = nullptr;
+    std::chrono::system_clock::time_point today_;
     QMap<QString, hoverTip*> infoByRow_;
     FormHooks hooks_;
 };

@@ -66,7 +66,15 @@ namespace {
 constexpr int kFirstYear = 2026;
 constexpr int kLastYearAtLeast = 2027;
 
-int localYear(std::chrono::system_clock::time_point now) {
+bool blank(const std::string& s) { return trimSpace(s).empty(); }
+
+bool knownCategory(const std::string& key) {
+    return key == kPpidCategory || categoryDirs.count(key) > 0;
+}
+
+}  // namespace
+
+int LocalYear(std::chrono::system_clock::time_point now) {
     const std::time_t t = std::chrono::system_clock::to_time_t(now);
     std::tm local{};
 #ifdef _WIN32
@@ -77,16 +85,8 @@ int localYear(std::chrono::system_clock::time_point now) {
     return local.tm_year + 1900;
 }
 
-bool blank(const std::string& s) { return trimSpace(s).empty(); }
-
-bool knownCategory(const std::string& key) {
-    return key == kPpidCategory || categoryDirs.count(key) > 0;
-}
-
-}  // namespace
-
 std::vector<std::string> Years(std::chrono::system_clock::time_point now) {
-    const int last = std::max(kLastYearAtLeast, localYear(now));
+    const int last = std::max(kLastYearAtLeast, LocalYear(now));
     std::vector<std::string> years;
     for (int y = kFirstYear; y <= last; ++y) years.push_back(std::to_string(y));
     return years;

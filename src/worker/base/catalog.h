@@ -80,6 +80,8 @@ struct Progress {
     std::int64_t TotalBytes = 0;
 };
 
+// The calendar year of `now` in the local time zone (0 where the system cannot tell).
+int LocalYear(std::chrono::system_clock::time_point now);
 // Year folder names from 2026 to max(2027, year of now), ascending.
 std::vector<std::string> Years(std::chrono::system_clock::time_point now);
 std::string ProductTypeLabel(const std::string& key);
