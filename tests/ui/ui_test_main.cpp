@@ -10,6 +10,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
+
+#include "ui/widgets/background_tasks.h"
 
 namespace {
 
@@ -63,5 +67,12 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    // As the program does: a check or run a test let go of may still be on its thread, and
+    // must not see the statics (the catalogue, Qt) torn down under it.
+    if (pixhaul::ui::runningBackgroundTasks() > 0) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }

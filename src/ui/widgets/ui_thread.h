@@ -10,16 +10,17 @@
 // monitor, the quit wait) touches no widget: it reaches the screen only by posting a closure
 // through the screen's UiContext. The closure runs on the UI thread behind every closure
 // posted before it, so a group of changes arrives as one unit and in order; the context
-// object is a child of the screen's root widget, so once the screen is gone Qt drops what is
-// still queued for it (destroying, not running, each closure), and no closure checks by hand
-// whether the screen is still there. Widget setters assert the UI thread in debug builds.
+// object is a child of the screen's root widget, so once the screen is gone what is still
+// queued for it is dropped (destroyed, not run), and no closure checks by hand whether the
+// screen is still there. Widget setters assert the UI thread in debug builds.
 //
 // Thread-safety: onUiThread and UiContext::post from any thread; UiContext's constructor
 // and object() on the UI thread.
 
 #include <QCoreApplication>
-#include <QMetaObject>
 #include <QThread>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -38,6 +39,13 @@ inline void assertUiThread() { Q_ASSERT_X(onUiThread(), "ui", "widgets change on
 
 // The screen's end of the seam: a context object owned by `owner` (the screen's root
 // widget) that background tasks post their closures to. Copies share the one context.
+//
+// The closures wait in a queue of the context's own, under a standard mutex, rather than in
+// Qt's event queue: the hand-over from the posting thread to the UI thread is then ordered
+// by a lock that ThreadSanitizer sees. Each post also posts one wake-up event to the context
+// object, and each wake-up runs the oldest closure alone, so the closures keep their order
+// among themselves and among Qt's other events, and a nested event loop inside one closure
+// runs the rest in order too.
 class UiContext {
   public:
     // Posts nowhere: every closure is dropped.
@@ -49,10 +57,7 @@ class UiContext {
     // dropped once the owner is gone. Any thread.
     template <typename F>
     void post(F&& change) const {
-        std::lock_guard lock(target_->mu);
-        if (target_->object != nullptr)
-            QMetaObject::invokeMethod(target_->object, std::forward<F>(change),
-                                      Qt::QueuedConnection);
+        enqueue(std::function<void()>(std::forward<F>(change)));
     }
 
     // The context object itself, for timers and connections that must end with the screen;
@@ -61,12 +66,15 @@ class UiContext {
 
   private:
     class Object;
-    // Shared with the context object, which clears `object` as it is destroyed, before Qt
-    // drops the closures still queued for it: no post can reach a freed object.
+    // Shared with the context object, which clears `object` and empties the queue as it is
+    // destroyed: no post can reach a freed object, and no closure runs after the screen.
     struct Target {
         std::mutex mu;
-        QObject* object = nullptr;  // guarded by mu
+        QObject* object = nullptr;                // guarded by mu
+        std::deque<std::function<void()>> queue;  // guarded by mu
     };
+    void enqueue(std::function<void()> change) const;
+
     std::shared_ptr<Target> target_;
 };
 
