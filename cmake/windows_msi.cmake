@@ -1,0 +1,35 @@
+# The Windows installer, pix-haul-<version>-windows-x64.msi beside the zip, made by wixl
+# (msitools) from packaging/pix-haul.wxs.in with the zip's signed program and notices, and
+# signed itself when the build is given a certificate. Built by the target
+# pixhaul_windows_msi (scripts/package and scripts/test build it). Cross builds with the
+# window only, after cmake/windows_zip.cmake.
+if(NOT TARGET pixhaul_windows_zip)
+  return()
+endif()
+
+find_program(PIXHAUL_WIXL wixl)
+if(NOT PIXHAUL_WIXL)
+  message(STATUS "Windows installer: not built (no wixl; scripts/setup --test installs it)")
+  return()
+endif()
+
+set(_msi ${PROJECT_BINARY_DIR}/pix-haul-${PROJECT_VERSION}-windows-x64.msi)
+set(_wxs_dir ${PROJECT_BINARY_DIR}/msi)
+# wixl takes only paths relative to the source file's folder.
+file(RELATIVE_PATH _stage ${_wxs_dir} ${PIXHAUL_WINDOWS_STAGE})
+file(RELATIVE_PATH _icon ${_wxs_dir} ${PIXHAUL_WINDOWS_ICON})
+set(_wxs ${_wxs_dir}/pix-haul.wxs)
+set(_saved_icon ${PIXHAUL_WINDOWS_ICON})
+set(PIXHAUL_WINDOWS_ICON ${_icon})
+configure_file(${PROJECT_SOURCE_DIR}/packaging/pix-haul.wxs.in ${_wxs} @ONLY)
+set(PIXHAUL_WINDOWS_ICON ${_saved_icon})
+
+add_custom_target(pixhaul_windows_msi
+  COMMAND ${CMAKE_COMMAND} -E rm -f ${_msi}
+  COMMAND ${PIXHAUL_WIXL} --arch x64 --output ${_msi} ${_wxs}
+  COMMAND ${CMAKE_COMMAND} -DFILE=${_msi} ${PIXHAUL_SIGN_ARGS}
+  DEPENDS ${_wxs} ${PIXHAUL_WINDOWS_ICON}
+  COMMENT "Making the installer pix-haul-${PROJECT_VERSION}-windows-x64.msi"
+  VERBATIM)
+add_dependencies(pixhaul_windows_msi pixhaul_windows_zip pixhaul_windows_icon)
+message(STATUS "Windows installer: ${_msi} (target pixhaul_windows_msi)")
