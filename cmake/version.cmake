@@ -7,6 +7,9 @@ set(PIXHAUL_BUILD_NUMBER 1)
 set(PIXHAUL_PUBLISHER "Artvault" CACHE STRING
   "Who publishes pix-haul: the company and copyright of the Windows version record and installer")
 set(PIXHAUL_COPYRIGHT "Copyright © ${PIXHAUL_PUBLISHER}")
+# The resource script's strings double a quotation mark.
+string(REPLACE "\"" "\"\"" PIXHAUL_PUBLISHER_RC "${PIXHAUL_PUBLISHER}")
+string(REPLACE "\"" "\"\"" PIXHAUL_COPYRIGHT_RC "${PIXHAUL_COPYRIGHT}")
 set(PIXHAUL_FILE_VERSION "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.${PIXHAUL_BUILD_NUMBER}")
 set(PIXHAUL_APP_SOURCE_DIR "${PROJECT_SOURCE_DIR}/src/app")
 set(PIXHAUL_GENERATED_DIR "${PROJECT_BINARY_DIR}/generated")

@@ -22,10 +22,16 @@ set(_wxs ${_wxs_dir}/pix-haul.wxs)
 # The upgrade rule's bound: Windows Installer compares the first three version fields.
 math(EXPR _next_patch "${PROJECT_VERSION_PATCH} + 1")
 set(PIXHAUL_MSI_NEXT_VERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${_next_patch})
-set(_saved_icon ${PIXHAUL_WINDOWS_ICON})
-set(PIXHAUL_WINDOWS_ICON ${_icon})
-configure_file(${PROJECT_SOURCE_DIR}/packaging/pix-haul.wxs.in ${_wxs} @ONLY)
-set(PIXHAUL_WINDOWS_ICON ${_saved_icon})
+# The names as XML text (a publisher may be "Smith & Sons").
+function(_pixhaul_write_wxs)
+  set(PIXHAUL_WINDOWS_ICON ${_icon})
+  string(REPLACE "&" "&amp;" PIXHAUL_PUBLISHER "${PIXHAUL_PUBLISHER}")
+  string(REPLACE "<" "&lt;" PIXHAUL_PUBLISHER "${PIXHAUL_PUBLISHER}")
+  string(REPLACE ">" "&gt;" PIXHAUL_PUBLISHER "${PIXHAUL_PUBLISHER}")
+  string(REPLACE "\"" "&quot;" PIXHAUL_PUBLISHER "${PIXHAUL_PUBLISHER}")
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/pix-haul.wxs.in ${_wxs} @ONLY)
+endfunction()
+_pixhaul_write_wxs()
 
 add_custom_target(pixhaul_windows_msi
   COMMAND ${CMAKE_COMMAND} -E rm -f ${_msi}

@@ -9,7 +9,7 @@
 #                                               Qt; and the order in which they are linked
 # Built by the target pixhaul_windows_zip (scripts/package and scripts/test build it); the
 # installer (cmake/windows_msi.cmake) is made from the same signed program and notices.
-if(NOT TARGET pix-haul)
+if(NOT TARGET pix-haul OR NOT CMAKE_CROSSCOMPILING)
   return()
 endif()
 
