@@ -1,5 +1,5 @@
-# What `cmake --install` puts where. On Linux: the program, its desktop entry and its icon
-# in the hicolor theme sizes. On Windows: the program with its Qt runtime next to it.
+# What `cmake --install` puts where. On Linux: the program, its desktop entry, its icon
+# in the hicolor theme sizes and its notices (share/doc/pix-haul). On Windows: the program with its Qt runtime next to it.
 # Builds without the window install nothing.
 include(GNUInstallDirs)
 
@@ -17,4 +17,7 @@ if(WIN32)
   include(${CMAKE_CURRENT_LIST_DIR}/windows_deploy.cmake)
 elseif(TARGET pix-haul)
   include(${CMAKE_CURRENT_LIST_DIR}/linux_desktop.cmake)
+  include(${CMAKE_CURRENT_LIST_DIR}/notices.cmake)
+  pixhaul_write_notices(debian ${PROJECT_BINARY_DIR}/notices)
+  install(FILES ${PIXHAUL_NOTICE_FILES} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()

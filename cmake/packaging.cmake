@@ -2,7 +2,7 @@
 # dependencies found by dpkg-shlibdeps from the program's shared libraries), a zip of the
 # runnable folder on Windows. `scripts/package` builds the Debian one.
 set(CPACK_PACKAGE_NAME "pix-haul")
-set(CPACK_PACKAGE_VENDOR "Artvault")
+set(CPACK_PACKAGE_VENDOR "${PIXHAUL_PUBLISHER}")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
   "copies product images from the LucidLink filespace to the Desktop")

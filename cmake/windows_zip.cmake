@@ -1,12 +1,15 @@
 # The portable Windows build to hand out (cross builds with the window only):
-#   pix-haul-<version>-windows-x64.zip          the single static pix-haul.exe, stripped,
-#                                               and a short README
+#   pix-haul-<version>-windows-x64.zip          the single static pix-haul.exe, stripped
+#                                               and signed (when the build is given a
+#                                               certificate: cmake/sign_windows_file.cmake),
+#                                               a short README and the third-party notices
 #   pix-haul-<version>-windows-x64-objects.zip  what the LGPL asks for a statically linked
 #                                               Qt: the program's object files and static
 #                                               libraries, so it can be relinked with another
 #                                               Qt; and the order in which they are linked
-# Built by the target pixhaul_windows_zip (scripts/package and scripts/test build it).
-if(NOT TARGET pix-haul)
+# Built by the target pixhaul_windows_zip (scripts/package and scripts/test build it); the
+# installer (cmake/windows_msi.cmake) is made from the same signed program and notices.
+if(NOT TARGET pix-haul OR NOT CMAKE_CROSSCOMPILING)
   return()
 endif()
 
@@ -16,6 +19,8 @@ set(_objects ${PROJECT_BINARY_DIR}/zip/${_name}-objects)
 set(PIXHAUL_QT_VERSION ${Qt6_VERSION})
 configure_file(${PROJECT_SOURCE_DIR}/packaging/windows-README.txt.in ${_stage}/README.txt
   @ONLY NEWLINE_STYLE CRLF)
+include(${CMAKE_CURRENT_LIST_DIR}/notices.cmake)
+pixhaul_write_notices(windows ${_stage})
 file(GENERATE OUTPUT ${_objects}/LINKING.txt CONTENT
 "Relinking pix-haul.exe with another Qt ${Qt6_VERSION} built statically for x86_64-w64-mingw32
 (link order: the program's objects, then the window, then the engine, then Qt):
@@ -37,9 +42,16 @@ foreach(_n RANGE 1 4)
 endforeach()
 
 find_program(PIXHAUL_MINGW_STRIP x86_64-w64-mingw32-strip REQUIRED)
+find_program(PIXHAUL_OSSLSIGNCODE osslsigncode)
+# `cmake -DFILE=<file> ${PIXHAUL_SIGN_ARGS}` signs the file when the build's environment
+# names a certificate.
+set(PIXHAUL_SIGN_ARGS -DOSSLSIGNCODE=${PIXHAUL_OSSLSIGNCODE} -DDESCRIPTION=pix-haul
+  -P ${CMAKE_CURRENT_LIST_DIR}/sign_windows_file.cmake)
+set(PIXHAUL_WINDOWS_STAGE ${_stage})
 add_custom_target(pixhaul_windows_zip
   COMMAND ${CMAKE_COMMAND} -E rm -f ${_stage}/pix-haul.exe
   COMMAND ${PIXHAUL_MINGW_STRIP} -o ${_stage}/pix-haul.exe $<TARGET_FILE:pix-haul>
+  COMMAND ${CMAKE_COMMAND} -DFILE=${_stage}/pix-haul.exe ${PIXHAUL_SIGN_ARGS}
   COMMAND ${CMAKE_COMMAND} -E chdir ${PROJECT_BINARY_DIR}/zip
           ${CMAKE_COMMAND} -E tar cf ${PROJECT_BINARY_DIR}/${_name}.zip --format=zip ${_name}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${_objects}/program ${_objects}/lib

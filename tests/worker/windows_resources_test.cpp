@@ -1,5 +1,6 @@
 // The program's Windows resources, read back from a linked executable the way Explorer
 // and the loader read them: version record, manifest and icon.
+// PIXHAUL_PUBLISHER is the build's publisher setting, as a wide string.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,8 @@
 
 #include <windows.h>
 
+#include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -49,8 +52,12 @@ TEST(WindowsResources, VersionRecordNamesTheProgram) {
     EXPECT_EQ(fixed->dwFileVersionLS, MAKELONG(1, 1));
     EXPECT_EQ(fixed->dwProductVersionMS, MAKELONG(0, 2));
     EXPECT_EQ(fixed->dwProductVersionLS, MAKELONG(1, 1));
-    EXPECT_EQ(versionString(info, L"FileDescription"), L"pix-haul.exe");
-    EXPECT_EQ(versionString(info, L"ProductName"), L"pix-haul.exe");
+    // Task Manager shows the description as the process's name.
+    EXPECT_EQ(versionString(info, L"FileDescription"), L"pix-haul");
+    EXPECT_EQ(versionString(info, L"ProductName"), L"pix-haul");
+    EXPECT_EQ(versionString(info, L"CompanyName"), PIXHAUL_PUBLISHER);
+    EXPECT_EQ(versionString(info, L"LegalCopyright"), L"Copyright \u00a9 " PIXHAUL_PUBLISHER);
+    EXPECT_EQ(versionString(info, L"OriginalFilename"), L"pix-haul.exe");
     EXPECT_EQ(versionString(info, L"FileVersion"), L"2.0.1.1");
     EXPECT_EQ(versionString(info, L"ProductVersion"), L"2.0.1.1");
 }
@@ -66,23 +73,57 @@ TEST(WindowsResources, ManifestDeclaresAssemblyLongPathsAndDpi) {
     }
 }
 
-TEST(WindowsResources, IconIsOne1024PixelPng) {
-    HRSRC group = FindResourceW(nullptr, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(14));
-    ASSERT_NE(group, nullptr);
-    const auto* dir = static_cast<const unsigned char*>(LockResource(LoadResource(nullptr, group)));
-    ASSERT_EQ(dir[4] | dir[5] << 8, 1);  // one image
-    // Entry: width, height, colours, reserved, planes, bit count, size, then its id.
-    const int id = dir[6 + 12] | dir[6 + 13] << 8;
-    HRSRC image = FindResourceW(nullptr, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(3));
-    ASSERT_NE(image, nullptr);
-    const auto* png = static_cast<const unsigned char*>(LockResource(LoadResource(nullptr, image)));
-    ASSERT_GE(SizeofResource(nullptr, image), 24u);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(png) + 1, 3), "PNG");
-    auto be32 = [&](int at) {
-        return png[at] << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3];
-    };
-    EXPECT_EQ(be32(16), 1024);  // IHDR width
-    EXPECT_EQ(be32(20), 1024);  // IHDR height
+const unsigned char* resourceBytes(int id, LPCWSTR type, DWORD& size) {
+    HRSRC res = FindResourceW(nullptr, MAKEINTRESOURCEW(id), type);
+    size = res ? SizeofResource(nullptr, res) : 0;
+    return res ? static_cast<const unsigned char*>(LockResource(LoadResource(nullptr, res)))
+               : nullptr;
+}
+
+std::uint32_t littleEndian32(const unsigned char* at) {
+    return at[0] | at[1] << 8 | at[2] << 16 | std::uint32_t{at[3]} << 24;
+}
+
+std::uint32_t bigEndian32(const unsigned char* at) {
+    return std::uint32_t{at[0]} << 24 | at[1] << 16 | at[2] << 8 | at[3];
+}
+
+// The side of one image of the icon as the image itself gives it: the 256 px one is a PNG,
+// the others 32-bit bitmaps whose height counts the colour and the mask rows.
+int imageSide(int id) {
+    DWORD size = 0;
+    const unsigned char* image = resourceBytes(id, MAKEINTRESOURCEW(3), size);
+    if (!image || size < 40) return -1;
+    if (std::string(reinterpret_cast<const char*>(image) + 1, 3) == "PNG") {
+        return bigEndian32(image + 16) == bigEndian32(image + 20)
+                   ? static_cast<int>(bigEndian32(image + 16))
+                   : -1;
+    }
+    const bool square = littleEndian32(image + 8) == 2 * littleEndian32(image + 4);
+    const bool fullColour = (image[14] | image[15] << 8) == 32;
+    return square && fullColour ? static_cast<int>(littleEndian32(image + 4)) : -1;
+}
+
+TEST(WindowsResources, IconHasAnImageForEverySizeWindowsShows) {
+    DWORD size = 0;
+    const unsigned char* dir = resourceBytes(1, MAKEINTRESOURCEW(14), size);
+    ASSERT_NE(dir, nullptr);
+    const int count = dir[4] | dir[5] << 8;
+    ASSERT_GE(size, 6u + 14u * count);
+    // Entry: width, height, colours, reserved, planes, bit count, size, then its id; a
+    // width of 0 stands for 256.
+    std::map<int, int> sideOfEntry;
+    for (int i = 0; i < count; ++i) {
+        const unsigned char* entry = dir + 6 + 14 * i;
+        const int side = entry[0] == 0 ? 256 : entry[0];
+        EXPECT_EQ(entry[1], entry[0]) << "entry " << i;
+        EXPECT_EQ(imageSide(entry[12] | entry[13] << 8), side) << "entry " << i;
+        sideOfEntry[side] = i;
+    }
+    std::vector<int> sides;
+    for (const auto& [side, entry] : sideOfEntry) sides.push_back(side);
+    EXPECT_EQ(sides, (std::vector<int>{16, 20, 24, 32, 40, 48, 64, 256}));
+    EXPECT_EQ(count, 8);
 }
 
 }  // namespace
