@@ -36,9 +36,9 @@
 #include "ui/activity/run_log.h"
 #include "ui/app/app.h"
 #include "ui/brands/brand_picker.h"
-#include "ui/run/end_status.h"
 #include "ui/run/open_folder.h"
 #include "ui/run/run_control.h"
+#include "ui/run/run_words.h"
 #include "ui/run/taskbar_progress.h"
 #include "ui/widgets/run_status_text.h"
 #include "ui/widgets/themed_text.h"
@@ -59,90 +59,164 @@ using pixhaul::testing::TempTree;
 
 // ---- the pieces ----
 
-TEST(EndStatus, PicksTheFirstRowThatApplies) {
-    const std::string dest = "pix-hauled on your Desktop";
-    const worker::Error other = worker::Error::message("ScanRoot is required");
+// A run's end with its counts: copied, already there, failed and removed of total.
+worker::RunResult ended(worker::RunEnd end, std::int64_t copied, std::int64_t there,
+                        std::int64_t failed, std::int64_t total, std::int64_t removed = 0) {
+    worker::RunResult r;
+    r.end = end;
+    r.copied = copied;
+    r.alreadyThere = there;
+    r.failed = failed;
+    r.total = total;
+    r.removed = removed;
+    return r;
+}
+
+// Every way a run ends, in its own words: files copied, already there and failed are told
+// apart, and a failed file is never counted as copied.
+TEST(EndStatus, EveryOutcomeInItsWords) {
+    using worker::RunEnd;
+    const RunPlace desktop{{"pix-hauled", true}, ""};
+    const RunPlace home{{"pix-hauled", false}, ""};
+    worker::RunResult nothing = ended(RunEnd::NothingToCopy, 0, 0, 0, 0);
+    nothing.skuFolders = 2;
+    worker::RunResult noSku = ended(RunEnd::NothingToCopy, 0, 0, 0, 0);
+    worker::RunResult cannotCreate = ended(RunEnd::DestinationUnusable, 0, 0, 0, 4);
+    cannotCreate.destinationFault = worker::DestinationFault::CannotCreate;
+    cannotCreate.destinationCause = "Permission denied";
+    worker::RunResult readOnly = cannotCreate;
+    readOnly.destinationFault = worker::DestinationFault::CannotWrite;
+    readOnly.destinationCause = "Read-only file system";
+    worker::RunResult fileThere = cannotCreate;
+    fileThere.destinationFault = worker::DestinationFault::FileInItsPlace;
+    worker::RunResult full = ended(RunEnd::NotEnoughRoom, 0, 0, 0, 4);
+    full.bytesToCopy = 18'200'000'000;
+    full.bytesFree = 3'000'000'000;
+    worker::RunResult planning = ended(RunEnd::PlanningFailed, 0, 0, 0, 0);
+    planning.error = worker::Error::message("ScanRoot is required");
     struct statusCase {
         const char* name;
-        std::int64_t copied;
-        worker::Error err;
-        std::int64_t total;
-        bool progress;
+        worker::RunResult result;
+        RunPlace where;
         StatusMessage want;
     };
     const statusCase cases[] = {
-        {"failed files",
-         8,
-         worker::Error::failed({8, 1, 1, 10}),
-         10,
-         true,
+        {"complete",
+         ended(RunEnd::Complete, 7, 0, 0, 7),
+         desktop,
+         {"Copied 7 files to pix-hauled on your Desktop.", "foreground"}},
+        {"complete, one file",
+         ended(RunEnd::Complete, 1, 0, 0, 1),
+         desktop,
+         {"Copied 1 file to pix-hauled on your Desktop.", "foreground"}},
+        {"complete, some there already",
+         ended(RunEnd::Complete, 7, 2, 0, 9),
+         desktop,
+         {"Copied 7 files to pix-hauled on your Desktop; 2 already there.", "foreground"}},
+        {"complete with failures",
+         ended(RunEnd::Complete, 8, 1, 1, 10),
+         desktop,
          {"Copied 8 of 10 files, 1 already there. 1 could not be copied; see the list below.",
           "foreground"}},
-        {"failed, none there",
-         2,
-         worker::Error::failed({2, 0, 1, 3}),
-         3,
-         true,
-         {"Copied 2 of 3 files. 1 could not be copied; see the list below.", "foreground"}},
-        {"not connected, joined with another error",
-         0,
-         worker::Error::join(worker::Error::message("plan"), worker::ErrNotConnected),
-         0,
-         false,
-         {"Failed: LucidLink is not connected. Reconnect, then press Refresh.", "error"}},
-        {"stopped while copying",
-         3,
-         worker::ErrCancelled,
-         10,
-         true,
-         {"Stopped after 3 of 10 files.", "foreground"}},
-        {"stopped while planning",
-         0,
-         worker::ErrCancelled,
-         0,
-         false,
-         {"Stopped before copying started.", "foreground"}},
-        {"filespace stopped answering",
-         4,
-         worker::ErrStoppedResponding,
-         10,
-         true,
-         {"LucidLink stopped responding. 4 files were copied; run again when it is back.",
-          "error"}},
-        {"filespace stopped answering while planning",
-         0,
-         worker::Error::join(worker::Error::message("plan"), worker::ErrStoppedResponding),
-         0,
-         false,
-         {"LucidLink stopped responding. 0 files were copied; run again when it is back.",
-          "error"}},
-        {"other error", 0, other, 0, false, {"Failed: ScanRoot is required", "error"}},
-        {"no progress", 0, {}, 0, false, {"Stopped after 3 of 10 files.", "foreground"}},
-        {"all there",
-         0,
-         {},
-         12,
-         true,
+        {"every file failed",
+         ended(RunEnd::Complete, 0, 0, 3, 3),
+         desktop,
+         {"Copied 0 of 3 files. 3 could not be copied; see the list below.", "error"}},
+        {"nothing new",
+         ended(RunEnd::Complete, 0, 12, 0, 12),
+         desktop,
          {"Nothing new to copy. All 12 files are already in pix-hauled on your Desktop.",
           "foreground"}},
-        {"one copied",
-         1,
-         {},
-         1,
-         true,
-         {"Copied 1 file to pix-hauled on your Desktop.", "foreground"}},
-        {"many copied",
-         7,
-         {},
-         9,
-         true,
-         {"Copied 7 files to pix-hauled on your Desktop.", "foreground"}},
+        {"nothing new, home folder",
+         ended(RunEnd::Complete, 0, 1, 0, 1),
+         home,
+         {"Nothing new to copy. The 1 file is already in pix-hauled in your home folder.",
+          "foreground"}},
+        {"nothing to copy",
+         nothing,
+         desktop,
+         {"Nothing to copy. No files matched in 2 SKU folders.", "foreground"}},
+        {"a SKU family that matches no folder",
+         noSku,
+         {{"pix-hauled", true}, "zz999"},
+         {"No SKU folders start with \"zz999\".", "foreground"}},
+        {"stopped while planning",
+         ended(RunEnd::Stopped, 0, 0, 0, 0),
+         desktop,
+         {"Stopped before copying started.", "foreground"}},
+        {"stopped between files",
+         ended(RunEnd::Stopped, 3, 0, 0, 10),
+         desktop,
+         {"Stopped after 3 of 10 files were copied.", "foreground"}},
+        {"stopped in a file",
+         ended(RunEnd::Stopped, 1, 0, 0, 2, 1),
+         desktop,
+         {"Stopped after 1 of 2 files was copied. The unfinished file was removed.", "foreground"}},
+        {"stopped in the first file",
+         ended(RunEnd::Stopped, 0, 0, 0, 1, 1),
+         desktop,
+         {"Stopped before any file was copied. The unfinished file was removed.", "foreground"}},
+        {"stopped before anything but failures",
+         ended(RunEnd::Stopped, 0, 0, 2, 6),
+         desktop,
+         {"Stopped before any file was copied; 2 failed.", "foreground"}},
+        {"stopped with failures",
+         ended(RunEnd::Stopped, 5, 0, 3, 11, 3),
+         desktop,
+         {"Stopped after 5 of 11 files were copied; 3 failed. The 3 unfinished files were "
+          "removed.",
+          "foreground"}},
+        {"stopped with files there and failed",
+         ended(RunEnd::Stopped, 5, 2, 3, 11),
+         desktop,
+         {"Stopped after 5 of 11 files were copied; 2 already there, 3 failed.", "foreground"}},
+        {"stopped responding while planning",
+         ended(RunEnd::StoppedResponding, 0, 0, 0, 0),
+         desktop,
+         {"LucidLink stopped responding while looking for files. Run again when it is back.",
+          "error"}},
+        {"stopped responding while copying",
+         ended(RunEnd::StoppedResponding, 4, 0, 3, 10, 2),
+         desktop,
+         {"LucidLink stopped responding after 4 of 10 files were copied; 3 failed. The 2 "
+          "unfinished files were removed. Run again when it is back.",
+          "error"}},
+        {"not connected",
+         ended(RunEnd::NotConnected, 0, 0, 0, 0),
+         desktop,
+         {"Failed: LucidLink is not connected. Reconnect, then press Refresh.", "error"}},
+        {"a file in the folder's place",
+         fileThere,
+         desktop,
+         {"Cannot copy into pix-hauled on your Desktop: a file of that name is in its place.",
+          "error"}},
+        {"a folder that cannot be made",
+         cannotCreate,
+         home,
+         {"Cannot copy into pix-hauled in your home folder: it cannot be created (Permission "
+          "denied).",
+          "error"}},
+        {"a read-only folder",
+         readOnly,
+         desktop,
+         {"Cannot copy into pix-hauled on your Desktop: it cannot be written (Read-only file "
+          "system).",
+          "error"}},
+        {"another pix-haul copies there",
+         ended(RunEnd::DestinationBusy, 0, 0, 0, 4),
+         desktop,
+         {"Another pix-haul is copying into pix-hauled. Wait until it has finished, or stop it "
+          "there.",
+          "error"}},
+        {"not enough room",
+         full,
+         desktop,
+         {"Not enough space on the Desktop's drive: 18.2 GB to copy, 3 GB free.", "error"}},
+        {"planning failed", planning, desktop, {"Failed: ScanRoot is required", "error"}},
     };
     for (const statusCase& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(
-            endStatus(c.copied, c.err, c.total, c.progress, "Stopped after 3 of 10 files.", dest),
-            c.want);
+        EXPECT_EQ(endStatus(c.result, c.where), c.want);
     }
 }
 
@@ -205,9 +279,9 @@ TEST(RunControl, AnOldRunsEndLeavesTheNewRunAlone) {
     runControl run;
     int oldCancels = 0, newCancels = 0;
     const std::shared_ptr<RunTicket> oldRun = run.begin([&] { ++oldCancels; });
-    run.setCounts(3, 10);
+    run.setReport({3, 10, 0, 0, 0, 3, 0});
     const std::shared_ptr<RunTicket> newRun = run.begin([&] { ++newCancels; });
-    EXPECT_EQ(run.counts().copied, 0);
+    EXPECT_EQ(run.lastReport().DoneFiles, 0);
     run.end(oldRun);
     EXPECT_TRUE(oldRun->ended());
     EXPECT_FALSE(newRun->ended());
@@ -389,7 +463,7 @@ TEST_F(RunWindow, FirstRunThenTheSameJobAgain) {
     EXPECT_EQ(testing::readAll(destOf("TQ318", "front_v02.tif")),
               testing::readAll(tree.path("vault/" + rel("TQ318", "front_v02.tif"))));
     EXPECT_EQ(opened, std::vector<std::string>{dest}) << "the folder opens once";
-    EXPECT_EQ(a->run.control().counts().copied, 3);
+    EXPECT_EQ(a->run.control().lastReport().Copied, 3);
 
     // The same job again: nothing new, the folder stays shut, the log starts afresh.
     runToEnd();
@@ -552,7 +626,10 @@ TEST_F(RunWindow, StopWhileALargeFileIsBeingCopied) {
     press();                 // "Stop copying"
     fs.allowChunks(big, 1);  // the engine sees the stop at its next chunk
     ASSERT_TRUE(eventually([this] { return !a->run.running() && !a->run.control().active(); }));
-    expectStatus("Stopped after 0 of 1 file. The unfinished file was removed.", "foreground");
+    expectStatus("Stopped before any file was copied. The unfinished file was removed.",
+                 "foreground");
+    EXPECT_EQ(logMessages().back(), a->activity.runStatus->text().toStdString())
+        << "the log ends with the same sentence";
     EXPECT_TRUE(destFiles().empty()) << "no partial file is left";
     EXPECT_TRUE(opened.empty());
     expectIdleButton();

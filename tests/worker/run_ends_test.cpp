@@ -80,10 +80,9 @@ TEST_F(RunEnds, AFileInPixHauledsPlaceEndsTheRunBeforeTheFirstByte) {
     tree.file("home/Desktop/pix-hauled", 3);
     const RunOutput out = run(config);
     EXPECT_TRUE(out.result.error.is(ErrDestinationUnusable));
+    EXPECT_EQ(out.result.end, RunEnd::DestinationUnusable);
+    EXPECT_EQ(out.result.destinationFault, DestinationFault::FileInItsPlace);
     EXPECT_EQ(out.result.copied, 0);
-    ASSERT_FALSE(out.lines.empty());
-    EXPECT_EQ(out.lines.back(),
-              "Cannot copy into pix-hauled on your Desktop: a file of that name is in its place.");
     EXPECT_TRUE(out.reports.empty()) << "no progress: nothing was copied";
     EXPECT_TRUE(fs::is_regular_file(pathOf(config.DestBase))) << "the file is left alone";
     EXPECT_EQ(fs::file_size(pathOf(config.DestBase)), 3u);
@@ -103,12 +102,9 @@ TEST_F(RunEnds, AReadOnlyPixHauledEndsTheRunBeforeTheFirstByte) {
     GTEST_SKIP() << "permission bits do not make a folder read-only on Windows";
 #endif
     EXPECT_TRUE(out.result.error.is(ErrDestinationUnusable));
-    ASSERT_FALSE(out.lines.empty());
-    EXPECT_EQ(out.lines.back().rfind("Cannot copy into pix-hauled on your Desktop: it cannot be "
-                                     "written (",
-                                     0),
-              0u)
-        << out.lines.back();
+    EXPECT_EQ(out.result.end, RunEnd::DestinationUnusable);
+    EXPECT_EQ(out.result.destinationFault, DestinationFault::CannotWrite);
+    EXPECT_FALSE(out.result.destinationCause.empty()) << "the system's words for it";
     EXPECT_TRUE(fs::is_empty(dest)) << "nothing is copied, no check is left behind";
 }
 
@@ -126,8 +122,8 @@ TEST_F(RunEnds, ASkuFamilyThatMatchesNothingSaysSo) {
     config.SkuPrefix = "  zz999 ";
     const RunOutput out = run(config);
     EXPECT_FALSE(out.result.error);
-    ASSERT_FALSE(out.lines.empty());
-    EXPECT_EQ(out.lines.back(), "No SKU folders start with \"zz999\".");
+    EXPECT_EQ(out.result.end, RunEnd::NothingToCopy);
+    EXPECT_EQ(out.result.skuFolders, 0);
     EXPECT_FALSE(fs::exists(pathOf(config.DestBase))) << "nothing to copy: nothing is made";
 }
 
@@ -139,12 +135,6 @@ TEST_F(RunEnds, CountsOfOneAreSingular) {
               (Strings{"Found 1 SKU folder under 2026 \u203a tavor_studio \u203a luminaires",
                        "Renders: 1 file in 1 SKU folder", "Copying 1 file (7 bytes)", "side.png",
                        "Copied 1 of 1 file (0 already there, 0 failed)"}));
-    EXPECT_EQ(stoppedRespondingText(1),
-              "LucidLink stopped responding. 1 file was copied; run "
-              "again when it is back.");
-    EXPECT_EQ(stoppedRespondingText(2),
-              "LucidLink stopped responding. 2 files were copied; run "
-              "again when it is back.");
 }
 
 // A run stopped in its first file leaves no folder of its own making behind, and the

@@ -75,12 +75,16 @@ class RunFlow {
     void tapped();
     // Starts a run from the form; presses the current state does not allow are ignored.
     void start();
+    // "Try failed files again": a run of just the files the last run could not copy, into
+    // the same destination; ignored when there are none or a run may not start.
+    void retryFailed();
+    // The files the last run could not copy (in plan order).
+    const std::vector<worker::PlannedCopy>& lastFailed() const { return lastFailed_; }
     // The running look (form off, Stop button, the stopping warning) or the idle one.
     void setRunning(bool on);
     void setStatus(const std::string& message, const std::string& colorName);
     // From the run's monitor task, any thread: a report and a log line.
-    void showProgress(std::int64_t done, std::int64_t total, std::int64_t failed,
-                      std::int64_t doneBytes, std::int64_t totalBytes);
+    void showProgress(const worker::Progress& report);
     void appendLog(const std::string& text);
     // From the engine's task itself, without waiting: planning's progress, and the plan.
     void showPlanning(std::int64_t planned, std::int64_t found);
@@ -101,7 +105,9 @@ class RunFlow {
     void markRunning(bool on) { running_ = on; }
 
   private:
-    void startMonitor(RunHandle run, worker::Config job);
+    void begin(worker::Config job, std::vector<worker::PlannedCopy> onlyFiles);
+    void startMonitor(RunHandle run, worker::Config job,
+                      std::vector<worker::PlannedCopy> onlyFiles);
     void finish(const RunOutcome& outcome, const RunHandle& run);
     // Asks for one refresh of the panel; requests made while one is queued are covered by it.
     void queuePanelRefresh();
@@ -109,7 +115,9 @@ class RunFlow {
     Parts parts_;
     bool running_ = false;
     runControl control_;
-    PlanIndex planIndex_;  // the current run's files, for the folders of its log lines
+    PlanIndex planIndex_;     // the current run's files, for the folders of its log lines
+    worker::Config lastJob_;  // the job of the last run started
+    std::vector<worker::PlannedCopy> lastFailed_;  // what that run could not copy
 };
 
 }  // namespace pixhaul::ui
