@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -27,6 +28,9 @@
 #include "support/fixture_tree.h"
 #include "support/test_window.h"
 #include "support/wine.h"
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 #ifdef PIXHAUL_HAVE_STALLFS
 #include "support/stallfs.h"
 #endif
@@ -36,10 +40,12 @@
 #include "ui/activity/run_log.h"
 #include "ui/app/app.h"
 #include "ui/brands/brand_picker.h"
+#include "ui/close/close_confirm.h"
 #include "ui/run/open_folder.h"
 #include "ui/run/run_control.h"
 #include "ui/run/run_words.h"
 #include "ui/run/taskbar_progress.h"
+#include "ui/widgets/rich_text.h"
 #include "ui/widgets/run_status_text.h"
 #include "ui/widgets/themed_text.h"
 #include "ui/widgets/thin_bar.h"
@@ -550,6 +556,65 @@ TEST_F(RunWindow, ADestinationThatCannotBeWritten) {
     EXPECT_TRUE(opened.empty());
 }
 
+// A file cannot be written (a folder stands where it would land): after the run "Try
+// failed files again" stands beside the status; with the obstacle gone it copies that file
+// alone, and the button goes.
+TEST_F(RunWindow, TryingFailedFilesAgainCopiesJustThose) {
+    threeFiles();
+    const std::string blocker =
+        "home/Desktop/pix-hauled/" + year + "/tavor_studio/luminaires/TQ318/renders/front_v02.tif";
+    tree.file(blocker + "/keep", 1);
+    open(vault);
+    runToEnd();
+    expectStatus("Copied 2 of 3 files. 1 could not be copied; see the list below.", "foreground");
+    ASSERT_TRUE(a->activity.retryBtn->isVisible());
+    EXPECT_EQ(a->activity.retryBtn->text(), QStringLiteral("Try failed files again"));
+    ASSERT_EQ(a->run.lastFailed().size(), 1u);
+
+    // The copies already made are not touched again: their times tell.
+    const auto backTime = fs::last_write_time(destOf("TQ318", "back.tif"));
+    fs::remove_all(tree.path(blocker));
+    opened.clear();
+    QTest::mouseClick(a->activity.retryBtn, Qt::LeftButton);
+    ASSERT_TRUE(a->run.running()) << "the press must start a run";
+    EXPECT_FALSE(a->activity.retryBtn->isVisible()) << "a new run hides it";
+    ASSERT_TRUE(eventually([this] { return !a->run.running() && !a->run.control().active(); }));
+    expectStatus("Copied 1 file to pix-hauled on your Desktop.", "foreground");
+    EXPECT_EQ(logMessages(), (std::vector<std::string>{
+                                 "Copying 1 file (20 bytes)",
+                                 "front_v02.tif",
+                                 "Copied 1 of 1 file (0 already there, 0 failed)",
+                             }));
+    EXPECT_EQ(testing::readAll(destOf("TQ318", "front_v02.tif")),
+              testing::readAll(tree.path("vault/" + rel("TQ318", "front_v02.tif"))));
+    EXPECT_EQ(fs::last_write_time(destOf("TQ318", "back.tif")), backTime);
+    EXPECT_FALSE(a->activity.retryBtn->isVisible()) << "nothing failed this time";
+    EXPECT_TRUE(a->run.lastFailed().empty());
+    EXPECT_EQ(opened, std::vector<std::string>{dest});
+}
+
+#ifndef _WIN32
+// Every file fails (a pipe stands where the year's folder would be made): pix-hauled exists
+// but holds no copy, so there is no folder worth opening; once a run has copied, there is.
+TEST_F(RunWindow, OpenFolderOnlyWhenTheDestinationHoldsCopies) {
+    threeFiles();
+    tree.dir("home/Desktop/pix-hauled");
+    const std::string pipe = tree.path("home/Desktop/pix-hauled/" + year);
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+    open(vault);
+    runToEnd();
+    expectStatus("Copied 0 of 3 files. 3 could not be copied; see the list below.", "error");
+    EXPECT_FALSE(a->activity.openFolderBtn->isVisible()) << "nothing there to show";
+    EXPECT_TRUE(a->activity.retryBtn->isVisible());
+
+    fs::remove(pipe);
+    QTest::mouseClick(a->activity.retryBtn, Qt::LeftButton);
+    ASSERT_TRUE(eventually([this] { return !a->run.running() && !a->run.control().active(); }));
+    expectStatus("Copied 3 files to pix-hauled on your Desktop.", "foreground");
+    EXPECT_TRUE(a->activity.openFolderBtn->isVisible());
+}
+#endif
+
 TEST_F(RunWindow, ASkuFamilyThatMatchesNothing) {
     threeFiles();
     open(vault);
@@ -634,6 +699,57 @@ TEST_F(RunWindow, StopWhileALargeFileIsBeingCopied) {
     EXPECT_TRUE(opened.empty());
     expectIdleButton();
     fs.unmount();
+}
+
+// Stop while a large file is held and two others have failed: the counts never take a
+// failed file for a copied one, in the close confirmation during the run or in the status
+// and the log's last line after the stop.
+TEST_F(RunWindow, AStopAfterFailuresTellsCopiedAndFailedApart) {
+    std::string why;
+    if (!testing::StallFs::available(&why)) GTEST_SKIP() << "no FUSE here: " << why;
+    render("TQ318", "back.tif", 5);
+    render("TQ318", "front.tif", 10);
+    render("TQ400", "side.tif", 7);
+    render("TQ400", "huge.tif", 8 << 20);
+    // Folders where two of the copies would land make them fail.
+    for (const char* blocked : {"TQ318/renders/front.tif", "TQ400/renders/side.tif"})
+        tree.file(
+            "home/Desktop/pix-hauled/" + year + "/tavor_studio/luminaires/" + blocked + "/keep", 1);
+    testing::StallFs stall(tree.path("vault"));
+    ASSERT_TRUE(stall.mount(&why)) << why;
+    const std::string big = rel("TQ400", "huge.tif");
+    stall.slowRead(big, 64 << 10);
+    stall.allowChunks(big, 2);
+    open(stall.mountPoint().string());
+
+    press();
+    ASSERT_TRUE(stall.waitUntilBlocked(big, testing::StallFs::Op::Read));
+    ASSERT_TRUE(eventually([this] {
+        return a->activity.count->text().startsWith(QStringLiteral("3 of 4 files"));
+    })) << a->activity.count->text().toStdString();
+    EXPECT_EQ(a->activity.failedText->text(), QStringLiteral("2 failed"));
+
+    a->close.requested();
+    ASSERT_NE(a->close.confirm(), nullptr);
+    const QString asked = a->close.confirm()->msg->plainText();
+    EXPECT_TRUE(asked.startsWith(QStringLiteral("1 of 4 files copied, 2 failed so far (")))
+        << asked.toStdString();
+    EXPECT_TRUE(asked.endsWith(QStringLiteral("). Stop copying and quit?"))) << asked.toStdString();
+    QTest::mouseClick(a->close.confirm()->dlg->keepButton(), Qt::LeftButton);
+    ASSERT_TRUE(eventually([this] { return a->close.confirm() == nullptr; }));
+
+    press();                    // "Stop copying"
+    stall.allowChunks(big, 1);  // the engine sees the stop at its next chunk
+    ASSERT_TRUE(eventually([this] { return !a->run.running() && !a->run.control().active(); }));
+    const std::string said =
+        "Stopped after 1 of 4 files was copied; 2 failed. The unfinished file was removed.";
+    expectStatus(said, "foreground");
+    EXPECT_EQ(logMessages().back(), said) << "the log ends with the same sentence";
+    EXPECT_EQ(a->run.lastFailed().size(), 2u);
+    EXPECT_TRUE(a->activity.retryBtn->isVisible());
+    EXPECT_TRUE(a->activity.openFolderBtn->isVisible()) << "back.tif was copied";
+    EXPECT_FALSE(fs::exists(destOf("TQ400", "huge.tif")));
+    stall.unmount();
 }
 #endif
 

@@ -137,6 +137,33 @@ TEST_F(RunEnds, CountsOfOneAreSingular) {
                        "Copied 1 of 1 file (0 already there, 0 failed)"}));
 }
 
+// A file that cannot be written is kept in the result, and a run given just that file
+// copies it alone: nothing is listed or planned again, the other copies are left as they are.
+TEST_F(RunEnds, ARunOfTheFailedFilesCopiesJustThose) {
+    const std::string blocker = destOf("TQ318", "front.tif");
+    tree.file("dest/2026/tavor_studio/luminaires/TQ318/renders/front.tif/keep", 1);
+    const RunOutput first = run(job());
+    EXPECT_EQ(first.result.end, RunEnd::Complete);
+    EXPECT_EQ(first.result.copied, 2);
+    EXPECT_EQ(first.result.failed, 1);
+    ASSERT_EQ(first.result.failedFiles.size(), 1u);
+    EXPECT_EQ(first.result.failedFiles[0].Dest, blocker);
+
+    fs::remove_all(pathOf(blocker));
+    const auto backTime = fs::last_write_time(pathOf(destOf("TQ318", "back.tif")));
+    options.onlyFiles = first.result.failedFiles;
+    const RunOutput again = run(job());
+    EXPECT_FALSE(again.result.error) << again.result.error.text();
+    EXPECT_EQ(again.result.end, RunEnd::Complete);
+    EXPECT_EQ(again.result.copied, 1);
+    EXPECT_EQ(again.result.total, 1);
+    EXPECT_TRUE(again.result.failedFiles.empty());
+    EXPECT_EQ(again.lines, (Strings{"Copying 1 file (10 bytes)", "front.tif",
+                                    "Copied 1 of 1 file (0 already there, 0 failed)"}));
+    EXPECT_EQ(fs::file_size(pathOf(blocker)), 10u);
+    EXPECT_EQ(fs::last_write_time(pathOf(destOf("TQ318", "back.tif"))), backTime);
+}
+
 // A run stopped in its first file leaves no folder of its own making behind, and the
 // folders that were there before stay.
 TEST_F(RunEnds, AStoppedRunRemovesTheEmptyFoldersItMade) {

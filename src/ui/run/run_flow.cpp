@@ -10,7 +10,6 @@
 #include "ui/form/form_view.h"
 #include "ui/hover/hover_layer.h"
 #include "ui/run/run_words.h"
-#include "worker/base/destination.h"
 
 namespace pixhaul::ui {
 
@@ -85,10 +84,6 @@ void RunFlow::setRunning(bool on) {
 
 void RunFlow::setStatus(const std::string& message, const std::string& colorName) {
     parts_.activity->showStatus(QString::fromStdString(message), QString::fromStdString(colorName));
-}
-
-std::string RunFlow::destPhrase() const {
-    return destPhraseOf(worker::destinationPlaceOf(*parts_.destBase));
 }
 
 }  // namespace pixhaul::ui

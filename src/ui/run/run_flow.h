@@ -9,8 +9,8 @@
 // filespace, the close flow's confirmation).
 //
 // Threads (the rule is in ui/widgets/ui_thread.h): UI thread, except showProgress,
-// appendLog, showPlanning and notePlan, which the run's monitor and engine tasks call, and
-// destPhrase: any thread. Those queue one refresh of the panel through the screen's
+// appendLog, showPlanning and notePlan, which the run's monitor and engine tasks call: any
+// thread. Those queue one refresh of the panel through the screen's
 // UiContext. `running` is UI-thread state; the run control and the plan index guard
 // themselves. The monitor task holds the screen alive through `Parts::screen`; once the
 // engine is done it posts the run's end; dropped with the screen, that end still ends the
@@ -83,6 +83,10 @@ class RunFlow {
     // The running look (form off, Stop button, the stopping warning) or the idle one.
     void setRunning(bool on);
     void setStatus(const std::string& message, const std::string& colorName);
+    // A run's end in the panel: its sentence (also the log's last line unless it completed),
+    // "Open folder" where the destination holds copies, "Try failed files again" where
+    // files failed.
+    void showEnd(const RunOutcome& outcome);
     // From the run's monitor task, any thread: a report and a log line.
     void showProgress(const worker::Progress& report);
     void appendLog(const std::string& text);
@@ -93,8 +97,6 @@ class RunFlow {
     // Shows the newest report (in the panel, on the taskbar and in an open close
     // confirmation) and the log lines appended since the last refresh.
     void refreshPanel();
-    // "pix-hauled on your Desktop" or where the destination lies. Any thread.
-    std::string destPhrase() const;
 
     // A run is under way (from the press until its end is shown).
     bool running() const { return running_; }

@@ -48,9 +48,8 @@ constexpr std::int64_t kTaskbarSteps = 1000;
 
 }  // namespace
 
-// The run's end in the window; UI thread.
-void RunFlow::finish(const RunOutcome& o, const RunHandle& run) {
-    refreshPanel();  // the last lines and report first
+void RunFlow::showEnd(const RunOutcome& o) {
+    assertUiThread();
     const StatusMessage m = endStatus(o.result, {worker::destinationPlaceOf(*parts_.destBase),
                                                  worker::trimSpace(lastJob_.SkuPrefix)});
     setStatus(m.text, m.color);
@@ -65,6 +64,12 @@ void RunFlow::finish(const RunOutcome& o, const RunHandle& run) {
     parts_.activity->showOpenFolder(o.destHoldsFiles);
     lastFailed_ = o.result.failedFiles;
     parts_.activity->showRetry(!lastFailed_.empty());
+}
+
+// The run's end in the window; UI thread.
+void RunFlow::finish(const RunOutcome& o, const RunHandle& run) {
+    refreshPanel();  // the last lines and report first
+    showEnd(o);
     if (o.result.error.is(worker::ErrNotConnected)) parts_.lostFilespace();
     parts_.ended();  // no run left to confirm
     setRunning(false);
