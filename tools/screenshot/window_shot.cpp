@@ -13,6 +13,8 @@
 // with other tools (an accessibility inspector), until the process is ended.
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QPainter>
 #include <QPixmap>
@@ -202,8 +204,16 @@ int main(int argc, char** argv) {
             record->check.setDrive(pixhaul::ui::driveConnected, record->check.mountRoot());
             if (!settled) {
                 record->form.brands->setSelected("tavor_studio", true);
-                record->form.brands->refreshLabels();
                 record->form.categories[1]->setChecked(true);
+                if (options.stopped) {
+                    // A long job, so that the summary beside the button takes its lines.
+                    record->form.brands->setSelected("lumora", true);
+                    record->form.brands->setSelected("halvey", true);
+                    for (QCheckBox* box : record->form.categories) box->setChecked(true);
+                    record->form.format->setCurrentIndex(1);
+                    record->form.sku->setText(QStringLiteral("tq318"));
+                }
+                record->form.brands->refreshLabels();
                 settled = true;
                 return;
             }
