@@ -27,8 +27,8 @@
 #include "ui/activity/rate_estimate.h"
 #include "ui/app/app.h"
 #include "ui/close/close_message.h"
-#include "ui/run/end_status.h"
 #include "ui/run/run_flow.h"
+#include "ui/run/run_words.h"
 #include "ui/widgets/run_status_text.h"
 #include "ui/widgets/themed_text.h"
 #include "ui/widgets/thin_bar.h"
@@ -126,35 +126,61 @@ TEST(BarValue, FollowsTheBytesNotTheFiles) {
     EXPECT_DOUBLE_EQ(barValueOf({0, 0, 0, 0, 0}), 0.0);
 }
 
+// A report of `copied`, `there` already there and `failed` of `total` files, with bytes.
+worker::Progress reportOf(std::int64_t copied, std::int64_t there, std::int64_t failed,
+                          std::int64_t total, std::int64_t doneBytes, std::int64_t totalBytes) {
+    return {copied + there + failed, total, failed, doneBytes, totalBytes, copied, there};
+}
+
 TEST(CloseMessage, SaysTheBytesToo) {
-    EXPECT_EQ(closeMessage(2, 8, 1500 * kMB, 2500 * kMB),
-              QStringLiteral("2 of 8 files done, 1.5 of 2.5 GB. Stop copying and quit?"));
-    EXPECT_EQ(closeMessage(0, 1, 0, 300), QStringLiteral("0 of 1 file done, 0 of 300 bytes. Stop "
-                                                         "copying and quit?"));
-    EXPECT_EQ(closeMessage(0, 0, 0, 0),
-              QStringLiteral("No files copied yet. Stop copying and quit?"));
-    EXPECT_EQ(closeDecision(true, 1, 2, 5, 10).message,
-              QStringLiteral("1 of 2 files done, 5 of 10 bytes. Stop copying and quit?"));
+    EXPECT_EQ(closeMessage(reportOf(2, 0, 0, 8, 1500 * kMB, 2500 * kMB)),
+              QStringLiteral("2 of 8 files copied so far (1.5 of 2.5 GB). Stop copying and quit?"));
+    EXPECT_EQ(closeMessage(reportOf(0, 0, 0, 1, 0, 300)),
+              QStringLiteral("0 of 1 file copied so far (0 of 300 bytes). Stop copying and quit?"));
+    EXPECT_EQ(closeMessage({}), QStringLiteral("No files copied yet. Stop copying and quit?"));
+    EXPECT_EQ(closeDecision(true, reportOf(1, 0, 0, 2, 5, 10)).message,
+              QStringLiteral("1 of 2 files copied so far (5 of 10 bytes). Stop copying and quit?"));
+}
+
+// Failed files and files already there are never counted as copied.
+TEST(CloseMessage, TellsCopiedAlreadyThereAndFailedApart) {
+    EXPECT_EQ(closeMessage(reportOf(2, 0, 3, 8, 0, 0)),
+              QStringLiteral("2 of 8 files copied, 3 failed so far. Stop copying and quit?"));
+    EXPECT_EQ(closeMessage(reportOf(2, 1, 3, 8, 0, 0)),
+              QStringLiteral("2 of 8 files copied, 1 already there, 3 failed so far. Stop "
+                             "copying and quit?"));
+    EXPECT_EQ(
+        closeMessage(reportOf(0, 4, 0, 8, 0, 0)),
+        QStringLiteral("0 of 8 files copied, 4 already there so far. Stop copying and quit?"));
 }
 
 TEST(EndStatus, NewCasesAndCounts) {
-    const std::string dest = "pix-hauled on your Desktop";
+    const RunPlace desktop{{"pix-hauled", true}, ""};
+    const auto complete = [](std::int64_t copied, std::int64_t there, std::int64_t failed) {
+        worker::RunResult r;
+        r.copied = copied;
+        r.alreadyThere = there;
+        r.failed = failed;
+        r.total = copied + there + failed;
+        return r;
+    };
     EXPECT_EQ(
-        endStatus(0, worker::Error::failed({0, 0, 3, 3}), 3, true, "", dest),
+        endStatus(complete(0, 0, 3), desktop),
         (StatusMessage{"Copied 0 of 3 files. 3 could not be copied; see the list below.", "error"}))
         << "every file failed";
-    EXPECT_EQ(endStatus(0, worker::Error::failed({0, 1, 2, 3}), 3, true, "", dest).color,
-              "foreground")
-        << "one was there already";
-    const std::string unusable =
-        "Cannot copy into pix-hauled on your Desktop: a file of that name is in its place.";
-    EXPECT_EQ(endStatus(0, worker::ErrDestinationUnusable, 0, false, unusable, dest),
-              (StatusMessage{unusable, "error"}));
-    EXPECT_EQ(endStatus(0, {}, 1, true, "", dest),
+    EXPECT_EQ(endStatus(complete(0, 1, 2), desktop).color, "foreground") << "one was there already";
+    worker::RunResult unusable;
+    unusable.end = worker::RunEnd::DestinationUnusable;
+    unusable.destinationFault = worker::DestinationFault::FileInItsPlace;
+    EXPECT_EQ(endStatus(unusable, desktop),
+              (StatusMessage{"Cannot copy into pix-hauled on your Desktop: a file of that name is "
+                             "in its place.",
+                             "error"}));
+    EXPECT_EQ(endStatus(complete(0, 1, 0), desktop),
               (StatusMessage{"Nothing new to copy. The 1 file is already in pix-hauled on your "
                              "Desktop.",
                              "foreground"}));
-    EXPECT_EQ(endStatus(0, worker::Error::failed({0, 0, 1, 1}), 1, true, "", dest).text,
+    EXPECT_EQ(endStatus(complete(0, 0, 1), desktop).text,
               "Copied 0 of 1 file. 1 could not be copied; see the list below.");
 }
 

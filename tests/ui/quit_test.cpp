@@ -34,7 +34,7 @@
 #include "ui/close/close_message.h"
 #include "ui/run/open_folder.h"
 #include "ui/theme/theme.h"
-#include "ui/widgets/themed_text.h"
+#include "ui/widgets/rich_text.h"
 #include "ui/widgets/ui_thread.h"
 #include "worker/base/catalog.h"
 #include "worker/base/thread.h"
@@ -58,24 +58,31 @@ TEST(CloseDecisionTest, AsksOnlyDuringARunWithTheCounts) {
     struct Case {
         const char* name;
         bool running;
-        std::int64_t copied, total;
+        std::int64_t copied, failed, total;
         bool ask;
         QString message;
     };
     const Case cases[] = {
-        {"no run", false, 0, 0, false, QString()},
-        {"no run after a finished one", false, 7, 7, false, QString()},
-        {"before the first report", true, 0, 0, true,
+        {"no run", false, 0, 0, 0, false, QString()},
+        {"no run after a finished one", false, 7, 0, 7, false, QString()},
+        {"before the first report", true, 0, 0, 0, true,
          "No files copied yet. Stop copying and quit?"},
-        {"plan known, nothing done", true, 0, 10, true,
-         "0 of 10 files done. Stop copying and quit?"},
-        {"part way", true, 3, 10, true, "3 of 10 files done. Stop copying and quit?"},
-        {"beyond int range", true, 3000000000LL, 4000000000LL, true,
-         "3000000000 of 4000000000 files done. Stop copying and quit?"},
+        {"plan known, nothing done", true, 0, 0, 10, true,
+         "0 of 10 files copied so far. Stop copying and quit?"},
+        {"part way", true, 3, 0, 10, true, "3 of 10 files copied so far. Stop copying and quit?"},
+        {"part way with failures", true, 2, 3, 8, true,
+         "2 of 8 files copied, 3 failed so far. Stop copying and quit?"},
+        {"beyond int range", true, 3000000000LL, 0, 4000000000LL, true,
+         "3000000000 of 4000000000 files copied so far. Stop copying and quit?"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const CloseChoice choice = closeDecision(c.running, c.copied, c.total);
+        worker::Progress report;
+        report.TotalFiles = c.total;
+        report.Copied = c.copied;
+        report.Failed = c.failed;
+        report.DoneFiles = c.copied + c.failed;
+        const CloseChoice choice = closeDecision(c.running, report);
         EXPECT_EQ(choice.ask, c.ask);
         EXPECT_EQ(choice.message, c.message);
     }
@@ -150,7 +157,7 @@ class QuitTest : public ::testing::Test {
     closeConfirm* openConfirm() const { return a->close.confirm(); }
     QString confirmText() const {
         closeConfirm* c = openConfirm();
-        return c != nullptr ? c->msg->text() : QString();
+        return c != nullptr ? c->msg->plainText() : QString();
     }
     int visibleDialogs() const {
         int n = 0;
@@ -209,16 +216,16 @@ TEST_F(QuitTest, ConfirmationLaysOutItsMessageAndButtons) {
     TempTree tree;
     writeTree(tree, {{"a_one.png", 100}});
     openWindow(tree.path());
-    a->close.showConfirm(closeMessage(0, 0));
+    a->close.showConfirm(closeMessage({}));
     closeConfirm* c = openConfirm();
     ASSERT_NE(c, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(c->dlg));
     EXPECT_EQ(c->dlg->windowTitle(), "Copying is in progress");
     EXPECT_EQ(c->dlg->parentWidget(), win);
     EXPECT_EQ(c->dlg->windowModality(), Qt::ApplicationModal);
-    EXPECT_EQ(c->msg->text(), "No files copied yet. Stop copying and quit?");
-    EXPECT_EQ(c->msg->color(), "pixhaul-muted");
-    EXPECT_EQ(c->msg->sizeName(), "text");
+    EXPECT_EQ(c->msg->plainText(), "No files copied yet. Stop copying and quit?");
+    ASSERT_EQ(c->msg->segments().size(), 1u);
+    EXPECT_EQ(c->msg->segments()[0].color, "pixhaul-muted");
 
     QPushButton* keep = c->dlg->keepButton();
     QPushButton* stop = c->dlg->stopButton();
@@ -233,18 +240,19 @@ TEST_F(QuitTest, ConfirmationLaysOutItsMessageAndButtons) {
     EXPECT_LT(keepAt.x() + keep->width(), stopAt.x());  // Keep copying, then Stop and quit
     EXPECT_EQ(keepAt.y(), stopAt.y());
     // The message box is 360 wide; the text starts 8 left of it, 4 below its top, and the
-    // buttons come 16 below the text.
-    EXPECT_EQ(c->msg->width(), 368);
-    EXPECT_GE(keepAt.y(), c->msg->mapTo(c->dlg, QPoint(0, 0)).y() + c->msg->height() + 16);
+    // buttons come 16 below the text. The paragraph's own padding lies around its text.
+    const int pad = static_cast<int>(themeSize(c->msg, "innerPadding"));
+    EXPECT_EQ(c->msg->width() - 2 * pad, 368);
+    EXPECT_GE(keepAt.y(), c->msg->mapTo(c->dlg, QPoint(0, 0)).y() + c->msg->height() - pad + 16);
     // The soft danger look: the fill is the soft danger colour, the text the danger one.
     EXPECT_EQ(themeColor(stop, "error"), themeColor(win, "pixhaul-danger-soft"));
     EXPECT_EQ(themeColor(stop, "foregroundOnError"), themeColor(win, "pixhaul-danger"));
 
     // A second request while it is open changes nothing.
-    a->close.showConfirm(closeMessage(1, 2));
+    a->close.showConfirm(closeMessage({1, 2, 0, 0, 0, 1, 0}));
     EXPECT_EQ(openConfirm(), c);
     EXPECT_EQ(visibleDialogs(), 1);
-    EXPECT_EQ(c->msg->text(), "No files copied yet. Stop copying and quit?");
+    EXPECT_EQ(c->msg->plainText(), "No files copied yet. Stop copying and quit?");
 
     // Escape is a "Keep copying" too: the confirmation is gone, the window stays.
     QTest::keyClick(c->dlg, Qt::Key_Escape);
@@ -259,7 +267,7 @@ TEST_F(QuitTest, ReturnPressesTheFocusedButtonAndOnlyStopAndQuitStops) {
     writeTree(tree, {{"a_one.png", 100}});
     openWindow(tree.path());
     auto open = [this] {
-        a->close.showConfirm(closeMessage(0, 0));
+        a->close.showConfirm(closeMessage({}));
         return openConfirm();
     };
     // Return or keypad Enter on "Keep copying": the copy goes on.
@@ -300,7 +308,7 @@ TEST_F(QuitTest, ConfirmationKeepsTheKeyboardWhenTheWindowIsActivated) {
     TempTree tree;
     writeTree(tree, {{"a_one.png", 100}});
     openWindow(tree.path());
-    a->close.showConfirm(closeMessage(0, 0));
+    a->close.showConfirm(closeMessage({}));
     closeConfirm* c = openConfirm();
     ASSERT_NE(c, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(c->dlg));
@@ -323,7 +331,7 @@ TEST_F(QuitTest, HidingAnOldConfirmationNeverClearsANewerOne) {
     writeTree(tree, {{"a_one.png", 100}});
     openWindow(tree.path());
     auto show = [this] {
-        a->close.showConfirm(closeMessage(0, 0));
+        a->close.showConfirm(closeMessage({}));
         return a->close.confirm();
     };
     closeConfirm* first = show();
@@ -411,8 +419,8 @@ TEST_F(StalledQuitTest, ConfirmationFollowsTheRunAndKeepCopyingLetsItFinish) {
     closeConfirm* first = openConfirm();
     EXPECT_TRUE(eventually([this] {
         // The bytes of files in flight move on as their chunks arrive.
-        return confirmText().startsWith(QStringLiteral("2 of 4 files done, ")) &&
-               confirmText().endsWith(QStringLiteral(" MB. Stop copying and quit?"));
+        return confirmText().startsWith(QStringLiteral("2 of 4 files copied so far (")) &&
+               confirmText().endsWith(QStringLiteral(" MB). Stop copying and quit?"));
     })) << confirmText().toStdString();
 
     // Asking again while it is open keeps the one dialog.
@@ -424,8 +432,8 @@ TEST_F(StalledQuitTest, ConfirmationFollowsTheRunAndKeepCopyingLetsItFinish) {
     stall->release(rel("b_big.png"), testing::StallFs::Op::Read);
     EXPECT_TRUE(eventually([this] {
         // The bytes of files in flight move on as their chunks arrive.
-        return confirmText().startsWith(QStringLiteral("3 of 4 files done, ")) &&
-               confirmText().endsWith(QStringLiteral(" MB. Stop copying and quit?"));
+        return confirmText().startsWith(QStringLiteral("3 of 4 files copied so far (")) &&
+               confirmText().endsWith(QStringLiteral(" MB). Stop copying and quit?"));
     })) << confirmText().toStdString();
     EXPECT_EQ(openConfirm(), first);
 

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -27,6 +28,9 @@
 #include "support/fixture_tree.h"
 #include "support/test_window.h"
 #include "support/wine.h"
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 #ifdef PIXHAUL_HAVE_STALLFS
 #include "support/stallfs.h"
 #endif
@@ -36,10 +40,12 @@
 #include "ui/activity/run_log.h"
 #include "ui/app/app.h"
 #include "ui/brands/brand_picker.h"
-#include "ui/run/end_status.h"
+#include "ui/close/close_confirm.h"
 #include "ui/run/open_folder.h"
 #include "ui/run/run_control.h"
+#include "ui/run/run_words.h"
 #include "ui/run/taskbar_progress.h"
+#include "ui/widgets/rich_text.h"
 #include "ui/widgets/run_status_text.h"
 #include "ui/widgets/themed_text.h"
 #include "ui/widgets/thin_bar.h"
@@ -59,90 +65,164 @@ using pixhaul::testing::TempTree;
 
 // ---- the pieces ----
 
-TEST(EndStatus, PicksTheFirstRowThatApplies) {
-    const std::string dest = "pix-hauled on your Desktop";
-    const worker::Error other = worker::Error::message("ScanRoot is required");
+// A run's end with its counts: copied, already there, failed and removed of total.
+worker::RunResult ended(worker::RunEnd end, std::int64_t copied, std::int64_t there,
+                        std::int64_t failed, std::int64_t total, std::int64_t removed = 0) {
+    worker::RunResult r;
+    r.end = end;
+    r.copied = copied;
+    r.alreadyThere = there;
+    r.failed = failed;
+    r.total = total;
+    r.removed = removed;
+    return r;
+}
+
+// Every way a run ends, in its own words: files copied, already there and failed are told
+// apart, and a failed file is never counted as copied.
+TEST(EndStatus, EveryOutcomeInItsWords) {
+    using worker::RunEnd;
+    const RunPlace desktop{{"pix-hauled", true}, ""};
+    const RunPlace home{{"pix-hauled", false}, ""};
+    worker::RunResult nothing = ended(RunEnd::NothingToCopy, 0, 0, 0, 0);
+    nothing.skuFolders = 2;
+    worker::RunResult noSku = ended(RunEnd::NothingToCopy, 0, 0, 0, 0);
+    worker::RunResult cannotCreate = ended(RunEnd::DestinationUnusable, 0, 0, 0, 4);
+    cannotCreate.destinationFault = worker::DestinationFault::CannotCreate;
+    cannotCreate.destinationCause = "Permission denied";
+    worker::RunResult readOnly = cannotCreate;
+    readOnly.destinationFault = worker::DestinationFault::CannotWrite;
+    readOnly.destinationCause = "Read-only file system";
+    worker::RunResult fileThere = cannotCreate;
+    fileThere.destinationFault = worker::DestinationFault::FileInItsPlace;
+    worker::RunResult full = ended(RunEnd::NotEnoughRoom, 0, 0, 0, 4);
+    full.bytesToCopy = 18'200'000'000;
+    full.bytesFree = 3'000'000'000;
+    worker::RunResult planning = ended(RunEnd::PlanningFailed, 0, 0, 0, 0);
+    planning.error = worker::Error::message("ScanRoot is required");
     struct statusCase {
         const char* name;
-        std::int64_t copied;
-        worker::Error err;
-        std::int64_t total;
-        bool progress;
+        worker::RunResult result;
+        RunPlace where;
         StatusMessage want;
     };
     const statusCase cases[] = {
-        {"failed files",
-         8,
-         worker::Error::failed({8, 1, 1, 10}),
-         10,
-         true,
+        {"complete",
+         ended(RunEnd::Complete, 7, 0, 0, 7),
+         desktop,
+         {"Copied 7 files to pix-hauled on your Desktop.", "foreground"}},
+        {"complete, one file",
+         ended(RunEnd::Complete, 1, 0, 0, 1),
+         desktop,
+         {"Copied 1 file to pix-hauled on your Desktop.", "foreground"}},
+        {"complete, some there already",
+         ended(RunEnd::Complete, 7, 2, 0, 9),
+         desktop,
+         {"Copied 7 files to pix-hauled on your Desktop; 2 already there.", "foreground"}},
+        {"complete with failures",
+         ended(RunEnd::Complete, 8, 1, 1, 10),
+         desktop,
          {"Copied 8 of 10 files, 1 already there. 1 could not be copied; see the list below.",
           "foreground"}},
-        {"failed, none there",
-         2,
-         worker::Error::failed({2, 0, 1, 3}),
-         3,
-         true,
-         {"Copied 2 of 3 files. 1 could not be copied; see the list below.", "foreground"}},
-        {"not connected, joined with another error",
-         0,
-         worker::Error::join(worker::Error::message("plan"), worker::ErrNotConnected),
-         0,
-         false,
-         {"Failed: LucidLink is not connected. Reconnect, then press Refresh.", "error"}},
-        {"stopped while copying",
-         3,
-         worker::ErrCancelled,
-         10,
-         true,
-         {"Stopped after 3 of 10 files.", "foreground"}},
-        {"stopped while planning",
-         0,
-         worker::ErrCancelled,
-         0,
-         false,
-         {"Stopped before copying started.", "foreground"}},
-        {"filespace stopped answering",
-         4,
-         worker::ErrStoppedResponding,
-         10,
-         true,
-         {"LucidLink stopped responding. 4 files were copied; run again when it is back.",
-          "error"}},
-        {"filespace stopped answering while planning",
-         0,
-         worker::Error::join(worker::Error::message("plan"), worker::ErrStoppedResponding),
-         0,
-         false,
-         {"LucidLink stopped responding. 0 files were copied; run again when it is back.",
-          "error"}},
-        {"other error", 0, other, 0, false, {"Failed: ScanRoot is required", "error"}},
-        {"no progress", 0, {}, 0, false, {"Stopped after 3 of 10 files.", "foreground"}},
-        {"all there",
-         0,
-         {},
-         12,
-         true,
+        {"every file failed",
+         ended(RunEnd::Complete, 0, 0, 3, 3),
+         desktop,
+         {"Copied 0 of 3 files. 3 could not be copied; see the list below.", "error"}},
+        {"nothing new",
+         ended(RunEnd::Complete, 0, 12, 0, 12),
+         desktop,
          {"Nothing new to copy. All 12 files are already in pix-hauled on your Desktop.",
           "foreground"}},
-        {"one copied",
-         1,
-         {},
-         1,
-         true,
-         {"Copied 1 file to pix-hauled on your Desktop.", "foreground"}},
-        {"many copied",
-         7,
-         {},
-         9,
-         true,
-         {"Copied 7 files to pix-hauled on your Desktop.", "foreground"}},
+        {"nothing new, home folder",
+         ended(RunEnd::Complete, 0, 1, 0, 1),
+         home,
+         {"Nothing new to copy. The 1 file is already in pix-hauled in your home folder.",
+          "foreground"}},
+        {"nothing to copy",
+         nothing,
+         desktop,
+         {"Nothing to copy. No files matched in 2 SKU folders.", "foreground"}},
+        {"a SKU family that matches no folder",
+         noSku,
+         {{"pix-hauled", true}, "zz999"},
+         {"No SKU folders start with \"zz999\".", "foreground"}},
+        {"stopped while planning",
+         ended(RunEnd::Stopped, 0, 0, 0, 0),
+         desktop,
+         {"Stopped before copying started.", "foreground"}},
+        {"stopped between files",
+         ended(RunEnd::Stopped, 3, 0, 0, 10),
+         desktop,
+         {"Stopped after 3 of 10 files were copied.", "foreground"}},
+        {"stopped in a file",
+         ended(RunEnd::Stopped, 1, 0, 0, 2, 1),
+         desktop,
+         {"Stopped after 1 of 2 files was copied. The unfinished file was removed.", "foreground"}},
+        {"stopped in the first file",
+         ended(RunEnd::Stopped, 0, 0, 0, 1, 1),
+         desktop,
+         {"Stopped before any file was copied. The unfinished file was removed.", "foreground"}},
+        {"stopped before anything but failures",
+         ended(RunEnd::Stopped, 0, 0, 2, 6),
+         desktop,
+         {"Stopped before any file was copied; 2 failed.", "foreground"}},
+        {"stopped with failures",
+         ended(RunEnd::Stopped, 5, 0, 3, 11, 3),
+         desktop,
+         {"Stopped after 5 of 11 files were copied; 3 failed. The 3 unfinished files were "
+          "removed.",
+          "foreground"}},
+        {"stopped with files there and failed",
+         ended(RunEnd::Stopped, 5, 2, 3, 11),
+         desktop,
+         {"Stopped after 5 of 11 files were copied; 2 already there, 3 failed.", "foreground"}},
+        {"stopped responding while planning",
+         ended(RunEnd::StoppedResponding, 0, 0, 0, 0),
+         desktop,
+         {"LucidLink stopped responding while looking for files. Run again when it is back.",
+          "error"}},
+        {"stopped responding while copying",
+         ended(RunEnd::StoppedResponding, 4, 0, 3, 10, 2),
+         desktop,
+         {"LucidLink stopped responding after 4 of 10 files were copied; 3 failed. The 2 "
+          "unfinished files were removed. Run again when it is back.",
+          "error"}},
+        {"not connected",
+         ended(RunEnd::NotConnected, 0, 0, 0, 0),
+         desktop,
+         {"Failed: LucidLink is not connected. Reconnect, then press Refresh.", "error"}},
+        {"a file in the folder's place",
+         fileThere,
+         desktop,
+         {"Cannot copy into pix-hauled on your Desktop: a file of that name is in its place.",
+          "error"}},
+        {"a folder that cannot be made",
+         cannotCreate,
+         home,
+         {"Cannot copy into pix-hauled in your home folder: it cannot be created (Permission "
+          "denied).",
+          "error"}},
+        {"a read-only folder",
+         readOnly,
+         desktop,
+         {"Cannot copy into pix-hauled on your Desktop: it cannot be written (Read-only file "
+          "system).",
+          "error"}},
+        {"another pix-haul copies there",
+         ended(RunEnd::DestinationBusy, 0, 0, 0, 4),
+         desktop,
+         {"Another pix-haul is copying into pix-hauled. Wait until it has finished, or stop it "
+          "there.",
+          "error"}},
+        {"not enough room",
+         full,
+         desktop,
+         {"Not enough space on the Desktop's drive: 18.2 GB to copy, 3 GB free.", "error"}},
+        {"planning failed", planning, desktop, {"Failed: ScanRoot is required", "error"}},
     };
     for (const statusCase& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(
-            endStatus(c.copied, c.err, c.total, c.progress, "Stopped after 3 of 10 files.", dest),
-            c.want);
+        EXPECT_EQ(endStatus(c.result, c.where), c.want);
     }
 }
 
@@ -205,9 +285,9 @@ TEST(RunControl, AnOldRunsEndLeavesTheNewRunAlone) {
     runControl run;
     int oldCancels = 0, newCancels = 0;
     const std::shared_ptr<RunTicket> oldRun = run.begin([&] { ++oldCancels; });
-    run.setCounts(3, 10);
+    run.setReport({3, 10, 0, 0, 0, 3, 0});
     const std::shared_ptr<RunTicket> newRun = run.begin([&] { ++newCancels; });
-    EXPECT_EQ(run.counts().copied, 0);
+    EXPECT_EQ(run.lastReport().DoneFiles, 0);
     run.end(oldRun);
     EXPECT_TRUE(oldRun->ended());
     EXPECT_FALSE(newRun->ended());
@@ -389,7 +469,7 @@ TEST_F(RunWindow, FirstRunThenTheSameJobAgain) {
     EXPECT_EQ(testing::readAll(destOf("TQ318", "front_v02.tif")),
               testing::readAll(tree.path("vault/" + rel("TQ318", "front_v02.tif"))));
     EXPECT_EQ(opened, std::vector<std::string>{dest}) << "the folder opens once";
-    EXPECT_EQ(a->run.control().counts().copied, 3);
+    EXPECT_EQ(a->run.control().lastReport().Copied, 3);
 
     // The same job again: nothing new, the folder stays shut, the log starts afresh.
     runToEnd();
@@ -476,6 +556,65 @@ TEST_F(RunWindow, ADestinationThatCannotBeWritten) {
     EXPECT_TRUE(opened.empty());
 }
 
+// A file cannot be written (a folder stands where it would land): after the run "Try
+// failed files again" stands beside the status; with the obstacle gone it copies that file
+// alone, and the button goes.
+TEST_F(RunWindow, TryingFailedFilesAgainCopiesJustThose) {
+    threeFiles();
+    const std::string blocker =
+        "home/Desktop/pix-hauled/" + year + "/tavor_studio/luminaires/TQ318/renders/front_v02.tif";
+    tree.file(blocker + "/keep", 1);
+    open(vault);
+    runToEnd();
+    expectStatus("Copied 2 of 3 files. 1 could not be copied; see the list below.", "foreground");
+    ASSERT_TRUE(a->activity.retryBtn->isVisible());
+    EXPECT_EQ(a->activity.retryBtn->text(), QStringLiteral("Try failed files again"));
+    ASSERT_EQ(a->run.lastFailed().size(), 1u);
+
+    // The copies already made are not touched again: their times tell.
+    const auto backTime = fs::last_write_time(destOf("TQ318", "back.tif"));
+    fs::remove_all(tree.path(blocker));
+    opened.clear();
+    QTest::mouseClick(a->activity.retryBtn, Qt::LeftButton);
+    ASSERT_TRUE(a->run.running()) << "the press must start a run";
+    EXPECT_FALSE(a->activity.retryBtn->isVisible()) << "a new run hides it";
+    ASSERT_TRUE(eventually([this] { return !a->run.running() && !a->run.control().active(); }));
+    expectStatus("Copied 1 file to pix-hauled on your Desktop.", "foreground");
+    EXPECT_EQ(logMessages(), (std::vector<std::string>{
+                                 "Copying 1 file (20 bytes)",
+                                 "front_v02.tif",
+                                 "Copied 1 of 1 file (0 already there, 0 failed)",
+                             }));
+    EXPECT_EQ(testing::readAll(destOf("TQ318", "front_v02.tif")),
+              testing::readAll(tree.path("vault/" + rel("TQ318", "front_v02.tif"))));
+    EXPECT_EQ(fs::last_write_time(destOf("TQ318", "back.tif")), backTime);
+    EXPECT_FALSE(a->activity.retryBtn->isVisible()) << "nothing failed this time";
+    EXPECT_TRUE(a->run.lastFailed().empty());
+    EXPECT_EQ(opened, std::vector<std::string>{dest});
+}
+
+#ifndef _WIN32
+// Every file fails (a pipe stands where the year's folder would be made): pix-hauled exists
+// but holds no copy, so there is no folder worth opening; once a run has copied, there is.
+TEST_F(RunWindow, OpenFolderOnlyWhenTheDestinationHoldsCopies) {
+    threeFiles();
+    tree.dir("home/Desktop/pix-hauled");
+    const std::string pipe = tree.path("home/Desktop/pix-hauled/" + year);
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+    open(vault);
+    runToEnd();
+    expectStatus("Copied 0 of 3 files. 3 could not be copied; see the list below.", "error");
+    EXPECT_FALSE(a->activity.openFolderBtn->isVisible()) << "nothing there to show";
+    EXPECT_TRUE(a->activity.retryBtn->isVisible());
+
+    fs::remove(pipe);
+    QTest::mouseClick(a->activity.retryBtn, Qt::LeftButton);
+    ASSERT_TRUE(eventually([this] { return !a->run.running() && !a->run.control().active(); }));
+    expectStatus("Copied 3 files to pix-hauled on your Desktop.", "foreground");
+    EXPECT_TRUE(a->activity.openFolderBtn->isVisible());
+}
+#endif
+
 TEST_F(RunWindow, ASkuFamilyThatMatchesNothing) {
     threeFiles();
     open(vault);
@@ -552,11 +691,65 @@ TEST_F(RunWindow, StopWhileALargeFileIsBeingCopied) {
     press();                 // "Stop copying"
     fs.allowChunks(big, 1);  // the engine sees the stop at its next chunk
     ASSERT_TRUE(eventually([this] { return !a->run.running() && !a->run.control().active(); }));
-    expectStatus("Stopped after 0 of 1 file. The unfinished file was removed.", "foreground");
+    expectStatus("Stopped before any file was copied. The unfinished file was removed.",
+                 "foreground");
+    EXPECT_EQ(logMessages().back(), a->activity.runStatus->text().toStdString())
+        << "the log ends with the same sentence";
     EXPECT_TRUE(destFiles().empty()) << "no partial file is left";
     EXPECT_TRUE(opened.empty());
     expectIdleButton();
     fs.unmount();
+}
+
+// Stop while a large file is held and two others have failed: the counts never take a
+// failed file for a copied one, in the close confirmation during the run or in the status
+// and the log's last line after the stop.
+TEST_F(RunWindow, AStopAfterFailuresTellsCopiedAndFailedApart) {
+    std::string why;
+    if (!testing::StallFs::available(&why)) GTEST_SKIP() << "no FUSE here: " << why;
+    render("TQ318", "back.tif", 5);
+    render("TQ318", "front.tif", 10);
+    render("TQ400", "side.tif", 7);
+    render("TQ400", "huge.tif", 8 << 20);
+    // Folders where two of the copies would land make them fail.
+    for (const char* blocked : {"TQ318/renders/front.tif", "TQ400/renders/side.tif"})
+        tree.file(
+            "home/Desktop/pix-hauled/" + year + "/tavor_studio/luminaires/" + blocked + "/keep", 1);
+    testing::StallFs stall(tree.path("vault"));
+    ASSERT_TRUE(stall.mount(&why)) << why;
+    const std::string big = rel("TQ400", "huge.tif");
+    stall.slowRead(big, 64 << 10);
+    stall.allowChunks(big, 2);
+    open(stall.mountPoint().string());
+
+    press();
+    ASSERT_TRUE(stall.waitUntilBlocked(big, testing::StallFs::Op::Read));
+    ASSERT_TRUE(eventually([this] {
+        return a->activity.count->text().startsWith(QStringLiteral("3 of 4 files"));
+    })) << a->activity.count->text().toStdString();
+    EXPECT_EQ(a->activity.failedText->text(), QStringLiteral("2 failed"));
+
+    a->close.requested();
+    ASSERT_NE(a->close.confirm(), nullptr);
+    const QString asked = a->close.confirm()->msg->plainText();
+    EXPECT_TRUE(asked.startsWith(QStringLiteral("1 of 4 files copied, 2 failed so far (")))
+        << asked.toStdString();
+    EXPECT_TRUE(asked.endsWith(QStringLiteral("). Stop copying and quit?"))) << asked.toStdString();
+    QTest::mouseClick(a->close.confirm()->dlg->keepButton(), Qt::LeftButton);
+    ASSERT_TRUE(eventually([this] { return a->close.confirm() == nullptr; }));
+
+    press();                    // "Stop copying"
+    stall.allowChunks(big, 1);  // the engine sees the stop at its next chunk
+    ASSERT_TRUE(eventually([this] { return !a->run.running() && !a->run.control().active(); }));
+    const std::string said =
+        "Stopped after 1 of 4 files was copied; 2 failed. The unfinished file was removed.";
+    expectStatus(said, "foreground");
+    EXPECT_EQ(logMessages().back(), said) << "the log ends with the same sentence";
+    EXPECT_EQ(a->run.lastFailed().size(), 2u);
+    EXPECT_TRUE(a->activity.retryBtn->isVisible());
+    EXPECT_TRUE(a->activity.openFolderBtn->isVisible()) << "back.tif was copied";
+    EXPECT_FALSE(fs::exists(destOf("TQ400", "huge.tif")));
+    stall.unmount();
 }
 #endif
 

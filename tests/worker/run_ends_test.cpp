@@ -80,10 +80,9 @@ TEST_F(RunEnds, AFileInPixHauledsPlaceEndsTheRunBeforeTheFirstByte) {
     tree.file("home/Desktop/pix-hauled", 3);
     const RunOutput out = run(config);
     EXPECT_TRUE(out.result.error.is(ErrDestinationUnusable));
+    EXPECT_EQ(out.result.end, RunEnd::DestinationUnusable);
+    EXPECT_EQ(out.result.destinationFault, DestinationFault::FileInItsPlace);
     EXPECT_EQ(out.result.copied, 0);
-    ASSERT_FALSE(out.lines.empty());
-    EXPECT_EQ(out.lines.back(),
-              "Cannot copy into pix-hauled on your Desktop: a file of that name is in its place.");
     EXPECT_TRUE(out.reports.empty()) << "no progress: nothing was copied";
     EXPECT_TRUE(fs::is_regular_file(pathOf(config.DestBase))) << "the file is left alone";
     EXPECT_EQ(fs::file_size(pathOf(config.DestBase)), 3u);
@@ -103,12 +102,9 @@ TEST_F(RunEnds, AReadOnlyPixHauledEndsTheRunBeforeTheFirstByte) {
     GTEST_SKIP() << "permission bits do not make a folder read-only on Windows";
 #endif
     EXPECT_TRUE(out.result.error.is(ErrDestinationUnusable));
-    ASSERT_FALSE(out.lines.empty());
-    EXPECT_EQ(out.lines.back().rfind("Cannot copy into pix-hauled on your Desktop: it cannot be "
-                                     "written (",
-                                     0),
-              0u)
-        << out.lines.back();
+    EXPECT_EQ(out.result.end, RunEnd::DestinationUnusable);
+    EXPECT_EQ(out.result.destinationFault, DestinationFault::CannotWrite);
+    EXPECT_FALSE(out.result.destinationCause.empty()) << "the system's words for it";
     EXPECT_TRUE(fs::is_empty(dest)) << "nothing is copied, no check is left behind";
 }
 
@@ -126,8 +122,8 @@ TEST_F(RunEnds, ASkuFamilyThatMatchesNothingSaysSo) {
     config.SkuPrefix = "  zz999 ";
     const RunOutput out = run(config);
     EXPECT_FALSE(out.result.error);
-    ASSERT_FALSE(out.lines.empty());
-    EXPECT_EQ(out.lines.back(), "No SKU folders start with \"zz999\".");
+    EXPECT_EQ(out.result.end, RunEnd::NothingToCopy);
+    EXPECT_EQ(out.result.skuFolders, 0);
     EXPECT_FALSE(fs::exists(pathOf(config.DestBase))) << "nothing to copy: nothing is made";
 }
 
@@ -139,12 +135,33 @@ TEST_F(RunEnds, CountsOfOneAreSingular) {
               (Strings{"Found 1 SKU folder under 2026 \u203a tavor_studio \u203a luminaires",
                        "Renders: 1 file in 1 SKU folder", "Copying 1 file (7 bytes)", "side.png",
                        "Copied 1 of 1 file (0 already there, 0 failed)"}));
-    EXPECT_EQ(stoppedRespondingText(1),
-              "LucidLink stopped responding. 1 file was copied; run "
-              "again when it is back.");
-    EXPECT_EQ(stoppedRespondingText(2),
-              "LucidLink stopped responding. 2 files were copied; run "
-              "again when it is back.");
+}
+
+// A file that cannot be written is kept in the result, and a run given just that file
+// copies it alone: nothing is listed or planned again, the other copies are left as they are.
+TEST_F(RunEnds, ARunOfTheFailedFilesCopiesJustThose) {
+    const std::string blocker = destOf("TQ318", "front.tif");
+    tree.file("dest/2026/tavor_studio/luminaires/TQ318/renders/front.tif/keep", 1);
+    const RunOutput first = run(job());
+    EXPECT_EQ(first.result.end, RunEnd::Complete);
+    EXPECT_EQ(first.result.copied, 2);
+    EXPECT_EQ(first.result.failed, 1);
+    ASSERT_EQ(first.result.failedFiles.size(), 1u);
+    EXPECT_EQ(first.result.failedFiles[0].Dest, blocker);
+
+    fs::remove_all(pathOf(blocker));
+    const auto backTime = fs::last_write_time(pathOf(destOf("TQ318", "back.tif")));
+    options.onlyFiles = first.result.failedFiles;
+    const RunOutput again = run(job());
+    EXPECT_FALSE(again.result.error) << again.result.error.text();
+    EXPECT_EQ(again.result.end, RunEnd::Complete);
+    EXPECT_EQ(again.result.copied, 1);
+    EXPECT_EQ(again.result.total, 1);
+    EXPECT_TRUE(again.result.failedFiles.empty());
+    EXPECT_EQ(again.lines, (Strings{"Copying 1 file (10 bytes)", "front.tif",
+                                    "Copied 1 of 1 file (0 already there, 0 failed)"}));
+    EXPECT_EQ(fs::file_size(pathOf(blocker)), 10u);
+    EXPECT_EQ(fs::last_write_time(pathOf(destOf("TQ318", "back.tif"))), backTime);
 }
 
 // A run stopped in its first file leaves no folder of its own making behind, and the

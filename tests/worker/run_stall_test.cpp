@@ -151,8 +151,10 @@ TEST_F(StalledRun, HungOpenHoldsBackLinesNotTheOtherCopies) {
     EXPECT_TRUE(openStillHangs) << "the run returned only once the open came back";
     EXPECT_TRUE(out.result.error.is(ErrCancelled)) << out.result.error.text();
     EXPECT_EQ(out.result.copied, 6);
-    EXPECT_EQ(copyLines(out), (Strings{"b.tif", "c.tif", "d.tif", "e.tif", "f.tif", "g.tif",
-                                       "Stopped after 6 of 7 files."}));
+    EXPECT_EQ(copyLines(out), (Strings{"b.tif", "c.tif", "d.tif", "e.tif", "f.tif", "g.tif"}));
+    EXPECT_EQ(out.result.end, RunEnd::Stopped);
+    EXPECT_EQ(out.result.total, 7);
+    EXPECT_EQ(out.result.failed, 0);
     EXPECT_TRUE(partFiles().empty());
     EXPECT_FALSE(landed("a"));
     EXPECT_EQ(out.reports.back(),
@@ -225,9 +227,10 @@ TEST_F(StalledRun, StopWithSeveralFilesInFlightRemovesEveryPart) {
     ASSERT_TRUE(inFlight) << "a never finished, or b to e never read";
     EXPECT_TRUE(out.result.error.is(ErrCancelled)) << out.result.error.text();
     EXPECT_EQ(out.result.copied, 1);
-    EXPECT_EQ(copyLines(out), (Strings{"a.tif",
-                                       "Stopped after 1 of 6 files. The 4 unfinished files were "
-                                       "removed."}));
+    EXPECT_EQ(copyLines(out), (Strings{"a.tif"}));
+    EXPECT_EQ(out.result.end, RunEnd::Stopped);
+    EXPECT_EQ(out.result.total, 6);
+    EXPECT_EQ(out.result.removed, 4) << "the four unfinished files' .part files";
     EXPECT_TRUE(partFiles().empty());
     EXPECT_TRUE(landed("a"));
     for (const char* letter : {"b", "c", "d", "e", "f"}) EXPECT_FALSE(landed(letter)) << letter;
@@ -256,8 +259,8 @@ TEST_F(StalledRun, StalledReadFailsThatFileAndTheRunGoesOn) {
     EXPECT_TRUE(partFiles().empty());
 }
 
-// Three files in a row stall: the run ends there with its own error and status line, and
-// the files after them never start.
+// Three files in a row stall: the run ends there with its own error and end, the three
+// failed files kept for a retry, and the files after them never start.
 TEST_F(StalledRun, ThreeStallsInARowEndTheRun) {
     options.transfers = 1;
     for (const char* letter : {"a", "b", "c", "d", "e"}) add(letter, 100);
@@ -270,9 +273,12 @@ TEST_F(StalledRun, ThreeStallsInARowEndTheRun) {
     EXPECT_EQ(out.result.copied, 0);
     EXPECT_EQ(copyLines(out), (Strings{"Could not copy a.tif: " + kStalledReason,
                                        "Could not copy b.tif: " + kStalledReason,
-                                       "Could not copy c.tif: " + kStalledReason,
-                                       "LucidLink stopped responding. 0 files were copied; run "
-                                       "again when it is back."}));
+                                       "Could not copy c.tif: " + kStalledReason}));
+    EXPECT_EQ(out.result.end, RunEnd::StoppedResponding);
+    EXPECT_EQ(out.result.failed, 3);
+    EXPECT_EQ(out.result.total, 5);
+    ASSERT_EQ(out.result.failedFiles.size(), 3u);
+    EXPECT_EQ(textOf(pathOf(out.result.failedFiles[2].Dest).filename()), "c.tif");
     EXPECT_EQ(out.reports.back(), (Progress{3, 5, 3, 0, 500}));
     EXPECT_TRUE(partFiles().empty());
     EXPECT_FALSE(landed("d") || landed("e"));
@@ -310,7 +316,10 @@ TEST_F(StalledRun, FilespaceThatStopsAnsweringEndsAParallelRun) {
     const RunOutput out = run(onMount());
     EXPECT_TRUE(out.result.error.is(ErrStoppedResponding)) << out.result.error.text();
     EXPECT_EQ(out.result.copied, 0);
-    EXPECT_EQ(out.lines.back(), stoppedRespondingText(0));
+    EXPECT_EQ(out.result.end, RunEnd::StoppedResponding);
+    EXPECT_EQ(out.result.total, 7);
+    EXPECT_GE(out.result.failed, 3) << "three stalls in a row end the run";
+    EXPECT_EQ(out.result.failedFiles.size(), static_cast<std::size_t>(out.result.failed));
     EXPECT_TRUE(partFiles().empty());
     for (const std::string& letter : letters) EXPECT_FALSE(landed(letter)) << letter;
 }
@@ -385,7 +394,9 @@ TEST_F(StalledRun, StopDuringAHungListing) {
     const RunOutput out = run(onMount());
     user.join();
     EXPECT_TRUE(out.result.error.is(ErrCancelled)) << out.result.error.text();
-    EXPECT_EQ(out.lines, Strings{"Stopped before copying started."});
+    EXPECT_EQ(out.result.end, RunEnd::Stopped);
+    EXPECT_EQ(out.result.total, 0) << "stopped before the copy began";
+    EXPECT_TRUE(out.lines.empty());
 }
 
 }  // namespace

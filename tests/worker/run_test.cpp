@@ -130,8 +130,9 @@ TEST_F(RunTest, EmptyPlanSaysNothingToCopyAndReportsNoProgress) {
                              "Found 1 SKU folder under 2026 › tavor_studio › luminaires",
                              "Renders: 0 files in 0 SKU folders",
                              "Photography: 0 files in 0 SKU folders",
-                             "Nothing to copy. No files matched in 1 SKU folder.",
                          }));
+    EXPECT_EQ(out.result.end, RunEnd::NothingToCopy);
+    EXPECT_EQ(out.result.skuFolders, 1);
     EXPECT_TRUE(out.reports.empty());
 }
 
@@ -178,7 +179,9 @@ TEST_F(ThreeFileRun, StopDuringPlanning) {
     const RunOutput out = run(job());
     EXPECT_TRUE(out.result.error.is(ErrCancelled));
     EXPECT_EQ(out.result.copied, 0);
-    EXPECT_EQ(out.lines, std::vector<std::string>{"Stopped before copying started."});
+    EXPECT_EQ(out.result.end, RunEnd::Stopped);
+    EXPECT_EQ(out.result.total, 0) << "stopped before the copy began";
+    EXPECT_TRUE(out.lines.empty());
     EXPECT_TRUE(out.reports.empty());
 }
 
@@ -190,8 +193,10 @@ TEST_F(ThreeFileRun, StopBetweenFiles) {
     const RunOutput out = run(job());
     EXPECT_TRUE(out.result.error.is(ErrCancelled));
     EXPECT_EQ(out.result.copied, 1);
-    EXPECT_EQ(out.lines.back(), "Stopped after 1 of 3 files.");
-    EXPECT_EQ(out.lines[out.lines.size() - 2], "back.tif");
+    EXPECT_EQ(out.result.end, RunEnd::Stopped);
+    EXPECT_EQ(out.result.total, 3);
+    EXPECT_EQ(out.result.removed, 0) << "stopped between files";
+    EXPECT_EQ(out.lines.back(), "back.tif");
     EXPECT_FALSE(fs::exists(pathOf(destOf("TQ318", "front_v02.tif"))));
 }
 
@@ -215,8 +220,9 @@ TEST_F(RunTest, StopDuringAFileRemovesItsPart) {
     EXPECT_EQ(out.result.copied, 0);
     ASSERT_GE(out.lines.size(), 2u);
     // A file's name line comes once it is complete: the unfinished one has none.
-    EXPECT_EQ(out.lines[out.lines.size() - 2], "Copying 2 files (3.1 MB)");
-    EXPECT_EQ(out.lines.back(), "Stopped after 0 of 2 files. The unfinished file was removed.");
+    EXPECT_EQ(out.lines.back(), "Copying 2 files (3.1 MB)");
+    EXPECT_EQ(out.result.end, RunEnd::Stopped);
+    EXPECT_EQ(out.result.removed, 1) << "the unfinished file's .part";
     ASSERT_GE(out.reports.size(), 2u);
     EXPECT_EQ(out.reports[out.reports.size() - 2].DoneBytes, kMiB)
         << "the stop must land after the first chunk";
@@ -237,7 +243,8 @@ TEST_F(RunTest, StopAfterTheLastChunkKeepsThatFile) {
     const RunOutput out = run(job());
     EXPECT_TRUE(out.result.error.is(ErrCancelled));
     EXPECT_EQ(out.result.copied, 1);
-    EXPECT_EQ(out.lines.back(), "Stopped after 1 of 2 files.");
+    EXPECT_EQ(out.result.end, RunEnd::Stopped);
+    EXPECT_EQ(out.result.removed, 0);
     EXPECT_EQ(fs::file_size(pathOf(destOf("TQ318", "a.tif"))), 600'000u);
     EXPECT_TRUE(partFiles().empty());
 }
@@ -428,13 +435,14 @@ TEST_F(RoomTest, PlanThatDoesNotFitCopiesNothing) {
     render("TQ318", "b.tif", 600'000);
     const std::string free = FormatBytes(freeBytes());
     const RunOutput out = run(onDisk());
-    const std::string want =
-        "Not enough space on the Desktop's drive: 1.3 MB to copy, " + free + " free.";
     EXPECT_EQ(free, "1 MB");
-    EXPECT_EQ(out.result.error.text(), want);
+    EXPECT_EQ(out.result.end, RunEnd::NotEnoughRoom);
+    EXPECT_TRUE(out.result.error.is(ErrNotEnoughRoom));
+    EXPECT_EQ(out.result.bytesToCopy, 1'300'000);
+    EXPECT_EQ(out.result.bytesFree, freeBytes());
     EXPECT_EQ(out.result.copied, 0);
     EXPECT_EQ(out.lines, (Strings{"Found 1 SKU folder under 2026 › tavor_studio › luminaires",
-                                  "Renders: 2 files in 1 SKU folder", want}));
+                                  "Renders: 2 files in 1 SKU folder"}));
     EXPECT_TRUE(out.reports.empty());
     EXPECT_TRUE(fs::is_empty(disk.root())) << "not even a folder is made";
 }
@@ -515,10 +523,13 @@ TEST_F(RunTest, StopWhileAFileFailsBeforeItsPartCountsItAsFailed) {
     ASSERT_TRUE(blocked) << "the open of a.tif never reached the filespace";
     ASSERT_TRUE(nextBlocked) << "the open of b.tif never reached the filespace";
     EXPECT_TRUE(out.result.error.is(ErrCancelled));
-    EXPECT_EQ(std::vector<std::string>(out.lines.end() - 3, out.lines.end()),
+    EXPECT_EQ(std::vector<std::string>(out.lines.end() - 2, out.lines.end()),
               (Strings{"Copying 2 files (20 bytes)",
-                       "Could not copy a.tif: " + systemMessage(kFileNotFound),
-                       "Stopped after 1 of 2 files."}));
+                       "Could not copy a.tif: " + systemMessage(kFileNotFound)}));
+    EXPECT_EQ(out.result.end, RunEnd::Stopped);
+    EXPECT_EQ(out.result.failed, 1);
+    ASSERT_EQ(out.result.failedFiles.size(), 1u);
+    EXPECT_EQ(textOf(pathOf(out.result.failedFiles[0].Src).filename()), "a.tif");
     EXPECT_EQ(out.reports.back(), (Progress{1, 2, 1, 0, 20}));
     EXPECT_TRUE(partFiles().empty());
 }

@@ -3,14 +3,18 @@
 // the program, waits until the first filespace check has ended, optionally opens the brand
 // pop-up, and writes the window (with the pop-up drawn over it) as a PNG.
 //
-//   pixhaul-shot <out.png> [--dark | --light] [--brands | --running | --ended] [--keep-open]
+//   pixhaul-shot <out.png> [--dark | --light] [--brands | --running | --ended | --stopped]
+//                [--keep-open]
 // --running shows a copy part way (the bar, the count line with speed and time left, the
-// log) and --ended the end of that copy; both play a run of eight large images into the
-// window's own panel, on a clock of their own, since the sample filespace holds no images.
+// log), --ended the end of that copy and --stopped a copy of eleven stopped after some of
+// its files failed; they play a run of large images into the window's own panel, on a
+// clock of their own, since the sample filespace holds no images.
 // --keep-open leaves the window (and the pop-up) up after the picture, for looking at it
 // with other tools (an accessibility inspector), until the process is ended.
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QPainter>
 #include <QPixmap>
@@ -27,6 +31,7 @@
 #include "ui/app/app.h"
 #include "ui/app/app_window.h"
 #include "ui/brands/brand_picker.h"
+#include "ui/run/follow_run.h"
 #include "ui/run/run_flow.h"
 #include "ui/theme/theme.h"
 
@@ -40,6 +45,7 @@ struct Options {
     bool brands = false;
     bool running = false;
     bool ended = false;
+    bool stopped = false;
     bool keepOpen = false;
 };
 
@@ -56,6 +62,8 @@ bool parse(const QStringList& args, Options& options) {
             options.running = true;
         } else if (arg == QLatin1String("--ended")) {
             options.ended = true;
+        } else if (arg == QLatin1String("--stopped")) {
+            options.stopped = true;
         } else if (arg == QLatin1String("--keep-open")) {
             options.keepOpen = true;
         } else if (options.out.isEmpty() && !arg.startsWith(QLatin1Char('-'))) {
@@ -108,10 +116,50 @@ void playRun(pixhaul::ui::app& a, bool ended) {
                              "Copied 7 of 8 files (1 already there, 0 failed)"})
         a.run.appendLog(line);
     a.run.refreshPanel();
-    a.activity.showReport({8, 8, 0, kTotal, kTotal});
-    a.run.setStatus("Copied 7 files to " + a.run.destPhrase() + ".", "foreground");
-    a.activity.showEnded();
-    a.activity.showOpenFolder(true);
+    a.activity.showReport({8, 8, 0, kTotal, kTotal, 7, 1});
+    pixhaul::ui::RunOutcome end;
+    end.progressSeen = true;
+    end.destHoldsFiles = true;
+    end.result.copied = 7;
+    end.result.alreadyThere = 1;
+    end.result.total = 8;
+    a.run.showEnd(end);
+    a.run.setRunning(false);
+}
+
+// Eleven 300 MB TIFFs stopped part way: five copied, three failed to read, three unfinished
+// removed.
+void playStoppedRun(pixhaul::ui::app& a) {
+    constexpr std::int64_t kFile = 300 * 1000 * 1000;
+    a.run.setRunning(true);
+    a.run.clearLog();
+    a.activity.showRunning();
+    const char* lines[] = {
+        "Found 11 SKU folders under 2026 \u203a tavor_studio \u203a luminaires",
+        "Renders: 11 files in 11 SKU folders",
+        "Copying 11 files (3.3 GB)",
+        "TQ318_front.tif",
+        "Could not copy TQ320_front.tif: Input/output error",
+        "TQ322_front.tif",
+        "Could not copy TQ324_front.tif: Input/output error",
+        "TQ326_front.tif",
+        "TQ328_front.tif",
+        "Could not copy TQ330_front.tif: Input/output error",
+        "TQ332_front.tif",
+    };
+    for (const char* line : lines) a.run.appendLog(line);
+    a.activity.showReport({8, 11, 3, 5 * kFile, 11 * kFile, 5, 0});
+    a.run.refreshPanel();
+    pixhaul::ui::RunOutcome end;
+    end.progressSeen = true;
+    end.destHoldsFiles = true;
+    end.result.end = pixhaul::worker::RunEnd::Stopped;
+    end.result.copied = 5;
+    end.result.failed = 3;
+    end.result.removed = 3;
+    end.result.total = 11;
+    end.result.failedFiles.resize(3);
+    a.run.showEnd(end);
     a.run.setRunning(false);
 }
 
@@ -123,7 +171,7 @@ int main(int argc, char** argv) {
     if (!parse(application.arguments(), options)) {
         std::fprintf(stderr,
                      "usage: pixhaul-shot <out.png> [--dark | --light] [--brands | --running | "
-                     "--ended] [--keep-open]\n");
+                     "--ended | --stopped] [--keep-open]\n");
         return 2;
     }
     pixhaul::ui::installAppTheme(application);
@@ -150,18 +198,30 @@ int main(int argc, char** argv) {
             brandsOpened = true;
             return;  // one more round for the pop-up to be laid out and shown
         }
-        if ((options.running || options.ended) && !runPlayed) {
+        if ((options.running || options.ended || options.stopped) && !runPlayed) {
             // The played run needs no filespace; the header shows it connected, as during a
             // real copy. One more round first, for the check's own end to reach the window.
             record->check.setDrive(pixhaul::ui::driveConnected, record->check.mountRoot());
             if (!settled) {
                 record->form.brands->setSelected("tavor_studio", true);
-                record->form.brands->refreshLabels();
                 record->form.categories[1]->setChecked(true);
+                if (options.stopped) {
+                    // A long job, so that the summary beside the button takes its lines.
+                    record->form.brands->setSelected("lumora", true);
+                    record->form.brands->setSelected("halvey", true);
+                    for (QCheckBox* box : record->form.categories) box->setChecked(true);
+                    record->form.format->setCurrentIndex(1);
+                    record->form.sku->setText(QStringLiteral("tq318"));
+                }
+                record->form.brands->refreshLabels();
                 settled = true;
                 return;
             }
-            playRun(*record, options.ended);
+            if (options.stopped) {
+                playStoppedRun(*record);
+            } else {
+                playRun(*record, options.ended);
+            }
             runPlayed = true;
             return;  // one more round for the panel to be laid out
         }

@@ -27,10 +27,29 @@ constexpr float kFieldColumn = 184;
 // The log's smallest card: three lines. It grows into whatever height the form leaves.
 constexpr int kLogMinHeight = 68;
 
+// A flat button beside the final message, hidden until a run's end asks for it.
+QPushButton* newLinkButton(const char* name, const QString& text) {
+    auto* button = new QPushButton(text);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setProperty("importance", QStringLiteral("low"));
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setAutoDefault(false);
+    button->hide();
+    return button;
+}
+
+// Shows or hides a button of the count line together with the inset box the row lays out.
+void showInBox(QPushButton* button, bool on) {
+    button->setVisible(on);
+    button->parentWidget()->setVisible(on);
+}
+
 }  // namespace
 
 QWidget* ActivityPanel::buildActivity(std::shared_ptr<const RunLog> log,
-                                      std::function<void()> onOpenFolder) {
+                                      std::function<void()> onOpenFolder,
+                                      std::function<void()> onRetry) {
     const QString muted = QStringLiteral("pixhaul-muted");
     const QString text = QStringLiteral("text");
 
@@ -51,22 +70,19 @@ QWidget* ActivityPanel::buildActivity(std::shared_ptr<const RunLog> log,
     failedText->setAccessibleDescription(QStringLiteral("Failed files"));
     failedText->setObjectName(QStringLiteral("failedText"));
     failedText->hide();
-    openFolderBtn = new QPushButton(QStringLiteral("Open folder"));
-    openFolderBtn->setObjectName(QStringLiteral("openFolder"));
-    openFolderBtn->setProperty("importance", QStringLiteral("low"));
-    openFolderBtn->setFlat(true);
-    openFolderBtn->setCursor(Qt::PointingHandCursor);
-    openFolderBtn->setAutoDefault(false);
-    openFolderBtn->hide();
+    openFolderBtn = newLinkButton("openFolder", QStringLiteral("Open folder"));
     if (onOpenFolder)
         QObject::connect(openFolderBtn, &QPushButton::clicked, std::move(onOpenFolder));
+    retryBtn = newLinkButton("retryFailed", QStringLiteral("Try failed files again"));
+    if (onRetry) QObject::connect(retryBtn, &QPushButton::clicked, std::move(onRetry));
 
     themedText* label = newText(QStringLiteral("Progress"), QStringLiteral("foreground"), text);
     label->setFontStyle(FontStyle{.bold = true});
     // The status keeps a paragraph's padding; pulled out by it, its text sits where the bar is.
     const float pad = themeSize(nullptr, QStringLiteral("innerPadding"));
     QWidget* field = stack({bar, inset(-pad, -pad, -pad, -pad, runStatus)});
-    QWidget* counts = container(hstack{0}, {count, failedText, inset(0, 0, 0, 12, openFolderBtn)});
+    QWidget* counts = container(hstack{0}, {count, failedText, inset(0, 0, 0, 12, retryBtn),
+                                            inset(0, 0, 0, 12, openFolderBtn)});
     QWidget* progressRow = named(container(formRow{20}, {label, field, counts}), "progressRow");
 
     idleText = named(inset(0, 0, 0, kFieldColumn,
@@ -98,6 +114,7 @@ void ActivityPanel::showRunning() {
     logBox->show();
     runStatus->hide();
     showOpenFolder(false);
+    showRetry(false);
     bar->SetValue(0);
     bar->show();
     failedText->hide();
@@ -119,9 +136,12 @@ void ActivityPanel::showEnded() {
 
 void ActivityPanel::showOpenFolder(bool on) {
     assertUiThread();
-    // The button's box (with its inset) is what the row lays out.
-    openFolderBtn->setVisible(on);
-    openFolderBtn->parentWidget()->setVisible(on);
+    showInBox(openFolderBtn, on);
+}
+
+void ActivityPanel::showRetry(bool on) {
+    assertUiThread();
+    showInBox(retryBtn, on);
 }
 
 void ActivityPanel::showStatus(const QString& message, const QString& colorName) {

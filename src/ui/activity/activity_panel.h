@@ -1,10 +1,11 @@
 #pragma once
 // ActivityPanel: the band at the bottom of the window. The "Progress" row (the thin bar, or
-// the run's final message in its place; the count line, the failed count and the "Open
-// folder" button beside it), the idle sentence shown before the first run, and the log card
-// with the run log's lines, which grows with the window. During a run its progress and log
-// refreshes reach the UI thread through `feed`; the bar follows the bytes, and the count
-// line adds the speed and the time left once they can be estimated.
+// the run's final message in its place, wrapped whole; the count line, the failed count and
+// the "Try failed files again" and "Open folder" buttons beside it), the idle sentence
+// shown before the first run, and the log card with the run log's lines, which grows with
+// the window. During a run its progress and log refreshes reach the UI thread through
+// `feed`; the bar follows the bytes, and the count line adds the speed and the time left
+// once they can be estimated.
 //
 // Thread-safety: UI thread only, except `feed`, whose own notes say what any thread may do.
 
@@ -32,9 +33,10 @@ struct RunLog;
 
 struct ActivityPanel {
     // Builds the panel; the log list reads `log`, which it keeps alive. "Open folder" calls
-    // `onOpenFolder`.
+    // `onOpenFolder`, "Try failed files again" `onRetry`.
     QWidget* buildActivity(std::shared_ptr<const RunLog> log,
-                           std::function<void()> onOpenFolder = {});
+                           std::function<void()> onOpenFolder = {},
+                           std::function<void()> onRetry = {});
 
     // A run starts: the log card instead of the idle sentence, the bar at 0 instead of the
     // last message, no failed count, "Looking for files…".
@@ -49,6 +51,8 @@ struct ActivityPanel {
     void showEnded();
     // "Open folder" beside the final message, or not.
     void showOpenFolder(bool on);
+    // "Try failed files again" beside the final message, or not.
+    void showRetry(bool on);
     // The run ended without any progress report: the count line is emptied.
     void clearCount();
     // The list takes in the lines appended since its last look and scrolls to the newest.
@@ -64,6 +68,7 @@ struct ActivityPanel {
     QWidget* logBox = nullptr;
     QListView* logList = nullptr;
     QPushButton* openFolderBtn = nullptr;
+    QPushButton* retryBtn = nullptr;
     PanelFeed feed;
     // The time of a report as the estimate of speed and time left sees it; tests set their own.
     std::function<RateEstimate::Clock::time_point()> clock = [] {

@@ -120,9 +120,10 @@ Bands buildBands(const std::shared_ptr<app>& a) {
     app* record = a.get();
     Bands bands{};
     bands.footer = a->footer.buildFooter(a->services.destBase, [record] { record->run.tapped(); });
-    bands.activity = a->activity.buildActivity(std::shared_ptr<const RunLog>(a, &a->log), [record] {
-        openFolder(record->services.openFolder, record->services.destBase);
-    });
+    bands.activity = a->activity.buildActivity(
+        std::shared_ptr<const RunLog>(a, &a->log),
+        [record] { openFolder(record->services.openFolder, record->services.destBase); },
+        [record] { record->run.retryFailed(); });
     bands.form =
         a->form.buildForm(a->win, a->hover,
                           {

@@ -8,7 +8,7 @@
 #include "ui/layouts/layouts.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/ghost.h"
-#include "ui/widgets/themed_text.h"
+#include "ui/widgets/rich_text.h"
 
 namespace pixhaul::ui {
 namespace {
@@ -23,9 +23,12 @@ constexpr int kButtonGap = 8;
 // The message starts 8 units left of the 360-wide message box and is as much wider. A
 // widget never draws outside its parent, so rather than letting the text overhang its box
 // (and lose its first letters), the box takes in those 8 units and starts 8 further left.
+// The paragraph wraps onto as many lines as the message needs; its own padding is taken
+// back, so its text fills the box.
 constexpr float kOverhang = 8;
-QWidget* messageBlock(themedText* msg) {
-    return fixed(kMessageWidth + kOverhang, 0, {inset(4, 0, 16, 0, msg)});
+QWidget* messageBlock(RichText* msg) {
+    const float pad = themeSize(nullptr, QStringLiteral("innerPadding"));
+    return fixed(kMessageWidth + kOverhang, 0, {inset(4 - pad, -pad, 16 - pad, -pad, msg)});
 }
 
 // While the confirmation is open it keeps the keyboard: a click on the window it blocks (or
@@ -98,7 +101,8 @@ CloseDialog* newCloseDialog(QWidget* window, const QString& message, std::functi
     dlg->setWindowModality(Qt::ApplicationModal);
     if (window != nullptr) new StayInFront(window, dlg);
 
-    themedText* msg = newText(message, QStringLiteral("pixhaul-muted"), QStringLiteral("text"));
+    auto* msg = new RichText;
+    msg->setSegments({{message, QStringLiteral("pixhaul-muted")}});
     msg->setObjectName(QStringLiteral("closeMessage"));
     dlg->confirm_.msg = msg;
 

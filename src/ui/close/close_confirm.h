@@ -20,12 +20,12 @@ class QPushButton;
 namespace pixhaul::ui {
 
 class CloseDialog;
-class themedText;
+class RichText;
 
 class closeConfirm {
   public:
     CloseDialog* dlg = nullptr;
-    themedText* msg = nullptr;  // the message, kept current by CloseFlow::updateMessage
+    RichText* msg = nullptr;  // the message, kept current by CloseFlow::updateMessage
 };
 
 class CloseDialog final : public QDialog {

@@ -9,7 +9,7 @@
 #include "ui/close/close_message.h"
 #include "ui/footer/footer_view.h"
 #include "ui/run/run_control.h"
-#include "ui/widgets/themed_text.h"
+#include "ui/widgets/rich_text.h"
 
 namespace pixhaul::ui {
 namespace {
@@ -24,9 +24,7 @@ void CloseFlow::wire(Parts parts) { parts_ = std::move(parts); }
 void CloseFlow::requested() {
     assertUiThread();
     if (quitting_) return;
-    const runControl::CountPair counts = parts_.run->counts();
-    const CloseChoice choice = closeDecision(parts_.running(), counts.copied, counts.total,
-                                             counts.doneBytes, counts.totalBytes);
+    const CloseChoice choice = closeDecision(parts_.running(), parts_.run->lastReport());
     if (choice.ask) {
         showConfirm(choice.message);
         return;
@@ -64,8 +62,7 @@ void CloseFlow::showConfirm(const QString& message) {
 void CloseFlow::updateMessage(const worker::Progress& report) {
     assertUiThread();
     if (confirm_ != nullptr)
-        confirm_->msg->SetText(
-            closeMessage(report.DoneFiles, report.TotalFiles, report.DoneBytes, report.TotalBytes));
+        confirm_->msg->setSegments({{closeMessage(report), QStringLiteral("pixhaul-muted")}});
 }
 
 void CloseFlow::hideConfirm() {

@@ -1,18 +1,18 @@
 #pragma once
 // The words of the close confirmation, and whether a close request must ask at all.
 //
-// Pure functions over the run's last reported counts; safe from any thread.
+// Pure functions over the run's last report; safe from any thread.
 
 #include <QString>
-#include <cstdint>
+
+#include "worker/base/catalog.h"
 
 namespace pixhaul::ui {
 
-// "No files copied yet. Stop copying and quit?" before any file is planned, otherwise
-// "<copied> of <total> files done, <bytes>. Stop copying and quit?" ("2 of 8 files done, 1.5
-// of 2.5 GB"; "1 file" for one; the bytes left out while no byte is planned).
-QString closeMessage(std::int64_t copied, std::int64_t total, std::int64_t doneBytes = 0,
-                     std::int64_t totalBytes = 0);
+// How far the run has come (progressSoFar, run_words.h), then "Stop copying and quit?":
+// "No files copied yet. Stop copying and quit?" before the first report, "2 of 8 files
+// copied, 3 failed so far (1.5 of 2.5 GB). Stop copying and quit?" during the copy.
+QString closeMessage(const worker::Progress& report);
 
 struct CloseChoice {
     bool ask = false;
@@ -20,8 +20,7 @@ struct CloseChoice {
 };
 
 // With no run under way the window closes without asking; during a run it asks, with the
-// message for the counts.
-CloseChoice closeDecision(bool running, std::int64_t copied, std::int64_t total,
-                          std::int64_t doneBytes = 0, std::int64_t totalBytes = 0);
+// message for the last report.
+CloseChoice closeDecision(bool running, const worker::Progress& report);
 
 }  // namespace pixhaul::ui

@@ -1,12 +1,14 @@
 #include "ui/run/follow_run.h"
 
 #include <thread>
+#include <utility>
 
 #include "worker/base/channel.h"
 
 namespace pixhaul::ui {
 
-RunOutcome followRun(const worker::Config& job, std::stop_token stop, const RunFeed& feed) {
+RunOutcome followRun(const worker::Config& job, std::vector<worker::PlannedCopy> onlyFiles,
+                     std::stop_token stop, const RunFeed& feed) {
     worker::Channel<std::string> log(256);
     worker::Channel<worker::Progress> progress(0);  // the engine waits until each is taken
     worker::Channel<worker::RunResult> results(1);
@@ -14,6 +16,7 @@ RunOutcome followRun(const worker::Config& job, std::stop_token stop, const RunF
     options.planning = feed.planning;
     options.planned = feed.planned;
     options.giveWay = true;  // the window comes first
+    options.onlyFiles = std::move(onlyFiles);
     std::thread engine([&] {
         results.send(worker::Run(
             stop, &log, [&](const worker::Progress& p) { progress.send(p); }, job, options));
@@ -25,12 +28,10 @@ RunOutcome followRun(const worker::Config& job, std::stop_token stop, const RunF
         using From = decltype(got)::From;
         if (got.from == From::First) {
             if (!got.first) break;  // Run has returned and closed its log
-            out.lastLine = *got.first;
             feed.line(*got.first);
         } else if (got.from == From::Second && got.second) {
             feed.progress(*got.second);
             out.progressSeen = true;
-            out.lastTotal = got.second->TotalFiles;
         }
     }
     out.result = *results.receive();

@@ -20,10 +20,9 @@ namespace pixhaul::ui {
 
 // What the monitor saw of a run.
 struct RunOutcome {
-    worker::RunResult result;  // Run's two results
-    std::int64_t lastTotal = 0;
+    worker::RunResult result;  // how the run ended, with its counts
     bool progressSeen = false;
-    std::string lastLine;
+    bool destHoldsFiles = false;  // the destination folder holds copies after the run
 };
 
 struct RunFeed {
@@ -35,6 +34,8 @@ struct RunFeed {
     std::function<void(const std::vector<worker::PlannedCopy>& files)> planned;
 };
 
-RunOutcome followRun(const worker::Config& job, std::stop_token stop, const RunFeed& feed);
+// `onlyFiles`, when not empty, are copied instead of the job's plan (RunOptions::onlyFiles).
+RunOutcome followRun(const worker::Config& job, std::vector<worker::PlannedCopy> onlyFiles,
+                     std::stop_token stop, const RunFeed& feed);
 
 }  // namespace pixhaul::ui

@@ -19,10 +19,7 @@ std::shared_ptr<RunTicket> runControl::begin(std::function<void()> cancel) {
     std::lock_guard lock(mu);
     cancel_ = std::move(cancel);
     done_ = run;
-    copied_ = 0;
-    total_ = 0;
-    doneBytes_ = 0;
-    totalBytes_ = 0;
+    last_ = {};
     return run;
 }
 
@@ -34,18 +31,14 @@ void runControl::end(const std::shared_ptr<RunTicket>& run) {
     done_ = nullptr;
 }
 
-void runControl::setCounts(std::int64_t copied, std::int64_t total, std::int64_t doneBytes,
-                           std::int64_t totalBytes) {
+void runControl::setReport(const worker::Progress& report) {
     std::lock_guard lock(mu);
-    copied_ = copied;
-    total_ = total;
-    doneBytes_ = doneBytes;
-    totalBytes_ = totalBytes;
+    last_ = report;
 }
 
-runControl::CountPair runControl::counts() {
+worker::Progress runControl::lastReport() {
     std::lock_guard lock(mu);
-    return {copied_, total_, doneBytes_, totalBytes_};
+    return last_;
 }
 
 void runControl::stop() {

@@ -1,6 +1,6 @@
 #pragma once
 // runControl: the handle through which the current copy run is stopped and waited for,
-// with its last reported counts; and RunHandle, what the window keeps of one run.
+// with its last progress report; and RunHandle, what the window keeps of one run.
 //
 // Two runs can overlap by a moment: the start button works again as soon as a run's end is
 // shown in the window, before that run has finished its own bookkeeping. So `begin` hands
@@ -19,6 +19,8 @@
 #include <mutex>
 #include <stop_token>
 
+#include "worker/base/catalog.h"
+
 namespace pixhaul::ui {
 
 // The `done` signal of one run: ready once the run has ended.
@@ -36,23 +38,15 @@ class RunTicket {
     std::atomic<bool> endedOnce_{false};
 };
 
-// Cancel and wait handle of the current run, with its last reported counts.
+// Cancel and wait handle of the current run, with its last progress report.
 class runControl {
   public:
-    struct CountPair {
-        std::int64_t copied = 0;
-        std::int64_t total = 0;
-        std::int64_t doneBytes = 0;
-        std::int64_t totalBytes = 0;
-    };
-
-    // Makes `cancel` the current run's cancel operation, with a fresh `done`; counts to 0.
+    // Makes `cancel` the current run's cancel operation, with a fresh `done`; no report yet.
     std::shared_ptr<RunTicket> begin(std::function<void()> cancel);
     // Ends the run's ticket. Clears the current run only when `run` is still current.
     void end(const std::shared_ptr<RunTicket>& run);
-    void setCounts(std::int64_t copied, std::int64_t total, std::int64_t doneBytes = 0,
-                   std::int64_t totalBytes = 0);
-    CountPair counts();
+    void setReport(const worker::Progress& report);
+    worker::Progress lastReport();
     // Cancels the current run, if any (the cancel operation runs while holding mu).
     void stop();
     // Cancels the current run and waits up to `limit` for it to end. True when no run was
@@ -65,10 +59,7 @@ class runControl {
     std::mutex mu;
     std::function<void()> cancel_;     // guarded by mu
     std::shared_ptr<RunTicket> done_;  // guarded by mu
-    std::int64_t copied_ = 0;          // guarded by mu
-    std::int64_t total_ = 0;           // guarded by mu
-    std::int64_t doneBytes_ = 0;       // guarded by mu
-    std::int64_t totalBytes_ = 0;      // guarded by mu
+    worker::Progress last_;            // guarded by mu
 };
 
 // The controls of one run: its cancel operation, the token it cancels and its ticket.

@@ -9,8 +9,7 @@
 #include "ui/footer/footer_view.h"
 #include "ui/form/form_view.h"
 #include "ui/hover/hover_layer.h"
-#include "ui/run/end_status.h"
-#include "worker/base/destination.h"
+#include "ui/run/run_words.h"
 
 namespace pixhaul::ui {
 
@@ -29,11 +28,26 @@ void RunFlow::start() {
     parts_.hover->hide();
     // Presses the current state does not allow are ignored without a word.
     if (!parts_.mayStart() || running_ || !parts_.footer->startEnabled()) return;
+    begin(parts_.form->config(parts_.mountRoot(), *parts_.destBase), {});
+}
+
+void RunFlow::retryFailed() {
+    assertUiThread();
+    parts_.hover->hide();
+    if (!parts_.mayStart() || running_ || lastFailed_.empty()) return;
+    // The files keep the places the earlier plan gave them; the job only says where the
+    // destination folder is.
+    begin(lastJob_, lastFailed_);
+}
+
+void RunFlow::begin(worker::Config job, std::vector<worker::PlannedCopy> onlyFiles) {
     if (parts_.destBase->empty()) {
-        setStatus("Failed: no home folder to save into", "error");
+        const StatusMessage m = noHomeFolderStatus();
+        setStatus(m.text, m.color);
         return;
     }
-    worker::Config job = parts_.form->config(parts_.mountRoot(), *parts_.destBase);
+    lastJob_ = job;
+    lastFailed_.clear();
     std::stop_source stop;
     std::function<void()> cancel = [stop]() mutable { stop.request_stop(); };
     std::shared_ptr<RunTicket> ticket = control_.begin(cancel);
@@ -41,7 +55,8 @@ void RunFlow::start() {
     setRunning(true);
     clearLog();
     parts_.activity->showRunning();
-    startMonitor({std::move(cancel), stop, std::move(ticket)}, std::move(job));
+    startMonitor({std::move(cancel), stop, std::move(ticket)}, std::move(job),
+                 std::move(onlyFiles));
 }
 
 void RunFlow::setRunning(bool on) {
@@ -69,10 +84,6 @@ void RunFlow::setRunning(bool on) {
 
 void RunFlow::setStatus(const std::string& message, const std::string& colorName) {
     parts_.activity->showStatus(QString::fromStdString(message), QString::fromStdString(colorName));
-}
-
-std::string RunFlow::destPhrase() const {
-    return destPhraseOf(worker::destinationPlaceOf(*parts_.destBase));
 }
 
 }  // namespace pixhaul::ui

@@ -9,8 +9,8 @@
 // filespace, the close flow's confirmation).
 //
 // Threads (the rule is in ui/widgets/ui_thread.h): UI thread, except showProgress,
-// appendLog, showPlanning and notePlan, which the run's monitor and engine tasks call, and
-// destPhrase: any thread. Those queue one refresh of the panel through the screen's
+// appendLog, showPlanning and notePlan, which the run's monitor and engine tasks call: any
+// thread. Those queue one refresh of the panel through the screen's
 // UiContext. `running` is UI-thread state; the run control and the plan index guard
 // themselves. The monitor task holds the screen alive through `Parts::screen`; once the
 // engine is done it posts the run's end; dropped with the screen, that end still ends the
@@ -75,12 +75,20 @@ class RunFlow {
     void tapped();
     // Starts a run from the form; presses the current state does not allow are ignored.
     void start();
+    // "Try failed files again": a run of just the files the last run could not copy, into
+    // the same destination; ignored when there are none or a run may not start.
+    void retryFailed();
+    // The files the last run could not copy (in plan order).
+    const std::vector<worker::PlannedCopy>& lastFailed() const { return lastFailed_; }
     // The running look (form off, Stop button, the stopping warning) or the idle one.
     void setRunning(bool on);
     void setStatus(const std::string& message, const std::string& colorName);
+    // A run's end in the panel: its sentence (also the log's last line unless it completed),
+    // "Open folder" where the destination holds copies, "Try failed files again" where
+    // files failed.
+    void showEnd(const RunOutcome& outcome);
     // From the run's monitor task, any thread: a report and a log line.
-    void showProgress(std::int64_t done, std::int64_t total, std::int64_t failed,
-                      std::int64_t doneBytes, std::int64_t totalBytes);
+    void showProgress(const worker::Progress& report);
     void appendLog(const std::string& text);
     // From the engine's task itself, without waiting: planning's progress, and the plan.
     void showPlanning(std::int64_t planned, std::int64_t found);
@@ -89,8 +97,6 @@ class RunFlow {
     // Shows the newest report (in the panel, on the taskbar and in an open close
     // confirmation) and the log lines appended since the last refresh.
     void refreshPanel();
-    // "pix-hauled on your Desktop" or where the destination lies. Any thread.
-    std::string destPhrase() const;
 
     // A run is under way (from the press until its end is shown).
     bool running() const { return running_; }
@@ -101,7 +107,9 @@ class RunFlow {
     void markRunning(bool on) { running_ = on; }
 
   private:
-    void startMonitor(RunHandle run, worker::Config job);
+    void begin(worker::Config job, std::vector<worker::PlannedCopy> onlyFiles);
+    void startMonitor(RunHandle run, worker::Config job,
+                      std::vector<worker::PlannedCopy> onlyFiles);
     void finish(const RunOutcome& outcome, const RunHandle& run);
     // Asks for one refresh of the panel; requests made while one is queued are covered by it.
     void queuePanelRefresh();
@@ -109,7 +117,9 @@ class RunFlow {
     Parts parts_;
     bool running_ = false;
     runControl control_;
-    PlanIndex planIndex_;  // the current run's files, for the folders of its log lines
+    PlanIndex planIndex_;     // the current run's files, for the folders of its log lines
+    worker::Config lastJob_;  // the job of the last run started
+    std::vector<worker::PlannedCopy> lastFailed_;  // what that run could not copy
 };
 
 }  // namespace pixhaul::ui

@@ -1,24 +1,25 @@
 // The run flow's monitor task and the panel's refresh during a run. The monitor follows the
 // engine (follow_run.h), handing each log line and progress report to appendLog and
 // showProgress, which queue one refresh of the panel for the UI thread; once the engine is
-// done it posts the run's end: the final status, a lost connection in the header, the close
+// done it looks whether the destination holds any copies, then posts the run's end: the
+// final status (also the log's last line), "Open folder" where there are copies to show,
+// "Try failed files again" where files failed, a lost connection in the header, the close
 // confirmation hidden, the idle look, and the destination folder opened after an
 // uncancelled run that copied files. Whatever happens, the run then ends: its cancel
 // operation is called, then `end` of the run control.
 #include <QTimer>
 #include <cmath>
-#include <filesystem>
-#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "ui/activity/activity_panel.h"
 #include "ui/activity/progress_text.h"
 #include "ui/activity/run_log.h"
-#include "ui/run/end_status.h"
 #include "ui/run/follow_run.h"
 #include "ui/run/run_flow.h"
-#include "worker/base/paths.h"
+#include "ui/run/run_words.h"
+#include "worker/base/catalog.h"
+#include "worker/base/destination.h"
 
 namespace pixhaul::ui {
 namespace {
@@ -42,25 +43,33 @@ struct RunEnder {
     }
 };
 
-bool folderExists(const std::string& path) {
-    std::error_code ec;
-    return !path.empty() && std::filesystem::is_directory(worker::pathOf(path), ec);
-}
-
 // The bar's share of the taskbar button, in thousandths.
 constexpr std::int64_t kTaskbarSteps = 1000;
 
 }  // namespace
 
+void RunFlow::showEnd(const RunOutcome& o) {
+    assertUiThread();
+    const StatusMessage m = endStatus(o.result, {worker::destinationPlaceOf(*parts_.destBase),
+                                                 worker::trimSpace(lastJob_.SkuPrefix)});
+    setStatus(m.text, m.color);
+    // A complete run's log ends with the engine's count line; any other end closes the log
+    // with its sentence, so that the log (and what Copy takes of it) says how the run ended.
+    if (o.result.end != worker::RunEnd::Complete) {
+        parts_.log->append(m.text);
+        parts_.activity->syncLog();
+    }
+    if (!o.progressSeen) parts_.activity->clearCount();
+    parts_.activity->showEnded();
+    parts_.activity->showOpenFolder(o.destHoldsFiles);
+    lastFailed_ = o.result.failedFiles;
+    parts_.activity->showRetry(!lastFailed_.empty());
+}
+
 // The run's end in the window; UI thread.
 void RunFlow::finish(const RunOutcome& o, const RunHandle& run) {
     refreshPanel();  // the last lines and report first
-    const StatusMessage m = endStatus(o.result.copied, o.result.error, o.lastTotal, o.progressSeen,
-                                      o.lastLine, destPhrase());
-    setStatus(m.text, m.color);
-    if (!o.progressSeen) parts_.activity->clearCount();
-    parts_.activity->showEnded();
-    parts_.activity->showOpenFolder(folderExists(*parts_.destBase));
+    showEnd(o);
     if (o.result.error.is(worker::ErrNotConnected)) parts_.lostFilespace();
     parts_.ended();  // no run left to confirm
     setRunning(false);
@@ -68,23 +77,21 @@ void RunFlow::finish(const RunOutcome& o, const RunHandle& run) {
         openFolder(parts_.openFolder, *parts_.destBase);
 }
 
-void RunFlow::startMonitor(RunHandle run, worker::Config job) {
-    parts_.spawn([this, screen = parts_.screen.lock(), run = std::move(run),
-                  job = std::move(job)]() mutable {
+void RunFlow::startMonitor(RunHandle run, worker::Config job,
+                           std::vector<worker::PlannedCopy> onlyFiles) {
+    parts_.spawn([this, screen = parts_.screen.lock(), run = std::move(run), job = std::move(job),
+                  onlyFiles = std::move(onlyFiles)]() mutable {
         RunOutcome outcome = followRun(
-            job, run.stop.get_token(),
+            job, std::move(onlyFiles), run.stop.get_token(),
             {
                 .line = [this](const std::string& line) { appendLog(line); },
-                .progress =
-                    [this](const worker::Progress& p) {
-                        showProgress(p.DoneFiles, p.TotalFiles, p.Failed, p.DoneBytes,
-                                     p.TotalBytes);
-                    },
+                .progress = [this](const worker::Progress& p) { showProgress(p); },
                 .planning = [this](std::int64_t planned,
                                    std::int64_t found) { showPlanning(planned, found); },
                 .planned =
                     [this](const std::vector<worker::PlannedCopy>& files) { notePlan(files); },
             });
+        outcome.destHoldsFiles = worker::holdsCopies(job.DestBase);
         auto ender = std::make_shared<RunEnder>(std::move(screen), this, std::move(run));
         // Dropped with the screen, the finish still ends the run through its ender.
         parts_.ui.post(
@@ -131,10 +138,9 @@ void RunFlow::showPlanning(std::int64_t planned, std::int64_t found) {
 
 void RunFlow::notePlan(const std::vector<worker::PlannedCopy>& files) { planIndex_.setPlan(files); }
 
-void RunFlow::showProgress(std::int64_t done, std::int64_t total, std::int64_t failed,
-                           std::int64_t doneBytes, std::int64_t totalBytes) {
-    control_.setCounts(done, total, doneBytes, totalBytes);
-    parts_.activity->feed.setProgress({done, total, failed, doneBytes, totalBytes});
+void RunFlow::showProgress(const worker::Progress& report) {
+    control_.setReport(report);
+    parts_.activity->feed.setProgress(report);
     queuePanelRefresh();
 }
 

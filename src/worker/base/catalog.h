@@ -73,11 +73,14 @@ struct PlannedCopy {
 };
 
 struct Progress {
-    std::int64_t DoneFiles = 0;
+    std::int64_t DoneFiles = 0;  // copied, already there or failed
     std::int64_t TotalFiles = 0;
     std::int64_t Failed = 0;
     std::int64_t DoneBytes = 0;
     std::int64_t TotalBytes = 0;
+    // Of DoneFiles, those copied and those already there (the rest failed).
+    std::int64_t Copied = 0;
+    std::int64_t AlreadyThere = 0;
 };
 
 // The calendar year of `now` in the local time zone (0 where the system cannot tell).

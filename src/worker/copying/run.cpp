@@ -12,7 +12,6 @@
 #include <utility>
 
 #include "worker/base/bytes.h"
-#include "worker/base/destination.h"
 #include "worker/base/long_path.h"
 #include "worker/base/paths.h"
 #include "worker/base/plural.h"
@@ -79,52 +78,68 @@ std::optional<std::int64_t> freeSpaceFor(const std::string& dest) {
 // Room before the first byte: the files not already there must fit on the destination's
 // drive. Only when the whole plan would not fit is each file looked at. A drive that fills
 // up during the run anyway fails file by file.
-Error checkRoom(const planResult& p, const std::string& destBase) {
+struct Room {
+    std::int64_t toCopy = 0;
+    std::int64_t free = 0;
+};
+std::optional<Room> roomShort(const planResult& p, const std::string& destBase) {
     const std::optional<std::int64_t> free = freeSpaceFor(destBase);
-    if (!free || p.totalBytes <= *free) return {};
+    if (!free || p.totalBytes <= *free) return std::nullopt;
     std::int64_t toCopy = 0;
     for (const PlannedCopy& f : p.files)
         if (!alreadyThere(f)) toCopy += f.Size;
-    if (toCopy <= *free) return {};
-    return Error::message("Not enough space on the Desktop's drive: " + FormatBytes(toCopy) +
-                          " to copy, " + FormatBytes(*free) + " free.");
+    if (toCopy <= *free) return std::nullopt;
+    return Room{toCopy, *free};
 }
 
-// Why the destination folder cannot take the copies, as the end of a sentence; empty when
-// it can. A missing folder is made here (and goes again if the run leaves it empty); a
-// folder that exists must take a new entry, which a folder made and removed at once shows
-// for the folder's permissions and ACLs alike.
-std::string destinationProblem(const std::string& destBase) {
+// Why the destination folder cannot take the copies; no fault when it can. A missing folder
+// is made here (and goes again if the run leaves it empty); a folder that exists must take a
+// new entry, which a folder made and removed at once shows for the folder's permissions and
+// ACLs alike.
+struct DestinationCheck {
+    DestinationFault fault = DestinationFault::None;
+    std::string cause;
+};
+DestinationCheck checkDestination(const std::string& destBase) {
     const fs::path dir = longPath(pathOf(destBase));
     std::error_code ec;
     const fs::file_status status = fs::status(dir, ec);
     if (fs::exists(status) && !fs::is_directory(status))
-        return "a file of that name is in its place";
+        return {DestinationFault::FileInItsPlace, {}};
     if (!fs::exists(status)) {
         fs::create_directories(dir, ec);
-        if (ec) return "it cannot be created (" + systemMessage(ec) + ")";
+        if (ec) return {DestinationFault::CannotCreate, systemMessage(ec)};
         return {};
     }
     const fs::path probe = dir / ".pix-haul-write-check";
     fs::create_directory(probe, ec);
-    if (ec) return "it cannot be written (" + systemMessage(ec) + ")";
+    if (ec) return {DestinationFault::CannotWrite, systemMessage(ec)};
     fs::remove(probe, ec);
     return {};
 }
 
-// "Cannot copy into pix-hauled on your Desktop: <why>."
-std::string destinationSentence(const std::string& destBase, const std::string& why) {
-    const DestinationPlace place = destinationPlaceOf(destBase);
-    return "Cannot copy into " + place.folder +
-           (place.onDesktop ? " on your Desktop: " : " in your home folder: ") + why + ".";
+// A run that ended in planning, by the error planning gave.
+RunResult planningEnd(const Error& err) {
+    RunResult r;
+    r.error = err;
+    if (err.is(ErrCancelled)) {
+        r.end = RunEnd::Stopped;
+    } else if (err.is(ErrStoppedResponding)) {
+        r.end = RunEnd::StoppedResponding;
+    } else if (err.is(ErrNotConnected)) {
+        r.end = RunEnd::NotConnected;
+    } else {
+        r.end = RunEnd::PlanningFailed;
+    }
+    return r;
 }
 
-// The last line of a plan that found nothing to copy.
-std::string nothingToCopy(const planResult& p, const Config& job) {
-    const std::string prefix = trimSpace(job.SkuPrefix);
-    if (p.skuCount == 0 && !prefix.empty()) return "No SKU folders start with \"" + prefix + "\".";
-    return "Nothing to copy. No files matched in " +
-           counted(p.skuCount, "SKU folder", "SKU folders") + ".";
+// The plan of a retry: the given files, as an earlier plan made them.
+planResult planOf(const std::vector<PlannedCopy>& files) {
+    planResult p;
+    p.files = files;
+    for (const PlannedCopy& f : files) p.totalBytes += f.Size;
+    return p;
 }
 
 // Names are claimed before the first byte, so a run that is stopped or cut short still
@@ -141,34 +156,42 @@ void saveNameRecords(RunOutlet& st, const planResult& p) {
     }
 }
 
-// The copy phase and the run's last line.
+// The copy phase, its last line and its counts.
 RunResult copyAll(const std::stop_token& cancel, RunOutlet& out, const planResult& p,
                   const RunOptions& options) {
     const auto total = static_cast<std::int64_t>(p.files.size());
     out.beginCopy(total, p.totalBytes);
     const CopyPhaseEnd end = copyPlanned(cancel, out, p.files, options);
     const RunTally t = out.tally();
+    RunResult r;
+    r.copied = t.copied;
+    r.total = total;
+    r.alreadyThere = t.skipped;
+    r.failed = t.failed;
+    r.removed = t.removed;
+    r.skuFolders = p.skuCount;
+    for (const std::int64_t i : out.failedFiles())
+        r.failedFiles.push_back(p.files[static_cast<std::size_t>(i)]);
     if (end == CopyPhaseEnd::Stalled) {
-        out.logf(stoppedRespondingText(t.copied));
-        return {t.copied, ErrStoppedResponding};
+        r.end = RunEnd::StoppedResponding;
+        r.error = ErrStoppedResponding;
+        return r;
     }
     if (end == CopyPhaseEnd::Stopped) {
-        std::string line = "Stopped after " + num(t.finished) + " of " + num(total) + " " +
-                           std::string(nounFor(total, "file", "files")) + ".";
-        if (t.removed == 1) line += " The unfinished file was removed.";
-        if (t.removed > 1) line += " The " + num(t.removed) + " unfinished files were removed.";
-        out.logf(line);
-        return {t.copied, ErrCancelled};
+        r.end = RunEnd::Stopped;
+        r.error = ErrCancelled;
+        return r;
     }
     out.logf("Copied " + num(t.copied) + " of " + counted(total, "file", "files") + " (" +
              num(t.skipped) + " already there, " + num(t.failed) + " failed)");
-    if (t.failed == 0) return {t.copied, {}};
-    return {t.copied, Error::failed({t.copied, t.skipped, t.failed, total})};
+    if (t.failed > 0) r.error = Error::failed({t.copied, t.skipped, t.failed, total});
+    return r;
 }
 
 }  // namespace
 
 const Error ErrDestinationUnusable = Error::message("the destination folder cannot be used");
+const Error ErrNotEnoughRoom = Error::message("not enough space on the destination's drive");
 
 std::shared_ptr<ChunkBudget> defaultReadBudget() {
     // Room for the first chunk of each file in flight, so that the budget bounds the run's
@@ -184,32 +207,42 @@ RunResult Run(std::stop_token cancel, Channel<std::string>* log, const ProgressF
     if (options.giveWay) giveWayToForeground();
     RunOutlet st(log, progress);
     const Config job = config;
+    const bool retry = !options.onlyFiles.empty();
 
-    planResult p = plan(cancel, job, options.stallBound, options.planning);
-    if (p.error) {
-        if (p.error.is(ErrCancelled)) st.logf("Stopped before copying started.");
-        return {0, p.error};
+    planResult p =
+        retry ? planOf(options.onlyFiles) : plan(cancel, job, options.stallBound, options.planning);
+    if (p.error) return planningEnd(p.error);
+    if (!retry) {
+        st.logf("Found " + counted(p.skuCount, "SKU folder", "SKU folders") + " under " +
+                joined(p.scopes, ", "));
+        for (const std::string& note : p.notes) st.logf("Note: " + note);
+        logCategories(st, p, job);
     }
 
-    st.logf("Found " + counted(p.skuCount, "SKU folder", "SKU folders") + " under " +
-            joined(p.scopes, ", "));
-    for (const std::string& note : p.notes) st.logf("Note: " + note);
-    logCategories(st, p, job);
-
+    RunResult early;
+    early.total = static_cast<std::int64_t>(p.files.size());
+    early.skuFolders = p.skuCount;
     if (p.files.empty()) {
-        st.logf(nothingToCopy(p, job));
-        return {0, {}};
+        early.end = RunEnd::NothingToCopy;
+        return early;
     }
     // Noted before anything is made, so whatever this run leaves empty goes again.
     const NewFolders newFolders(job.DestBase, p.files);
-    if (const std::string why = destinationProblem(job.DestBase); !why.empty()) {
-        st.logf(destinationSentence(job.DestBase, why));
-        return {0, ErrDestinationUnusable};
+    if (DestinationCheck dest = checkDestination(job.DestBase);
+        dest.fault != DestinationFault::None) {
+        early.end = RunEnd::DestinationUnusable;
+        early.error = ErrDestinationUnusable;
+        early.destinationFault = dest.fault;
+        early.destinationCause = std::move(dest.cause);
+        return early;
     }
-    if (Error err = checkRoom(p, job.DestBase)) {
-        st.logf(err.text());
+    if (const std::optional<Room> room = roomShort(p, job.DestBase)) {
         newFolders.removeEmpty();
-        return {0, err};
+        early.end = RunEnd::NotEnoughRoom;
+        early.error = ErrNotEnoughRoom;
+        early.bytesToCopy = room->toCopy;
+        early.bytesFree = room->free;
+        return early;
     }
     saveNameRecords(st, p);
     if (options.planned) options.planned(p.files);
@@ -218,11 +251,6 @@ RunResult Run(std::stop_token cancel, Channel<std::string>* log, const ProgressF
     RunResult result = copyAll(cancel, st, p, options);
     newFolders.removeEmpty();
     return result;
-}
-
-std::string stoppedRespondingText(std::int64_t copied) {
-    return "LucidLink stopped responding. " + counted(copied, "file", "files") +
-           (copied == 1 ? " was" : " were") + " copied; run again when it is back.";
 }
 
 }  // namespace pixhaul::worker

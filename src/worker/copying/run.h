@@ -56,28 +56,61 @@ struct RunOptions {
     // The plan once it is made, on the run's task, before the "Copying" line is sent: the
     // window reads the folders of the files its log lines name from it.
     std::function<void(const std::vector<PlannedCopy>& files)> planned;
+    // Exactly these files instead of the job's plan (the failed files of an earlier run,
+    // tried again): nothing is listed or planned; the destination is checked as for a plan.
+    std::vector<PlannedCopy> onlyFiles;
 };
 
 // The budget a run's reads ahead draw from unless its options give one: kReadBudget, with
 // room kept for the first chunk of each of kMostTransfers files.
 std::shared_ptr<ChunkBudget> defaultReadBudget();
 
+// How a run ended. The window words its end from this and the counts alone.
+enum class RunEnd {
+    Complete,             // every planned file was copied, already there or failed
+    NothingToCopy,        // the plan holds no file
+    Stopped,              // a stop request (before the copy phase when `total` is 0)
+    StoppedResponding,    // the filespace stopped answering (while planning when `total` is 0)
+    NotConnected,         // the filespace is not there
+    DestinationUnusable,  // the destination folder cannot be made or written
+    DestinationBusy,      // another pix-haul is copying into the destination folder
+    NotEnoughRoom,        // the files to copy do not fit on the destination's drive
+    PlanningFailed,       // any other error before the first byte: `error` says which
+};
+
+// Why the destination folder cannot take the copies.
+enum class DestinationFault { None, FileInItsPlace, CannotCreate, CannotWrite };
+
 struct RunResult {
     std::int64_t copied = 0;
-    // none, a planning error, ErrCancelled, ErrStoppedResponding or a FailedError
+    // none, a planning error, ErrCancelled, ErrStoppedResponding, ErrDestinationUnusable or
+    // a FailedError
     Error error;
+    RunEnd end = RunEnd::Complete;
+    std::int64_t total = 0;         // files planned
+    std::int64_t alreadyThere = 0;  // planned files the destination already held
+    std::int64_t failed = 0;        // stalled ones included
+    std::int64_t removed = 0;       // unfinished files whose ".part" was removed at a stop
+    std::int64_t skuFolders = 0;    // SKU folders the plan looked at
+    DestinationFault destinationFault = DestinationFault::None;
+    std::string destinationCause;  // the system's words for CannotCreate and CannotWrite
+    std::int64_t bytesToCopy = 0;  // NotEnoughRoom: what the copies need and what is free
+    std::int64_t bytesFree = 0;
+    std::vector<PlannedCopy> failedFiles;  // in plan order: what a retry copies
 };
 
 // The run ended before its first byte because the destination folder cannot be created or
-// written; the run's last log line says which folder and why.
+// written (RunEnd::DestinationUnusable).
 extern const Error ErrDestinationUnusable;
+// The files to copy do not fit on the destination's drive (RunEnd::NotEnoughRoom).
+extern const Error ErrNotEnoughRoom;
+
+// Whether the destination folder holds any copy: a file below it other than the run's own
+// (name records, ".part" files). Stops at the first; reads the local destination only.
+bool holdsCopies(const std::string& destBase);
 
 // `log` and `progress` may be null. `log` is closed exactly once when Run returns.
 RunResult Run(std::stop_token cancel, Channel<std::string>* log, const ProgressFn& progress,
               const Config& config, const RunOptions& options = {});
-
-// The end of a run that ErrStoppedResponding ended, in words: "LucidLink stopped
-// responding. %d files were copied; run again when it is back." ("1 file was copied" for one).
-std::string stoppedRespondingText(std::int64_t copied);
 
 }  // namespace pixhaul::worker

@@ -1,5 +1,6 @@
 #include "worker/copying/run_outlet.h"
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -33,6 +34,7 @@ void RunOutlet::beginCopy(std::int64_t totalFiles, std::int64_t totalBytes) {
         heldLines_.assign(static_cast<std::size_t>(totalFiles), {});
         ended_.assign(static_cast<std::size_t>(totalFiles), 0);
         nextLines_ = 0;
+        failed_.clear();
         lastReport_ = SteadyClock::now();
         first = snapshotLocked();
     }
@@ -78,6 +80,7 @@ void RunOutlet::finish(std::int64_t index, FileEnd how, std::int64_t size, std::
             case FileEnd::Failed:
             case FileEnd::Stalled:
                 ++tally_.failed;  // its partial bytes are taken back
+                failed_.push_back(index);
                 break;
             case FileEnd::Unfinished:
                 if (partRemoved) ++tally_.removed;
@@ -130,9 +133,19 @@ RunTally RunOutlet::tally() const {
     return tally_;
 }
 
+std::vector<std::int64_t> RunOutlet::failedFiles() const {
+    std::vector<std::int64_t> files;
+    {
+        std::lock_guard lock(mu_);
+        files = failed_;
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 Progress RunOutlet::snapshotLocked() const {
-    return Progress{tally_.finished, totalFiles_, tally_.failed, doneBytes_ + inFlightBytes_,
-                    totalBytes_};
+    return Progress{tally_.finished, totalFiles_,   tally_.failed, doneBytes_ + inFlightBytes_,
+                    totalBytes_,     tally_.copied, tally_.skipped};
 }
 
 bool RunOutlet::reportDueLocked() const {

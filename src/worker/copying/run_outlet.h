@@ -64,6 +64,8 @@ class RunOutlet {
     void reportNow();
 
     RunTally tally() const;
+    // The plan indexes of the files that failed (stalled ones too), ascending.
+    std::vector<std::int64_t> failedFiles() const;
 
   private:
     // Caller holds mu_.
@@ -89,7 +91,8 @@ class RunOutlet {
     // Per file in plan order: its lines, once it has ended.
     std::vector<std::vector<std::string>> heldLines_;
     std::vector<char> ended_;
-    std::int64_t nextLines_ = 0;  // the first file whose lines have not gone out
+    std::int64_t nextLines_ = 0;        // the first file whose lines have not gone out
+    std::vector<std::int64_t> failed_;  // plan indexes, in the order they failed
 };
 
 }  // namespace pixhaul::worker
