@@ -29,6 +29,7 @@ set(_public
   worker/planning/probes.h
   worker/planning/safe_name.h
   worker/copying/run.h
+  worker/copying/preview.h
 )
 
 if(NOT SOURCE_DIR)
