@@ -67,6 +67,7 @@ TEST(DetectMountTest, AnotherVolumeCountsAsMountedEvenEmpty) {
     EXPECT_FALSE(onOtherVolume(tree.path("left-behind")));
     EXPECT_FALSE(onOtherVolume(tree.path("missing")));
 #ifdef _WIN32
+    EXPECT_TRUE(onOtherVolume("C:\\"));
     GTEST_SKIP() << "no volume of its own is known to be mounted on a folder here";
 #else
     EXPECT_TRUE(onOtherVolume("/"));
