@@ -43,6 +43,12 @@ class PreviewFlow {
         const std::function<void(std::function<void()>)>* spawn = nullptr;  // a preview's task
         const UiContext* ui = nullptr;  // where that task posts; its object owns the timer
     };
+    PreviewFlow() = default;
+    // A preview still under way stops: nobody is left to tell.
+    ~PreviewFlow() { cancel_.request_stop(); }
+    PreviewFlow(const PreviewFlow&) = delete;
+    PreviewFlow& operator=(const PreviewFlow&) = delete;
+
     void wire(Parts parts) { parts_ = std::move(parts); }
 
     // The form changed, or was redrawn, and can start a run (`canStart`) or not: the
