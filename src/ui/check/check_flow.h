@@ -5,7 +5,8 @@
 // the start button, which depends on both the form and the drive state.
 //
 // The flow owns the drive state, the availability cache and whether a check may start or
-// is under way; the other flows read them. `app` wires it as the record is made, before the
+// is under way; the other flows read them. It also owns the preview flow (what a press
+// would copy, under the sentence), which follows every redraw of the sentence. `app` wires it as the record is made, before the
 // bands are built (the form's defaults already ask for the summary); the services and the
 // screen's context it uses are the record's own, read where they are as each check starts.
 //
