@@ -10,7 +10,8 @@
 #   base       0  errors, channel, text and names, paths, file stamps, the catalogue
 #   filespace  1  reading and writing files, folder readers, the mount rule
 #   planning   2  listings, selection, safe names, the name record, the plan, probes
-#   copying    3  the run, its transfers and outlet, the chunk pump, copying one file
+#   copying    3  the run, its transfers and outlet, the chunk pump, copying one file, the
+#                 read-only preview of a run
 cmake_minimum_required(VERSION 3.25)
 
 set(_rank_base 0)

@@ -5,11 +5,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTest>
 #include <chrono>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <string>
@@ -190,9 +192,13 @@ TEST_F(PreviewWindow, AChangeStopsThePreviewUnderWay) {
     EXPECT_EQ(a->check.preview().tasksRunning(), 1);
     EXPECT_EQ(a->footer.preview(), previewCountingText());
 
+    QElapsedTimer sinceChange;
+    sinceChange.start();
     category("renders")->setChecked(false);
     EXPECT_TRUE(eventually([this] { return a->check.preview().tasksRunning() == 0; }, 15s))
         << "the hung preview was not stopped";
+    std::cout << "[ measure  ] a hung preview ended " << sinceChange.elapsed()
+              << " ms after the change\n";
 
     fs.release(skus, StallFs::Op::List);
     category("renders")->setChecked(true);
