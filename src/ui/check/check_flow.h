@@ -6,9 +6,10 @@
 //
 // The flow owns the drive state, the availability cache and whether a check may start or
 // is under way; the other flows read them. It also owns the preview flow (what a press
-// would copy, under the sentence), which follows every redraw of the sentence. `app` wires it as the record is made, before the
-// bands are built (the form's defaults already ask for the summary); the services and the
-// screen's context it uses are the record's own, read where they are as each check starts.
+// would copy, under the sentence), which follows every redraw of the sentence. `app` wires
+// it as the record is made, before the bands are built (the form's defaults already ask for
+// the summary); the services and the screen's context it uses are the record's own, read
+// where they are as each check starts.
 //
 // Threads (the rule is in ui/widgets/ui_thread.h): UI thread, except `await`, which blocks
 // and runs on a check's task only. A check's task holds the screen alive through
