@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "worker/base/paths.h"
+#include "worker/copying/chunk_budget.h"
 
 extern char** environ;
 

@@ -1,6 +1,8 @@
 # The engine's folders, bottom to top, its public surface, and the check that keeps both:
 #   - a folder of the engine includes only its own headers and those of folders below it;
-#   - the window (src/ui, src/app, tools) includes only the public headers listed here.
+#   - the window (src/ui, src/app, tools) includes only the public headers listed here;
+#   - a public header includes only public headers, so what the window reaches through one
+#     is on the list too.
 # Run it as
 #   cmake -DSOURCE_DIR=<repository>/src -P worker/layers.cmake
 # (CTest does, as worker_layers); it lists every include that breaks a rule and fails.
@@ -8,7 +10,8 @@
 #   base       0  errors, channel, text and names, paths, file stamps, the catalogue
 #   filespace  1  reading and writing files, folder readers, the mount rule
 #   planning   2  listings, selection, safe names, the name record, the plan, probes
-#   copying    3  the run, its transfers and outlet, the chunk pump, copying one file
+#   copying    3  the run, its transfers and outlet, the chunk pump, copying one file, the
+#                 read-only preview of a run
 cmake_minimum_required(VERSION 3.25)
 
 set(_rank_base 0)
@@ -16,19 +19,24 @@ set(_rank_filespace 1)
 set(_rank_planning 2)
 set(_rank_copying 3)
 
-# What the window may include: the records that cross to the screen and the calls it makes.
+# What the window may include: the records that cross to the screen and the calls it makes,
+# and what those bring with them.
 set(_public
   worker/base/bytes.h
   worker/base/catalog.h
   worker/base/channel.h
   worker/base/destination.h
   worker/base/error.h
+  worker/base/file_stamp.h
   worker/base/paths.h
   worker/base/plural.h
+  worker/base/stall_bound.h
+  worker/base/text.h
   worker/base/thread.h
   worker/planning/probes.h
   worker/planning/safe_name.h
   worker/copying/run.h
+  worker/copying/preview.h
 )
 
 if(NOT SOURCE_DIR)
@@ -54,6 +62,17 @@ foreach(_file ${_window})
     string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" _target "${_line}")
     if(NOT _target IN_LIST _public)
       string(APPEND _broken "\n  ${_file} includes ${_target}: not a public engine header")
+    endif()
+  endforeach()
+endforeach()
+
+foreach(_header ${_public})
+  file(STRINGS ${SOURCE_DIR}/${_header} _includes REGEX "^#include \"worker/")
+  foreach(_line ${_includes})
+    string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" _target "${_line}")
+    if(NOT _target IN_LIST _public)
+      string(APPEND _broken
+        "\n  ${_header} includes ${_target}: public, so the window reaches an internal header")
     endif()
   endforeach()
 endforeach()

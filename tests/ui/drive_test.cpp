@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <iostream>
@@ -33,8 +34,10 @@
 #include "ui/brands/brand_picker.h"
 #include "ui/drive/bounded.h"
 #include "ui/drive/scan.h"
+#include "ui/footer/footer_view.h"
 #include "ui/header/drive_look.h"
 #include "ui/hover/hover_tip.h"
+#include "ui/widgets/rich_text.h"
 #include "ui/widgets/themed_rect.h"
 #include "ui/widgets/themed_text.h"
 #include "worker/base/catalog.h"
@@ -656,6 +659,129 @@ TEST_F(DriveTest, CheckEndingAfterCloseChangesNothing) {
     EXPECT_EQ(fake->detects, 1);
 }
 
+// ---- the mount folder as it really is, through the engine's own mount probe ----
+
+const QString kNotConnectedSentence =
+    QStringLiteral("LucidLink is not connected. Open LucidLink, then press Refresh.");
+
+class MountFolderTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const std::vector<std::string> years = testing::testYears();
+        ASSERT_GE(years.size(), 2u);
+        y1 = years[0];
+        y2 = years[1];
+    }
+    void TearDown() override { window.reset(); }
+
+    // The window with the engine's probes at `root`, y1 selected, once its first check ended.
+    void open(const std::string& root) {
+        window = std::make_unique<testing::TestWindow>(
+            testing::servicesWith(testing::probesAt(root)), [&](app& r) {
+                r.form.year->setCurrentIndex(r.form.year->findText(QString::fromStdString(y1)));
+            });
+        a = window->a;
+        ASSERT_TRUE(a);
+        ASSERT_TRUE(checkEnds());
+    }
+    bool checkEnds() {
+        return eventually([this] { return !a->check.checking(); }, testing::kCheckEnds);
+    }
+    void refreshAndWait() {
+        a->check.refresh();
+        ASSERT_TRUE(checkEnds());
+    }
+    QString sentence() const { return a->footer.summary->plainText(); }
+
+    TempTree tree;
+    std::string y1, y2;
+    std::unique_ptr<testing::TestWindow> window;
+    std::shared_ptr<app> a;
+};
+
+// The empty folder an unmounted filespace leaves at its mount point is no filespace; a
+// folder that holds the filespace's years is.
+TEST_F(MountFolderTest, AnEmptyMountFolderIsNotConnected) {
+    tree.dir("left-behind");
+    tree.dir("sample/2026/products");
+    const struct {
+        const char* what;
+        std::string root;
+        driveState state;
+    } cases[] = {
+        {"the empty folder left behind", tree.path("left-behind"), driveNotConnected},
+        {"a sample tree", tree.path("sample"), driveConnected},
+        {"no folder at all", tree.path("gone"), driveNotConnected},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        open(c.root);
+        EXPECT_EQ(a->check.driveState(), c.state);
+        EXPECT_EQ(a->header.statusText->text(), lookOf(c.state).text);
+        if (c.state == driveNotConnected) {
+            EXPECT_EQ(sentence(), kNotConnectedSentence) << "not what to choose";
+            for (const std::string& folder : allBrandFolders())
+                EXPECT_FALSE(a->form.brands->isMissing(folder)) << folder;
+        }
+        window.reset();
+    }
+}
+
+// Unmounted (its folder left empty) and mounted again: the brands the user chose are
+// still chosen, and so is a brand a year lacked once the year that has it is back.
+TEST_F(MountFolderTest, ChosenBrandsOutlastADisconnectAndAYearThatLacksThem) {
+    const std::string vault = tree.path("vault");
+    addBrand(tree, "vault/" + y1, "tavor_studio", false);
+    addBrand(tree, "vault/" + y1, "quellis", false);
+    addBrand(tree, "vault/" + y2, "halvey", false);
+    open(vault);
+    ASSERT_EQ(a->check.driveState(), driveConnected);
+    a->form.brands->checks.at("tavor_studio")->setChecked(true);
+    a->form.brands->checks.at("quellis")->setChecked(true);
+    const std::vector<std::string> chosen{"tavor_studio", "quellis"};
+    ASSERT_EQ(a->form.brands->folders(), chosen);
+
+    // The filespace goes; its mount folder stays, empty.
+    std::filesystem::rename(tree.root() / "vault", tree.root() / "away");
+    tree.dir("vault");
+    refreshAndWait();
+    EXPECT_EQ(a->check.driveState(), driveNotConnected);
+    EXPECT_EQ(a->form.brands->folders(), chosen);
+    EXPECT_EQ(sentence(), kNotConnectedSentence);
+    EXPECT_FALSE(a->footer.startEnabled());
+
+    // And comes back.
+    std::filesystem::remove(tree.root() / "vault");
+    std::filesystem::rename(tree.root() / "away", tree.root() / "vault");
+    refreshAndWait();
+    EXPECT_EQ(a->check.driveState(), driveConnected);
+    EXPECT_EQ(a->form.brands->folders(), chosen);
+    for (const std::string& folder : chosen)
+        EXPECT_TRUE(a->form.brands->checks.at(folder)->isChecked()) << folder;
+
+    // A year without them leaves them out; the year that has them brings them back.
+    a->form.year->setCurrentIndex(a->form.year->findText(QString::fromStdString(y2)));
+    ASSERT_TRUE(checkEnds());
+    EXPECT_TRUE(a->form.brands->folders().empty());
+    EXPECT_TRUE(a->form.brands->isMissing("tavor_studio"));
+    a->form.year->setCurrentIndex(a->form.year->findText(QString::fromStdString(y1)));
+    ASSERT_TRUE(checkEnds());
+    EXPECT_EQ(a->form.brands->folders(), chosen);
+}
+
+// With no brand chosen, a filespace that does not answer is what the footer says.
+TEST_F(DriveTest, NotRespondingIsWhatTheFooterSaysBeforeAnyChoice) {
+    fake->mountHangs = true;
+    start(200ms);
+    ASSERT_TRUE(checkEnds());
+    expectStatus(driveNotResponding);
+    ASSERT_TRUE(a->form.brands->folders().empty());
+    EXPECT_EQ(
+        a->footer.summary->plainText(),
+        QStringLiteral("LucidLink is not responding. Check the connection, then press Refresh."));
+    EXPECT_FALSE(a->footer.startEnabled());
+}
+
 // ---- on a filespace that really stops answering ----
 #ifdef PIXHAUL_HAVE_STALLFS
 using pixhaul::testing::StallFs;
@@ -717,6 +843,20 @@ TEST_F(StallingDriveTest, HungFansProbeFailsTheScan) {
     expectStatus(driveNotResponding);
     EXPECT_FALSE(cached(y1));
     EXPECT_EQ(fake->fansProbes, 1) << "the scan ends at the first late probe";
+}
+
+// A filespace mounted with nothing in it yet is another volume on its mount point: still
+// connected, empty as it is.
+TEST_F(MountFolderTest, AnEmptyFilespaceOnItsOwnVolumeIsConnected) {
+    std::string why;
+    if (!StallFs::available(&why)) GTEST_SKIP() << "FUSE cannot be mounted here: " << why;
+    tree.dir("empty");
+    StallFs mounted(tree.root() / "empty");
+    ASSERT_TRUE(mounted.mount(&why)) << why;
+    open(mounted.mountPoint().string());
+    EXPECT_EQ(a->check.driveState(), driveConnected);
+    window.reset();
+    mounted.unmount();
 }
 
 #endif  // PIXHAUL_HAVE_STALLFS

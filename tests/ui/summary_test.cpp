@@ -109,9 +109,22 @@ TEST(SummaryOf, ReadsEveryStateOfTheFormAndDrive) {
          driveConnected,
          {"To start, choose a year and a product type."},
          false},
-        {"missing wins over the drive",
+        {"not connected wins over a missing choice",
          [](SummaryInput& f) { f.brandLabels.clear(); },
          driveNotConnected,
+         {"LucidLink is not connected. Open LucidLink, then press Refresh."},
+         false},
+        {"not responding wins over a missing choice",
+         [](SummaryInput& f) {
+             f.brandLabels.clear();
+             f.year.clear();
+         },
+         driveNotResponding,
+         {"LucidLink is not responding. Check the connection, then press Refresh."},
+         false},
+        {"a missing choice while checking",
+         [](SummaryInput& f) { f.brandLabels.clear(); },
+         driveChecking,
          {"To start, choose at least one brand."},
          false},
         {"the worked example", [](SummaryInput&) {}, driveConnected, example, true},

@@ -3,6 +3,9 @@
 #include "worker/planning/probes.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +16,7 @@
 
 #include "support/fixture_tree.h"
 #include "worker/base/paths.h"
+#include "worker/filespace/volume.h"
 #include "worker/planning/plan.h"
 
 namespace pixhaul::worker {
@@ -30,16 +34,51 @@ TEST(DetectMountTest, MissingMountPointIsNotMountedButStillNamed) {
     EXPECT_EQ(status.path, missing);
 }
 
-TEST(DetectMountTest, AnyReadableEntryCountsAsMounted) {
+// The folder an unmounted filespace leaves behind is empty and on its parent's volume: no
+// filespace. A folder that holds anything stands for one (a sample tree, the tests' own).
+TEST(DetectMountTest, AFolderThatHoldsSomethingCountsAsMounted) {
     TempTree tree;
-    tree.dir("folder");
+    tree.file("sample/readme.txt", 3);
+    tree.dir("holds-a-folder/2026");
+    tree.dir("left-behind");
     tree.file("file", 3);
-    for (const char* name : {"folder", "file"}) {
-        SCOPED_TRACE(name);
-        const MountStatus status = DetectMount(tree.path(name));
-        EXPECT_TRUE(status.mounted);
-        EXPECT_EQ(status.path, tree.path(name));
+    const struct {
+        const char* name;
+        bool mounted;
+    } cases[] = {
+        {"sample", true},
+        {"holds-a-folder", true},
+        {"left-behind", false},
+        {"file", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MountStatus status = DetectMount(tree.path(c.name));
+        EXPECT_EQ(status.mounted, c.mounted);
+        EXPECT_EQ(status.path, tree.path(c.name));
     }
+}
+
+// Where another volume begins, the mount point is mounted even with nothing in it. A
+// memory file system's root on its own mount serves as such a volume where it exists.
+TEST(DetectMountTest, AnotherVolumeCountsAsMountedEvenEmpty) {
+    TempTree tree;
+    tree.dir("left-behind");
+    EXPECT_FALSE(onOtherVolume(tree.path("left-behind")));
+    EXPECT_FALSE(onOtherVolume(tree.path("missing")));
+#ifdef _WIN32
+    EXPECT_TRUE(onOtherVolume("C:\\"));
+    GTEST_SKIP() << "no volume of its own is known to be mounted on a folder here";
+#else
+    EXPECT_TRUE(onOtherVolume("/"));
+    struct stat own {};
+    struct stat parent {};
+    if (::stat("/dev/shm", &own) != 0 || ::stat("/dev", &parent) != 0 ||
+        own.st_dev == parent.st_dev)
+        GTEST_SKIP() << "/dev/shm is not a volume of its own here";
+    EXPECT_TRUE(onOtherVolume("/dev/shm"));
+    EXPECT_TRUE(onOtherVolume("/dev/shm/"));
+#endif
 }
 
 TEST(DetectMountTest, DefaultProbeNamesTheBuiltInMountPoint) {
@@ -55,6 +94,7 @@ TEST(DetectMountTest, PlanningAsksTheSameRule) {
     TempTree tree;
     tree.dir("vault/2026/products/brand-a/luminaires");
     tree.file("plain-file", 3);
+    tree.dir("empty");
     const std::string sep(1, static_cast<char>(std::filesystem::path::preferred_separator));
     const struct {
         const char* what;
@@ -64,7 +104,8 @@ TEST(DetectMountTest, PlanningAsksTheSameRule) {
         {"missing", tree.path("missing"), false, false},
         {"a folder", tree.path("vault"), true, true},
         {"a folder named with a trailing separator", tree.path("vault") + sep, true, true},
-        {"a file", tree.path("plain-file"), true, false},
+        {"a file", tree.path("plain-file"), false, false},
+        {"an empty folder", tree.path("empty"), false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

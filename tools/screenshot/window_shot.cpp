@@ -3,12 +3,14 @@
 // the program, waits until the first filespace check has ended, optionally opens the brand
 // pop-up, and writes the window (with the pop-up drawn over it) as a PNG.
 //
-//   pixhaul-shot <out.png> [--dark | --light] [--brands | --running | --ended | --stopped]
-//                [--keep-open]
+//   pixhaul-shot <out.png> [--dark | --light]
+//                [--brands | --running | --ended | --stopped | --chosen] [--keep-open]
 // --running shows a copy part way (the bar, the count line with speed and time left, the
 // log), --ended the end of that copy and --stopped a copy of eleven stopped after some of
 // its files failed; they play a run of large images into the window's own panel, on a
 // clock of their own, since the sample filespace holds no images.
+// --chosen chooses two brands and App shot as a user would, and waits for the footer to
+// tell what a press would copy.
 // --keep-open leaves the window (and the pop-up) up after the picture, for looking at it
 // with other tools (an accessibility inspector), until the process is ended.
 #include <QApplication>
@@ -32,6 +34,8 @@
 #include "ui/app/app_window.h"
 #include "ui/brands/brand_picker.h"
 #include "ui/run/follow_run.h"
+#include "ui/footer/footer_view.h"
+#include "ui/preview/preview_text.h"
 #include "ui/run/run_flow.h"
 #include "ui/theme/theme.h"
 
@@ -46,6 +50,7 @@ struct Options {
     bool running = false;
     bool ended = false;
     bool stopped = false;
+    bool chosen = false;
     bool keepOpen = false;
 };
 
@@ -64,6 +69,8 @@ bool parse(const QStringList& args, Options& options) {
             options.ended = true;
         } else if (arg == QLatin1String("--stopped")) {
             options.stopped = true;
+        } else if (arg == QLatin1String("--chosen")) {
+            options.chosen = true;
         } else if (arg == QLatin1String("--keep-open")) {
             options.keepOpen = true;
         } else if (options.out.isEmpty() && !arg.startsWith(QLatin1Char('-'))) {
@@ -171,7 +178,7 @@ int main(int argc, char** argv) {
     if (!parse(application.arguments(), options)) {
         std::fprintf(stderr,
                      "usage: pixhaul-shot <out.png> [--dark | --light] [--brands | --running | "
-                     "--ended | --stopped] [--keep-open]\n");
+                     "--ended | --stopped | --chosen] [--keep-open]\n");
         return 2;
     }
     pixhaul::ui::installAppTheme(application);
@@ -184,6 +191,7 @@ int main(int argc, char** argv) {
     int status = 1;
     bool brandsOpened = false;
     bool runPlayed = false;
+    bool choicesMade = false;
     bool settled = false;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -198,6 +206,18 @@ int main(int argc, char** argv) {
             brandsOpened = true;
             return;  // one more round for the pop-up to be laid out and shown
         }
+        if (options.chosen && !choicesMade) {
+            for (const char* brand : {"tavor_studio", "lumora"})
+                record->form.brands->checks.at(brand)->setChecked(true);
+            record->form.categories[0]->setChecked(true);
+            choicesMade = true;
+            return;
+        }
+        // What a press would copy is counted in the background: wait for its answer.
+        const QString preview = record->footer.preview();
+        if (options.chosen && (preview.isEmpty() ? record->footer.startEnabled()
+                                                 : preview == pixhaul::ui::previewCountingText()))
+            return;
         if ((options.running || options.ended || options.stopped) && !runPlayed) {
             // The played run needs no filespace; the header shows it connected, as during a
             // real copy. One more round first, for the check's own end to reach the window.

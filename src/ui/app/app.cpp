@@ -50,6 +50,7 @@ app::app() {
         .spawn = &services.spawn,
         .ui = &ui,
         .hold = [this] { return std::shared_ptr<const void>(shared_from_this()); },
+        .destBase = &services.destBase,
         .run = &run,
         .close = &close,
         .setFormEnabled = [this](bool on) { setFormEnabled(on); },

@@ -16,10 +16,10 @@
 // and debug builds assert it where widgets change, except the few marked "any thread" or
 // "background tasks only". The flows' flags and the drive state are UI-thread state: no lock, no
 // atomic. Background tasks touch no widget: each hands its result to the screen as one
-// closure posted through `ui` at four places, all in the flows: the end of a check, the
-// panel's refresh during a run, the end of a run, and the close after stop-and-quit. The seam
-// drops whatever is still queued once the screen is gone. The set-once fields are only read after
-// newApp.
+// closure posted through `ui` at five places, all in the flows: the end of a check, the
+// panel's refresh during a run, the end of a run, a preview's count, and the close after
+// stop-and-quit. The seam drops whatever is still queued once the screen is gone. The set-once
+// fields are only read after newApp.
 //
 // Locks: only the records a background thread really shares have one (log.logMu,
 // activity.feed's, the check flow's cache, and the run flow's run control and plan index); each is

@@ -77,17 +77,9 @@ void brandPicker::setAvailability(std::function<bool(const std::string&)> availa
     for (const auto& [folder, check] : checks)
         answers.emplace_back(folder, available && !available(folder));
 
-    std::vector<std::string> nowMissing;
-    for (const auto& [folder, isGone] : answers) {
-        missing[folder] = isGone;
-        if (!isGone) continue;
-        selected[folder] = false;
-        nowMissing.push_back(folder);
-    }
-    {
-        SyncScope scope(syncing, true);
-        for (const std::string& folder : nowMissing) checks.at(folder)->setChecked(false);
-    }
+    // The user's choice of a missing brand is kept, out of the selection, so that the
+    // brand is chosen again once it is back.
+    for (const auto& [folder, isGone] : answers) missing[folder] = isGone;
     refreshLabels();
 }
 
@@ -113,7 +105,7 @@ void brandPicker::refreshLabels() {
         const bool gone = entry(missingNow, folder);
         check->setEnabled(!gone);
         tags.at(folder)->setHidden(!gone);
-        check->setChecked(entry(chosenNow, folder));
+        check->setChecked(!gone && entry(chosenNow, folder));
         check->setAccessibleDescription(gone ? QStringLiteral("Empty") : QString());
     }
 
@@ -147,7 +139,7 @@ std::vector<std::string> brandPicker::folders() const {
     std::vector<std::string> out;
     for (const worker::BrandGroup& group : worker::BrandGroups)
         for (const worker::Brand& brand : group.Brands)
-            if (entry(selected, brand.Folder)) out.push_back(brand.Folder);
+            if (isSelected(brand.Folder)) out.push_back(brand.Folder);
     return out;
 }
 
@@ -155,12 +147,13 @@ std::vector<std::string> brandPicker::labels() const {
     std::vector<std::string> out;
     for (const worker::BrandGroup& group : worker::BrandGroups)
         for (const worker::Brand& brand : group.Brands)
-            if (entry(selected, brand.Folder))
-                out.push_back(groupedLabel(group.Label, brand.Label));
+            if (isSelected(brand.Folder)) out.push_back(groupedLabel(group.Label, brand.Label));
     return out;
 }
 
-bool brandPicker::isSelected(const std::string& folder) const { return entry(selected, folder); }
+bool brandPicker::isSelected(const std::string& folder) const {
+    return entry(selected, folder) && !entry(missing, folder);
+}
 
 void brandPicker::setSelected(const std::string& folder, bool on) {
     if (on && entry(missing, folder)) return;

@@ -4,7 +4,8 @@
 // brand table: each labelled group has a bold parent check box with a count tag ("2 of 5", or
 // "Empty") above its indented brands, and the single-brand groups are listed together at the
 // end. Brands that the chosen year lacks are "missing": shown with an "Empty" tag, not
-// tickable, and dropped from the selection. The picker owns the selection; the rest of the
+// tickable, and left out of the selection; a missing brand the user had chosen is chosen
+// again once it is no longer missing. The picker owns the selection; the rest of the
 // program reads it through folders() and labels().
 //
 // Thread-safety: UI thread only, the selection included; the widget operations assert it.
@@ -50,8 +51,9 @@ class brandPicker final : public QObject {
     void open();
     // Deselects every brand, then refreshes and runs onChange (even when nothing was chosen).
     void clear();
-    // Marks as missing every brand the predicate answers false for (none when empty) and
-    // deselects them. Does not run onChange.
+    // Marks as missing every brand the predicate answers false for (none when empty): they
+    // leave the selection while missing, and those the user had chosen come back to it when
+    // they are available again. Does not run onChange.
     void setAvailability(std::function<bool(const std::string&)> available);
     // On: enables the field and refreshes. Off: hides the pop-up and disables the field.
     void setEnabled(bool on);
@@ -63,6 +65,7 @@ class brandPicker final : public QObject {
     // The display names of the selected brands (groupedLabel), in the same order.
     std::vector<std::string> labels() const;
 
+    // Chosen and not missing.
     bool isSelected(const std::string& folder) const;
     // Selecting a missing brand does nothing: a missing brand is never selected.
     void setSelected(const std::string& folder, bool on);
@@ -87,6 +90,7 @@ class brandPicker final : public QObject {
     void refreshField();
     void changedByUser(const std::string& folder, bool on);  // a brand's box changed
 
+    // The user's choice, missing brands included; the selection leaves the missing out.
     std::map<std::string, bool> selected;  // no entry: not chosen
     std::map<std::string, bool> missing;   // no entry: not missing
 

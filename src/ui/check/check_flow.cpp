@@ -14,7 +14,17 @@
 
 namespace pixhaul::ui {
 
-void CheckFlow::wire(Parts parts) { parts_ = std::move(parts); }
+void CheckFlow::wire(Parts parts) {
+    parts_ = std::move(parts);
+    preview_.wire({
+        .form = parts_.form,
+        .footer = parts_.footer,
+        .mountRoot = [this] { return mountRoot(); },
+        .destBase = parts_.destBase,
+        .spawn = parts_.spawn,
+        .ui = parts_.ui,
+    });
+}
 
 // The end of a check, on the UI thread.
 void CheckFlow::endCheck(const std::string& year, std::uint64_t startEpoch,
@@ -49,6 +59,7 @@ std::function<void()> CheckFlow::beginCheck() {
     setDrive(driveChecking, mountRoot());
     parts_.setFormEnabled(false);
     parts_.footer->setStartEnabled(false);
+    preview_.stop();  // the check's end counts again
     return [this, screen = parts_.hold(), y = parts_.form->selectedYear(),
             startEpoch = availCache_.currentEpoch()] { finishCheck(y, startEpoch); };
 }

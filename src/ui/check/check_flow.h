@@ -5,9 +5,11 @@
 // the start button, which depends on both the form and the drive state.
 //
 // The flow owns the drive state, the availability cache and whether a check may start or
-// is under way; the other flows read them. `app` wires it as the record is made, before the
-// bands are built (the form's defaults already ask for the summary); the services and the
-// screen's context it uses are the record's own, read where they are as each check starts.
+// is under way; the other flows read them. It also owns the preview flow (what a press
+// would copy, under the sentence), which follows every redraw of the sentence. `app` wires
+// it as the record is made, before the bands are built (the form's defaults already ask for
+// the summary); the services and the screen's context it uses are the record's own, read
+// where they are as each check starts.
 //
 // Threads (the rule is in ui/widgets/ui_thread.h): UI thread, except `await`, which blocks
 // and runs on a check's task only. A check's task holds the screen alive through
@@ -25,6 +27,7 @@
 #include "ui/drive/check_result.h"
 #include "ui/drive/drive_status.h"
 #include "ui/drive/drive_types.h"
+#include "ui/preview/preview_flow.h"
 #include "ui/summary/summary_text.h"
 #include "ui/widgets/ui_thread.h"
 
@@ -51,6 +54,7 @@ class CheckFlow {
         // A strong reference to the screen, which a check's task and a scan hold while they
         // run. Any thread.
         std::function<std::shared_ptr<const void>()> hold;
+        const std::string* destBase = nullptr;     // where a previewed job would copy to
         const RunFlow* run = nullptr;              // a run owns the form and the sentence
         const CloseFlow* close = nullptr;          // a closing window takes no check's end
         std::function<void(bool)> setFormEnabled;  // the form, Refresh and the focus
@@ -79,9 +83,10 @@ class CheckFlow {
     void refreshProductTypes();
 
     // The summary sentence. summaryParts reads the form; setSummary shows parts, even ones
-    // muted and odd ones in the foreground colour; refreshSummary redraws the sentence from
-    // the form, shows the destination line and enables the start button exactly when a run
-    // could start; updateSummary does that unless a run or a check is under way.
+    // muted and odd ones in the foreground colour, without the preview line; refreshSummary
+    // redraws the sentence from the form, shows the destination line, enables the start
+    // button exactly when a run could start and lets the preview follow; updateSummary does
+    // that unless a run or a check is under way.
     SummaryResult summaryParts() const;
     void setSummary(const QStringList& parts);
     void refreshSummary();
@@ -92,6 +97,8 @@ class CheckFlow {
     bool checking() const { return checking_; }
     // The per-year cache, which guards itself; tests look inside.
     AvailabilityCache& cache() { return availCache_; }
+    // What a press would copy, under the sentence.
+    PreviewFlow& preview() { return preview_; }
 
     // Marks a check under way without starting one, or clears that: tests check there what
     // the other flows hold back during a check.
@@ -110,6 +117,7 @@ class CheckFlow {
     bool checksOn_ = false;  // UI thread
     bool checking_ = false;  // UI thread
     AvailabilityCache availCache_;
+    PreviewFlow preview_;
 };
 
 }  // namespace pixhaul::ui

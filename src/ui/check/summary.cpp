@@ -38,6 +38,7 @@ SummaryResult CheckFlow::summaryParts() const {
 void CheckFlow::setSummary(const QStringList& parts) {
     assertUiThread();
     parts_.footer->setSummary(parts);
+    preview_.stop();
 }
 
 void CheckFlow::refreshSummary() {
@@ -46,6 +47,7 @@ void CheckFlow::refreshSummary() {
     setSummary(result.parts);
     parts_.footer->showDest(true);
     parts_.footer->setStartEnabled(result.canStart);
+    preview_.follow(result.canStart);
 }
 
 void CheckFlow::updateSummary() {

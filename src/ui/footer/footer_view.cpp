@@ -31,11 +31,16 @@ QWidget* buttonBox(QPushButton* button) {
     return box;
 }
 
-// The sentence over the destination line. The sentence's own padding is taken back, so its
-// text lines up with the line below it and with the button's top.
-QWidget* summaryColumn(QWidget* summary, QWidget* dest) {
+// A paragraph with its own padding taken back, so its text lines up with the lines around
+// it and with the button's top.
+QWidget* unpadded(QWidget* text) {
     const float pad = themeSize(nullptr, QStringLiteral("innerPadding"));
-    return container(vstack{kSummaryGap}, {inset(-pad, -pad, -pad, -pad, summary), dest});
+    return inset(-pad, -pad, -pad, -pad, text);
+}
+
+// The sentence, what a press would copy, and the destination line.
+QWidget* summaryColumn(QWidget* summary, QWidget* preview, QWidget* dest) {
+    return container(vstack{kSummaryGap}, {unpadded(summary), preview, dest});
 }
 
 }  // namespace
@@ -52,8 +57,14 @@ QWidget* FooterView::buildFooter(const std::string& destBase, std::function<void
     summaryDest = newDestLine(destBase);
     summaryDest->setObjectName(QStringLiteral("summaryDest"));
 
-    QWidget* actions = container(hstack{kActionGap, true},
-                                 {buttonBox(runBtn), summaryColumn(summary, summaryDest)});
+    summaryPreview = new RichText;
+    summaryPreview->setObjectName(QStringLiteral("summaryPreview"));
+    previewRow = unpadded(summaryPreview);
+    previewRow->setVisible(false);
+
+    QWidget* actions =
+        container(hstack{kActionGap, true},
+                  {buttonBox(runBtn), summaryColumn(summary, previewRow, summaryDest)});
     QWidget* padded =
         inset(kPadV, kPadH, kPadV, kPadH, container(readableColumn{}, {row(stack(), actions)}));
     return container(vstack{0}, {line(), padded});
@@ -65,6 +76,17 @@ void FooterView::setSummary(const QStringList& parts) {
     for (qsizetype i = 0; i < parts.size(); ++i)
         segments.push_back({parts[i], summaryPartColor(i)});
     summary->setSegments(std::move(segments));
+}
+
+void FooterView::setPreview(const QString& text) {
+    assertUiThread();
+    if (!text.isEmpty()) summaryPreview->setSegments({{text, QStringLiteral("pixhaul-muted")}});
+    previewRow->setVisible(!text.isEmpty());
+}
+
+QString FooterView::preview() const {
+    return previewRow->isVisibleTo(previewRow->parentWidget()) ? summaryPreview->plainText()
+                                                               : QString();
 }
 
 void FooterView::showDest(bool on) {

@@ -1,11 +1,13 @@
 #pragma once
 // FooterView: the band under the form. The start/stop button, the summary sentence beside
-// it and the destination line under the sentence. The summary code decides the sentence
-// and whether the button is enabled; the run control turns the button into a stop button
-// while a copy runs and into "Stopping…" while the program quits.
+// it, what a press would copy under the sentence (shown only while a run could start), and
+// the destination line. The summary code decides the sentence and whether the button is
+// enabled, the preview flow the line under it; the run control turns the button into a
+// stop button while a copy runs and into "Stopping…" while the program quits.
 //
 // Thread-safety: UI thread only.
 
+#include <QString>
 #include <QStringList>
 #include <functional>
 #include <string>
@@ -23,6 +25,10 @@ struct FooterView {
 
     // The sentence, one part per segment: even parts muted, odd ones in the foreground colour.
     void setSummary(const QStringList& parts);
+    // What a press would copy, muted, under the sentence; empty text hides the line.
+    void setPreview(const QString& text);
+    // The line's text while it is shown, else empty.
+    QString preview() const;
     void showDest(bool on);
     void setStartEnabled(bool on);
     bool startEnabled() const;
@@ -34,6 +40,8 @@ struct FooterView {
 
     QPushButton* runBtn = nullptr;
     RichText* summary = nullptr;
+    RichText* summaryPreview = nullptr;
+    QWidget* previewRow = nullptr;  // the preview line in its place
     QWidget* summaryDest = nullptr;
 };
 

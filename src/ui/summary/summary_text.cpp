@@ -44,16 +44,17 @@ QString summaryPartColor(qsizetype index) {
 }
 
 SummaryResult summaryOf(const SummaryInput& form, driveState drive) {
-    const QStringList missing = missingChoices(form);
-    if (!missing.isEmpty())
-        return {{QStringLiteral("To start, choose ") + joinNatural(missing) + QStringLiteral(".")},
-                false};
+    // Without the filespace no choice helps: that comes first.
     if (drive == driveNotConnected)
         return {{QStringLiteral("LucidLink is not connected. Open LucidLink, then press Refresh.")},
                 false};
     if (drive == driveNotResponding)
         return {{QStringLiteral(
                     "LucidLink is not responding. Check the connection, then press Refresh.")},
+                false};
+    const QStringList missing = missingChoices(form);
+    if (!missing.isEmpty())
+        return {{QStringLiteral("To start, choose ") + joinNatural(missing) + QStringLiteral(".")},
                 false};
     const QString version = form.published ? QStringLiteral("published") : QStringLiteral("newest");
     return {{QStringLiteral("Copies the ") + version + QStringLiteral(" "), categoriesPart(form),

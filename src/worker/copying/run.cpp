@@ -16,6 +16,8 @@
 #include "worker/base/paths.h"
 #include "worker/base/plural.h"
 #include "worker/base/thread_priority.h"
+#include "worker/copying/chunk_budget.h"
+#include "worker/copying/chunk_pump.h"
 #include "worker/copying/copy_file.h"
 #include "worker/copying/empty_folders.h"
 #include "worker/copying/run_outlet.h"

@@ -18,10 +18,10 @@
 #include "worker/base/channel.h"
 #include "worker/base/error.h"
 #include "worker/base/stall_bound.h"
-#include "worker/copying/chunk_budget.h"
-#include "worker/copying/chunk_pump.h"
 
 namespace pixhaul::worker {
+
+class ChunkBudget;  // copying/chunk_budget.h: the engine's own, which the window never sees
 
 using ProgressFn = std::function<void(const Progress&)>;
 

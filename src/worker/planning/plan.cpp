@@ -357,7 +357,7 @@ Error planInto(std::stop_token cancel, const Config& config, planResult& out,
                            [&out](std::string text) { out.notes.push_back(std::move(text)); });
     MountRead mount;
     if (Error err = listing.readMount(config.ScanRoot, mount)) return err;
-    if (!mount.folder) return ErrNotConnected;
+    if (!mount.mounted || !mount.folder) return ErrNotConnected;
     Planner p(config, out, listing, onSku);
     for (const std::string& brand : distinct(config.Brands))
         if (Error err = p.planBrand(cancel, brand)) return err;

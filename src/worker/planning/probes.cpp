@@ -23,7 +23,7 @@ MountStatus DetectMount() { return DetectMount(mountPoint()); }
 
 MountStatus DetectMount(const std::string& mountPoint) {
     // Whether it is a folder is planning's question, asked by the same rule.
-    return {readMount(mountPoint).readable, mountPoint};
+    return {readMount(mountPoint).mounted, mountPoint};
 }
 
 bool dirExists(const std::string& path) {

@@ -18,7 +18,8 @@ struct MountStatus {
 // The one mount point the program knows (fixed at build time).
 std::string mountPoint();
 
-// Whether the filespace is mounted at the built-in mount point.
+// Whether the filespace is mounted at the built-in mount point, by the rule of
+// filespace/mount_rule.h.
 MountStatus DetectMount();
 // The same probe for another mount point (tests inject their own folder).
 MountStatus DetectMount(const std::string& mountPoint);

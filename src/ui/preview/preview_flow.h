@@ -1,0 +1,76 @@
+#pragma once
+// The preview flow: what a press of the start button would copy, told under the summary
+// sentence while the form can start a run. Every change of the form (each redraw of the
+// sentence) drops the preview under way, stopping its planning, and a new one starts once
+// the form has been left alone for kQuietTime; it runs the engine's read-only preview on a
+// background task, bounded as a run's planning is, and its answer replaces "Counting…"
+// unless a later change has made it stale. The form never waits for it.
+//
+// Threads (the rule is in ui/widgets/ui_thread.h): UI thread, except the preview's own task,
+// which touches nothing of the flow: it reads the job it was given and posts its counts
+// through the screen's UiContext.
+
+#include <QPointer>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stop_token>
+#include <string>
+
+#include "ui/widgets/ui_thread.h"
+#include "worker/copying/preview.h"
+
+class QTimer;
+
+namespace pixhaul::ui {
+
+struct FooterView;
+struct FormView;
+
+class PreviewFlow {
+  public:
+    // How long the form must stay unchanged before a preview starts.
+    static constexpr std::chrono::milliseconds kQuietTime{300};
+
+    // What the flow works on, all owned by the screen and read where they are.
+    struct Parts {
+        const FormView* form = nullptr;  // the job
+        FooterView* footer = nullptr;    // the line under the sentence
+        std::function<std::string()> mountRoot;
+        const std::string* destBase = nullptr;
+        const std::function<void(std::function<void()>)>* spawn = nullptr;  // a preview's task
+        const UiContext* ui = nullptr;  // where that task posts; its object owns the timer
+    };
+    PreviewFlow() = default;
+    // A preview still under way stops: nobody is left to tell.
+    ~PreviewFlow() { cancel_.request_stop(); }
+    PreviewFlow(const PreviewFlow&) = delete;
+    PreviewFlow& operator=(const PreviewFlow&) = delete;
+
+    void wire(Parts parts) { parts_ = std::move(parts); }
+
+    // The form changed, or was redrawn, and can start a run (`canStart`) or not: the
+    // preview under way is dropped; with `canStart` the line says it is counting and a new
+    // preview starts after kQuietTime, else the line goes.
+    void follow(bool canStart);
+    // No preview while a run or a check holds the footer: the line goes.
+    void stop();
+
+    // Preview tasks that have not ended yet, stale ones included. Any thread.
+    int tasksRunning() const { return *tasks_; }
+
+  private:
+    void drop();
+    void begin();
+    void show(std::uint64_t generation, const worker::PreviewCounts& counts);
+
+    Parts parts_;
+    QPointer<QTimer> quiet_;        // made on first use, on the screen's context object
+    std::uint64_t generation_ = 0;  // one more with every change: answers older are stale
+    std::stop_source cancel_;       // the preview under way
+    std::shared_ptr<std::atomic<int>> tasks_ = std::make_shared<std::atomic<int>>(0);
+};
+
+}  // namespace pixhaul::ui

@@ -1,0 +1,20 @@
+// The line under the summary sentence that says what a press of the start button would
+// copy: "About 1,240 files, 18.2 GB; 35 already there", or that it is still being counted,
+// or that it cannot be told. Counts are grouped by thousands, sizes in the engine's byte
+// wording.
+//
+// Thread-safety: pure functions; any thread.
+#pragma once
+
+#include <QString>
+
+#include "worker/copying/preview.h"
+
+namespace pixhaul::ui {
+
+// While the files are being counted.
+QString previewCountingText();
+// What a finished preview found, or why it cannot tell. Never empty.
+QString previewText(const worker::PreviewCounts& counts);
+
+}  // namespace pixhaul::ui
