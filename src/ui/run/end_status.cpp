@@ -28,6 +28,8 @@ StatusMessage endStatus(std::int64_t copied, const worker::Error& err, std::int6
         if (err.is(worker::ErrStoppedResponding))
             return {worker::stoppedRespondingText(copied), "error"};
         if (err.is(worker::ErrDestinationUnusable)) return {lastLine, "error"};
+        if (err.is(worker::ErrDestinationBusy))
+            return {worker::destinationBusyText(worker::kDestFolderName), "error"};
         if (err.is(worker::ErrNotConnected))
             return {"Failed: LucidLink is not connected. Reconnect, then press Refresh.", "error"};
         if (err.is(worker::ErrCancelled))

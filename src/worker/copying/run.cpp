@@ -18,6 +18,7 @@
 #include "worker/base/plural.h"
 #include "worker/base/thread_priority.h"
 #include "worker/copying/copy_file.h"
+#include "worker/copying/destination_claim.h"
 #include "worker/copying/empty_folders.h"
 #include "worker/copying/run_outlet.h"
 #include "worker/copying/transfers.h"
@@ -90,35 +91,6 @@ Error checkRoom(const planResult& p, const std::string& destBase) {
                           " to copy, " + FormatBytes(*free) + " free.");
 }
 
-// Why the destination folder cannot take the copies, as the end of a sentence; empty when
-// it can. A missing folder is made here (and goes again if the run leaves it empty); a
-// folder that exists must take a new entry, which a folder made and removed at once shows
-// for the folder's permissions and ACLs alike.
-std::string destinationProblem(const std::string& destBase) {
-    const fs::path dir = longPath(pathOf(destBase));
-    std::error_code ec;
-    const fs::file_status status = fs::status(dir, ec);
-    if (fs::exists(status) && !fs::is_directory(status))
-        return "a file of that name is in its place";
-    if (!fs::exists(status)) {
-        fs::create_directories(dir, ec);
-        if (ec) return "it cannot be created (" + systemMessage(ec) + ")";
-        return {};
-    }
-    const fs::path probe = dir / ".pix-haul-write-check";
-    fs::create_directory(probe, ec);
-    if (ec) return "it cannot be written (" + systemMessage(ec) + ")";
-    fs::remove(probe, ec);
-    return {};
-}
-
-// "Cannot copy into pix-hauled on your Desktop: <why>."
-std::string destinationSentence(const std::string& destBase, const std::string& why) {
-    const DestinationPlace place = destinationPlaceOf(destBase);
-    return "Cannot copy into " + place.folder +
-           (place.onDesktop ? " on your Desktop: " : " in your home folder: ") + why + ".";
-}
-
 // The last line of a plan that found nothing to copy.
 std::string nothingToCopy(const planResult& p, const Config& job) {
     const std::string prefix = trimSpace(job.SkuPrefix);
@@ -127,14 +99,14 @@ std::string nothingToCopy(const planResult& p, const Config& job) {
            counted(p.skuCount, "SKU folder", "SKU folders") + ".";
 }
 
-// Names are claimed before the first byte, so a run that is stopped or cut short still
-// leaves each name with its source. A record that cannot be written is noted and costs a
-// later run only a comparison of bytes; the copies report their own failures.
+// Saved once the copies are done, so a record names files that are there and a folder the
+// run made and left without a file holds no record either; a run cut short before that loses
+// only its new names, which a later run finds again by their bytes. A record that cannot be
+// written is noted and costs a later run only a comparison of bytes.
 void saveNameRecords(RunOutlet& st, const planResult& p) {
     for (const auto& [folder, record] : p.nameRecords) {
-        if (!record.changed()) continue;
-        std::error_code ignored;
-        fs::create_directories(longPath(pathOf(folder)), ignored);
+        std::error_code ec;
+        if (!record.changed() || fs::is_empty(longPath(pathOf(folder)), ec) || ec) continue;
         if (Error err = record.save(folder))
             st.logf("Note: could not save the list of names in " + shownText(folder) + ": " +
                     failReason(err));
@@ -147,6 +119,7 @@ RunResult copyAll(const std::stop_token& cancel, RunOutlet& out, const planResul
     const auto total = static_cast<std::int64_t>(p.files.size());
     out.beginCopy(total, p.totalBytes);
     const CopyPhaseEnd end = copyPlanned(cancel, out, p.files, options);
+    saveNameRecords(out, p);
     const RunTally t = out.tally();
     if (end == CopyPhaseEnd::Stalled) {
         out.logf(stoppedRespondingText(t.copied));
@@ -169,6 +142,7 @@ RunResult copyAll(const std::stop_token& cancel, RunOutlet& out, const planResul
 }  // namespace
 
 const Error ErrDestinationUnusable = Error::message("the destination folder cannot be used");
+const Error ErrDestinationBusy = Error::message("another run is copying into the destination");
 
 std::shared_ptr<ChunkBudget> defaultReadBudget() {
     // Room for the first chunk of each file in flight, so that the budget bounds the run's
@@ -184,6 +158,10 @@ RunResult Run(std::stop_token cancel, Channel<std::string>* log, const ProgressF
     if (options.giveWay) giveWayToForeground();
     RunOutlet st(log, progress);
     const Config job = config;
+    if (Error err = validate(job)) return {0, err};
+    // Before planning, which reads the destination's name records.
+    DestinationClaim destination;
+    if (Error err = destination.claim(st, job.DestBase)) return {0, err};
 
     planResult p = plan(cancel, job, options.stallBound, options.planning);
     if (p.error) {
@@ -202,16 +180,11 @@ RunResult Run(std::stop_token cancel, Channel<std::string>* log, const ProgressF
     }
     // Noted before anything is made, so whatever this run leaves empty goes again.
     const NewFolders newFolders(job.DestBase, p.files);
-    if (const std::string why = destinationProblem(job.DestBase); !why.empty()) {
-        st.logf(destinationSentence(job.DestBase, why));
-        return {0, ErrDestinationUnusable};
-    }
     if (Error err = checkRoom(p, job.DestBase)) {
         st.logf(err.text());
         newFolders.removeEmpty();
         return {0, err};
     }
-    saveNameRecords(st, p);
     if (options.planned) options.planned(p.files);
     st.logf("Copying " + counted(static_cast<std::int64_t>(p.files.size()), "file", "files") +
             " (" + FormatBytes(p.totalBytes) + ")");

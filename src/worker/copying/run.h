@@ -71,6 +71,12 @@ struct RunResult {
 // The run ended before its first byte because the destination folder cannot be created or
 // written; the run's last log line says which folder and why.
 extern const Error ErrDestinationUnusable;
+// The run ended before its first byte because another run is copying into the same
+// destination folder; the run's last line is destinationBusyText of that folder's name.
+extern const Error ErrDestinationBusy;
+
+// "Another pix-haul is copying into <folder>. Wait until it has finished, or stop it there."
+std::string destinationBusyText(const std::string& folder);
 
 // `log` and `progress` may be null. `log` is closed exactly once when Run returns.
 RunResult Run(std::stop_token cancel, Channel<std::string>* log, const ProgressFn& progress,
