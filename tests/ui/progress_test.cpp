@@ -158,6 +158,14 @@ TEST(EndStatus, NewCasesAndCounts) {
               "Copied 0 of 1 file. 1 could not be copied; see the list below.");
 }
 
+// A run refused because another is copying into pix-hauled says so, whatever its log said.
+TEST(EndStatus, AnotherRunIntoTheDestinationIsSaid) {
+    EXPECT_EQ(endStatus(0, worker::ErrDestinationBusy, 0, false, "", "pix-hauled on your Desktop"),
+              (StatusMessage{"Another pix-haul is copying into pix-hauled. Wait until it has "
+                             "finished, or stop it there.",
+                             "error"}));
+}
+
 TEST(PlanIndex, NameLinesAndFailuresFindTheirFilesInPlanOrder) {
     PlanIndex index;
     const auto file = [](const std::string& folder, const std::string& name) {
