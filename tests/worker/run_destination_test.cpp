@@ -61,16 +61,6 @@ Contents contentsOf(const fs::path& root) {
     return found;
 }
 
-// Looks at `ready` every few milliseconds until it holds; false once `patience` has passed.
-bool eventually(const std::function<bool()>& ready, std::chrono::seconds patience = 20s) {
-    const auto deadline = std::chrono::steady_clock::now() + patience;
-    while (!ready()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
-
 class DestinationRun : public RunTest, public ::testing::WithParamInterface<bool> {
   protected:
     bool flat() const { return GetParam(); }
@@ -233,6 +223,16 @@ TEST_F(RunTest, AFailedFlattenedRunLeavesNoFolderHoldingOnlyItsRecord) {
 #if defined(PIXHAUL_HAVE_STALLFS) && defined(PIXHAUL_RUN_CHILD)
 
 using testing::StallFs;
+
+// Looks at `ready` every few milliseconds until it holds; false once `patience` has passed.
+bool eventually(const std::function<bool()>& ready, std::chrono::seconds patience = 20s) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (!ready()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
 
 // A run in a process of its own (run_child.cpp), its log in a file.
 class ChildRun {
