@@ -3,10 +3,12 @@
 // the program, waits until the first filespace check has ended, optionally opens the brand
 // pop-up, and writes the window (with the pop-up drawn over it) as a PNG.
 //
-//   pixhaul-shot <out.png> [--dark | --light] [--brands | --running | --ended] [--keep-open]
+//   pixhaul-shot <out.png> [--dark | --light] [--brands | --running | --ended | --busy]
+//                [--keep-open]
 // --running shows a copy part way (the bar, the count line with speed and time left, the
 // log) and --ended the end of that copy; both play a run of eight large images into the
 // window's own panel, on a clock of their own, since the sample filespace holds no images.
+// --busy shows the end of a run refused because another is copying into pix-hauled.
 // --keep-open leaves the window (and the pop-up) up after the picture, for looking at it
 // with other tools (an accessibility inspector), until the process is ended.
 #include <QApplication>
@@ -27,8 +29,10 @@
 #include "ui/app/app.h"
 #include "ui/app/app_window.h"
 #include "ui/brands/brand_picker.h"
+#include "ui/run/end_status.h"
 #include "ui/run/run_flow.h"
 #include "ui/theme/theme.h"
+#include "worker/copying/run.h"
 
 namespace {
 
@@ -40,6 +44,7 @@ struct Options {
     bool brands = false;
     bool running = false;
     bool ended = false;
+    bool busy = false;
     bool keepOpen = false;
 };
 
@@ -56,6 +61,8 @@ bool parse(const QStringList& args, Options& options) {
             options.running = true;
         } else if (arg == QLatin1String("--ended")) {
             options.ended = true;
+        } else if (arg == QLatin1String("--busy")) {
+            options.busy = true;
         } else if (arg == QLatin1String("--keep-open")) {
             options.keepOpen = true;
         } else if (options.out.isEmpty() && !arg.startsWith(QLatin1Char('-'))) {
@@ -115,6 +122,23 @@ void playRun(pixhaul::ui::app& a, bool ended) {
     a.run.setRunning(false);
 }
 
+// The engine's last line and the window's end status of a run refused at once.
+void playBusy(pixhaul::ui::app& a) {
+    a.run.setRunning(true);
+    a.run.clearLog();
+    a.activity.showRunning();
+    const std::string line = pixhaul::worker::destinationBusyText(pixhaul::worker::kDestFolderName);
+    a.run.appendLog(line);
+    a.run.refreshPanel();
+    const pixhaul::ui::StatusMessage m = pixhaul::ui::endStatus(
+        0, pixhaul::worker::ErrDestinationBusy, 0, false, line, a.run.destPhrase());
+    a.run.setStatus(m.text, m.color);
+    a.activity.clearCount();
+    a.activity.showEnded();
+    a.activity.showOpenFolder(true);
+    a.run.setRunning(false);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -123,7 +147,7 @@ int main(int argc, char** argv) {
     if (!parse(application.arguments(), options)) {
         std::fprintf(stderr,
                      "usage: pixhaul-shot <out.png> [--dark | --light] [--brands | --running | "
-                     "--ended] [--keep-open]\n");
+                     "--ended | --busy] [--keep-open]\n");
         return 2;
     }
     pixhaul::ui::installAppTheme(application);
@@ -150,7 +174,7 @@ int main(int argc, char** argv) {
             brandsOpened = true;
             return;  // one more round for the pop-up to be laid out and shown
         }
-        if ((options.running || options.ended) && !runPlayed) {
+        if ((options.running || options.ended || options.busy) && !runPlayed) {
             // The played run needs no filespace; the header shows it connected, as during a
             // real copy. One more round first, for the check's own end to reach the window.
             record->check.setDrive(pixhaul::ui::driveConnected, record->check.mountRoot());
@@ -161,7 +185,11 @@ int main(int argc, char** argv) {
                 settled = true;
                 return;
             }
-            playRun(*record, options.ended);
+            if (options.busy) {
+                playBusy(*record);
+            } else {
+                playRun(*record, options.ended);
+            }
             runPlayed = true;
             return;  // one more round for the panel to be laid out
         }
