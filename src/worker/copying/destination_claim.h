@@ -34,9 +34,10 @@ class DestinationClaim {
     std::string made_;  // the folder, when this claim made it
 };
 
-// Why `dir` cannot take new entries, as the end of a sentence; empty when it can. The check
-// makes a folder of a name of its own and removes only that: whatever else is in `dir`,
-// under any name, is left as it is.
+// Why `dir` cannot take new entries, as the end of a sentence; empty when it can. A folder
+// made and removed at once shows that for the folder's permissions and ACLs alike; it has a
+// name of its own, and only what the check made is removed: whatever else is in `dir`, under
+// any name, is left as it is.
 std::string writeProblem(const std::string& dir);
 
 }  // namespace pixhaul::worker

@@ -12,7 +12,6 @@
 #include <utility>
 
 #include "worker/base/bytes.h"
-#include "worker/base/destination.h"
 #include "worker/base/long_path.h"
 #include "worker/base/paths.h"
 #include "worker/base/plural.h"
