@@ -23,6 +23,7 @@
 #include "worker/base/windows_api.h"
 #else
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -458,6 +459,46 @@ TEST_F(CopyFileTest, AKnownFolderThatWentIsMadeAgain) {
     blocked.folders = &known;
     expectCleanFailure(blocked.copy(textOf(src), dest, 70'000), std::errc::not_a_directory, dest);
 }
+
+#ifndef _WIN32
+// The descriptors the process has open now.
+std::size_t openDescriptors() {
+    std::size_t n = 0;
+    for (const auto& e : fs::directory_iterator("/proc/self/fd")) {
+        (void)e;
+        ++n;
+    }
+    return n - 1;  // the listing's own
+}
+
+// A process that runs out of descriptors part way through a copy: the folders held for
+// later copies go, the call is made again, and the file lands whole.
+TEST_F(CopyFileTest, OutOfDescriptorsTheHeldFoldersGoAndTheCopyGoesOn) {
+    KnownFolders known;
+    for (int i = 0; i < 20; ++i) {
+        const std::string sku = "sku" + std::to_string(i);
+        const auto src = tree.file("src/" + sku + "/front.tif", 10);
+        Copier earlier;
+        earlier.folders = &known;
+        ASSERT_FALSE(earlier.copy(textOf(src), tree.path("out/" + sku + "/front.tif"), 10).error);
+    }
+    ASSERT_GE(known.handles().heldCount(), 40u) << "the earlier copies hold their folders";
+    const auto src = tree.file("src/last/front.tif", 70'000);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit low = saved;
+    low.rlim_cur = openDescriptors() + 1;  // one to spare: fewer than a copy needs
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    Copier c;
+    c.folders = &known;
+    const CopyOutcome out = c.copy(textOf(src), dest, 70'000);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+    ASSERT_FALSE(out.error) << out.error.text();
+    EXPECT_TRUE(out.copied);
+    EXPECT_EQ(readAll(pathOf(dest)), readAll(src));
+    EXPECT_LT(known.handles().heldCount(), 40u);
+}
+#endif
 
 // The folders copies hold open follow what is at their paths: a source folder replaced
 // since an earlier copy held it is read anew, not the removed one.

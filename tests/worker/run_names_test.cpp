@@ -218,6 +218,54 @@ TEST(RunNames, NamesOfTheFullLengthCopy) {
 }
 
 #ifndef _WIN32
+// Names whose safe form is another file's name: each note names the file as it is really
+// saved, and a file that had to give its own name up to a safe form gets a note too.
+TEST(RunNames, NotesNameTheFileAsItIsSaved) {
+    using Files = std::map<std::string, std::string>;  // SKU/name -> bytes
+    const struct Case {
+        const char* what;
+        bool flatten;
+        Files sources;
+        std::vector<std::string> notes;
+        Files landed;  // below the destination's luminaires folder
+    } cases[] = {
+        {"the safe form comes second",
+         false,
+         {{"S/a_b.tif", "plain"}, {"S/a|b.tif", "with a bar"}},
+         {"Note: a|b.tif is saved as a_b_1.tif"},
+         {{"S/renders/a_b.tif", "plain"}, {"S/renders/a_b_1.tif", "with a bar"}}},
+        {"the safe form comes first",
+         false,
+         {{"S/a*b.tif", "with a star"}, {"S/a_b.tif", "plain"}},
+         {"Note: a*b.tif is saved as a_b.tif", "Note: a_b.tif is saved as a_b_1.tif"},
+         {{"S/renders/a_b.tif", "with a star"}, {"S/renders/a_b_1.tif", "plain"}}},
+        {"flattened, from two SKU folders",
+         true,
+         {{"A/x?y.tif", "with a question mark"}, {"B/x_y.tif", "plain"}},
+         {"Note: x?y.tif is saved as x_y.tif", "Note: x_y.tif is saved as x_y_1.tif"},
+         {{"renders/x_y.tif", "with a question mark"}, {"renders/x_y_1.tif", "plain"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempTree tree;
+        Config config = renderJob(tree);
+        config.FlattenOutput = c.flatten;
+        for (const auto& [file, bytes] : c.sources) {
+            const std::size_t slash = file.find('/');
+            ASSERT_TRUE(writeExact(
+                renderSource(config, file.substr(0, slash), file.substr(slash + 1)), bytes));
+        }
+        RunResult result;
+        const std::vector<std::string> lines = runLog(config, result);
+        EXPECT_FALSE(result.error) << result.error.text();
+        std::vector<std::string> notes;
+        std::copy_if(lines.begin(), lines.end(), std::back_inserter(notes),
+                     [](const std::string& l) { return l.starts_with("Note: "); });
+        EXPECT_EQ(notes, c.notes);
+        EXPECT_EQ(landedFiles(tree.path("dest/2026/tavor_studio/luminaires")), c.landed);
+    }
+}
+
 // A line feed in a name must not split the log: the note shows the name quoted and the copy
 // is saved, and named in its line, with "_" in its place.
 TEST(RunNames, ANameWithALineFeedLogsOnOneLine) {

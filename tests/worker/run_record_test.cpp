@@ -126,7 +126,10 @@ TEST_F(RecordRun, ALostOrDamagedRecordNeverMakesANewImageAlreadyThere) {
         EXPECT_FALSE(second.result.error) << second.result.error.text();
         EXPECT_EQ(has(second, rebuiltNote()), c.unreadable);
         EXPECT_EQ(hasNoteStarting(second, "Note: could not save the list of names in "), c.unsaved);
-        EXPECT_EQ(Strings(second.lines.end() - 2, second.lines.end()),
+        // The record is saved once the copies are done: a note of its own comes after them.
+        Strings copyLines = second.lines;
+        std::erase_if(copyLines, [](const std::string& l) { return l.starts_with("Note: "); });
+        EXPECT_EQ(Strings(copyLines.end() - 2, copyLines.end()),
                   (Strings{"front_2.tif", "Copied 1 of 3 files (2 already there, 0 failed)"}));
         EXPECT_EQ(contents(), (Contents{{"front.tif", "front of SKU SKU_B"},
                                         {"front_1.tif", "front of SKU SKU_C"},

@@ -4,13 +4,15 @@
 // pop-up, and writes the window (with the pop-up drawn over it) as a PNG.
 //
 //   pixhaul-shot <out.png> [--dark | --light]
-//                [--brands | --running | --ended | --stopped | --chosen] [--keep-open]
+//                [--brands | --running | --ended | --stopped | --chosen | --busy]
+//                [--keep-open]
 // --running shows a copy part way (the bar, the count line with speed and time left, the
 // log), --ended the end of that copy and --stopped a copy of eleven stopped after some of
 // its files failed; they play a run of large images into the window's own panel, on a
 // clock of their own, since the sample filespace holds no images.
 // --chosen chooses two brands and App shot as a user would, and waits for the footer to
 // tell what a press would copy.
+// --busy shows the end of a run refused because another is copying into pix-hauled.
 // --keep-open leaves the window (and the pop-up) up after the picture, for looking at it
 // with other tools (an accessibility inspector), until the process is ended.
 #include <QApplication>
@@ -33,11 +35,12 @@
 #include "ui/app/app.h"
 #include "ui/app/app_window.h"
 #include "ui/brands/brand_picker.h"
-#include "ui/run/follow_run.h"
 #include "ui/footer/footer_view.h"
 #include "ui/preview/preview_text.h"
+#include "ui/run/follow_run.h"
 #include "ui/run/run_flow.h"
 #include "ui/theme/theme.h"
+#include "worker/copying/run.h"
 
 namespace {
 
@@ -51,6 +54,7 @@ struct Options {
     bool ended = false;
     bool stopped = false;
     bool chosen = false;
+    bool busy = false;
     bool keepOpen = false;
 };
 
@@ -71,6 +75,8 @@ bool parse(const QStringList& args, Options& options) {
             options.stopped = true;
         } else if (arg == QLatin1String("--chosen")) {
             options.chosen = true;
+        } else if (arg == QLatin1String("--busy")) {
+            options.busy = true;
         } else if (arg == QLatin1String("--keep-open")) {
             options.keepOpen = true;
         } else if (options.out.isEmpty() && !arg.startsWith(QLatin1Char('-'))) {
@@ -170,6 +176,19 @@ void playStoppedRun(pixhaul::ui::app& a) {
     a.run.setRunning(false);
 }
 
+// The end status of a run refused at once: another copies into pix-hauled.
+void playBusy(pixhaul::ui::app& a) {
+    a.run.setRunning(true);
+    a.run.clearLog();
+    a.activity.showRunning();
+    a.run.refreshPanel();
+    pixhaul::ui::RunOutcome end;
+    end.result.end = pixhaul::worker::RunEnd::DestinationBusy;
+    end.result.error = pixhaul::worker::ErrDestinationBusy;
+    a.run.showEnd(end);
+    a.run.setRunning(false);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -178,7 +197,7 @@ int main(int argc, char** argv) {
     if (!parse(application.arguments(), options)) {
         std::fprintf(stderr,
                      "usage: pixhaul-shot <out.png> [--dark | --light] [--brands | --running | "
-                     "--ended | --stopped | --chosen] [--keep-open]\n");
+                     "--ended | --stopped | --chosen | --busy] [--keep-open]\n");
         return 2;
     }
     pixhaul::ui::installAppTheme(application);
@@ -218,7 +237,7 @@ int main(int argc, char** argv) {
         if (options.chosen && (preview.isEmpty() ? record->footer.startEnabled()
                                                  : preview == pixhaul::ui::previewCountingText()))
             return;
-        if ((options.running || options.ended || options.stopped) && !runPlayed) {
+        if ((options.running || options.ended || options.stopped || options.busy) && !runPlayed) {
             // The played run needs no filespace; the header shows it connected, as during a
             // real copy. One more round first, for the check's own end to reach the window.
             record->check.setDrive(pixhaul::ui::driveConnected, record->check.mountRoot());
@@ -239,6 +258,8 @@ int main(int argc, char** argv) {
             }
             if (options.stopped) {
                 playStoppedRun(*record);
+            } else if (options.busy) {
+                playBusy(*record);
             } else {
                 playRun(*record, options.ended);
             }

@@ -11,6 +11,7 @@
 
 #include "worker/base/stall_bound.h"
 #include "worker/base/thread.h"
+#include "worker/copying/chunk_loop.h"
 #include "worker/copying/kernel_copy.h"
 #include "worker/copying/transfer_tuner.h"
 #include "worker/filespace/file_ends.h"
@@ -314,8 +315,9 @@ Error streamChunks(const std::stop_token& cancel, ByteWriter& writer,
     ReadsAhead readsAhead(settings.readsAhead);
     auto p = std::make_shared<Pipeline>(std::move(reader), settings, readsAhead.now());
     Readers readers(p, size, settings.chunkBytes);
+    // No thread to spare: the bytes flow on this one, unbounded, rather than not at all.
     if (!readers.startUpTo(readsAhead.now()))
-        return Error::message("could not start reading the file: no thread could be started");
+        return copyChunksHere(cancel, writer, p->reader(), size, onChunk, settings);
 
     Error result;
     std::int64_t done = 0;

@@ -9,6 +9,7 @@
 
 #include "worker/base/long_path.h"
 #include "worker/base/paths.h"
+#include "worker/filespace/file_limit.h"
 #include "worker/filespace/folder_handles.h"
 #include "worker/filespace/open_folder.h"
 #include "worker/filespace/source_file.h"
@@ -100,6 +101,15 @@ Error ensureParent(const std::string& dest, KnownFolders* known, bool* made = nu
     return {};
 }
 
+// Out of descriptors: the folders held for later copies go, and the call is made once more.
+template <typename Call>
+Error freeingDescriptors(FolderHandles& handles, const Call& call) {
+    Error err = call();
+    if (!outOfDescriptors(err)) return err;
+    handles.letGo();
+    return call();
+}
+
 // Where one copy's files are: the source's folder and the destination's, held open while
 // the copy goes (see OpenFolder), and the names in them.
 struct Places {
@@ -176,7 +186,9 @@ Error writeThrough(const std::stop_token& cancel, std::shared_ptr<SourceFile> in
     if (onStart) onStart();
     if (cancel.stop_requested()) return ErrCancelled;
     File out;
-    if (Error err = createPart(part, file.Dest, at, handles, out)) return err;
+    if (Error err = freeingDescriptors(
+            handles, [&] { return createPart(part, file.Dest, at, handles, out); }))
+        return err;
     PumpSettings exact = pump;
     exact.holdToSize = true;
     Error err = pumpChunks(cancel, out, in, file.Size, onChunk, exact);
@@ -245,7 +257,8 @@ CopyOutcome copyFile(const std::stop_token& cancel, const PlannedCopy& file, con
     at.from = handles.get(folderOf(file.Src));
     // Shared with the pump's readers, which may outlive this call on a hung read.
     auto in = std::make_shared<SourceFile>();
-    if (Error err = openSource(file, at, handles, *in)) return {false, err};
+    if (Error err = freeingDescriptors(handles, [&] { return openSource(file, at, handles, *in); }))
+        return {false, err};
     const PathStamp source = in->opened();
     // Something other than a file (a folder by now) fails with the system's own words as
     // it is read; the byte count still holds it to the planned size.

@@ -3,7 +3,8 @@
 // same folder where that one would pass the name limit, see partPathFor) and are renamed
 // over the destination only when complete, so a destination is only ever absent, the old
 // file, or the whole new file, carrying its source's modification time. The ".part" is always a new
-// file of our own (whatever was at its name goes first, links unfollowed), and a source
+// file of our own, created exclusively (whatever was at its name goes first, links unfollowed:
+// the run holds its destination's lock, so that can only be a dead run's), and a source
 // whose size is not the planned one when opened or when read to its end never lands. A
 // failure or a stop removes the ".part" file; a stop seen before the ".part" is made makes
 // none. The destination's folder is made before the source is opened; copies that share

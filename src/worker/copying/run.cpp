@@ -19,6 +19,7 @@
 #include "worker/copying/chunk_budget.h"
 #include "worker/copying/chunk_pump.h"
 #include "worker/copying/copy_file.h"
+#include "worker/copying/destination_claim.h"
 #include "worker/copying/empty_folders.h"
 #include "worker/copying/run_outlet.h"
 #include "worker/copying/transfers.h"
@@ -94,30 +95,15 @@ std::optional<Room> roomShort(const planResult& p, const std::string& destBase) 
     return Room{toCopy, *free};
 }
 
-// Why the destination folder cannot take the copies; no fault when it can. A missing folder
-// is made here (and goes again if the run leaves it empty); a folder that exists must take a
-// new entry, which a folder made and removed at once shows for the folder's permissions and
-// ACLs alike.
-struct DestinationCheck {
-    DestinationFault fault = DestinationFault::None;
-    std::string cause;
-};
-DestinationCheck checkDestination(const std::string& destBase) {
-    const fs::path dir = longPath(pathOf(destBase));
-    std::error_code ec;
-    const fs::file_status status = fs::status(dir, ec);
-    if (fs::exists(status) && !fs::is_directory(status))
-        return {DestinationFault::FileInItsPlace, {}};
-    if (!fs::exists(status)) {
-        fs::create_directories(dir, ec);
-        if (ec) return {DestinationFault::CannotCreate, systemMessage(ec)};
-        return {};
-    }
-    const fs::path probe = dir / ".pix-haul-write-check";
-    fs::create_directory(probe, ec);
-    if (ec) return {DestinationFault::CannotWrite, systemMessage(ec)};
-    fs::remove(probe, ec);
-    return {};
+// A run the destination folder refused before planning.
+RunResult refusedEnd(DestinationRefusal refused) {
+    RunResult r;
+    r.error = refused.error;
+    r.end = refused.error.is(ErrDestinationBusy) ? RunEnd::DestinationBusy
+                                                 : RunEnd::DestinationUnusable;
+    r.destinationFault = refused.fault;
+    r.destinationCause = std::move(refused.cause);
+    return r;
 }
 
 // A run that ended in planning, by the error planning gave.
@@ -144,14 +130,14 @@ planResult planOf(const std::vector<PlannedCopy>& files) {
     return p;
 }
 
-// Names are claimed before the first byte, so a run that is stopped or cut short still
-// leaves each name with its source. A record that cannot be written is noted and costs a
-// later run only a comparison of bytes; the copies report their own failures.
+// Saved once the copies are done, so a record names files that are there and a folder the
+// run made and left without a file holds no record either; a run cut short before that loses
+// only its new names, which a later run finds again by their bytes. A record that cannot be
+// written is noted and costs a later run only a comparison of bytes.
 void saveNameRecords(RunOutlet& st, const planResult& p) {
     for (const auto& [folder, record] : p.nameRecords) {
-        if (!record.changed()) continue;
-        std::error_code ignored;
-        fs::create_directories(longPath(pathOf(folder)), ignored);
+        std::error_code ec;
+        if (!record.changed() || fs::is_empty(longPath(pathOf(folder)), ec) || ec) continue;
         if (Error err = record.save(folder))
             st.logf("Note: could not save the list of names in " + shownText(folder) + ": " +
                     failReason(err));
@@ -164,6 +150,7 @@ RunResult copyAll(const std::stop_token& cancel, RunOutlet& out, const planResul
     const auto total = static_cast<std::int64_t>(p.files.size());
     out.beginCopy(total, p.totalBytes);
     const CopyPhaseEnd end = copyPlanned(cancel, out, p.files, options);
+    saveNameRecords(out, p);
     const RunTally t = out.tally();
     RunResult r;
     r.copied = t.copied;
@@ -194,6 +181,7 @@ RunResult copyAll(const std::stop_token& cancel, RunOutlet& out, const planResul
 
 const Error ErrDestinationUnusable = Error::message("the destination folder cannot be used");
 const Error ErrNotEnoughRoom = Error::message("not enough space on the destination's drive");
+const Error ErrDestinationBusy = Error::message("another run is copying into the destination");
 
 std::shared_ptr<ChunkBudget> defaultReadBudget() {
     // Room for the first chunk of each file in flight, so that the budget bounds the run's
@@ -210,6 +198,11 @@ RunResult Run(std::stop_token cancel, Channel<std::string>* log, const ProgressF
     RunOutlet st(log, progress);
     const Config job = config;
     const bool retry = !options.onlyFiles.empty();
+    if (Error err = validate(job)) return planningEnd(err);
+    // Before planning, which reads the destination's name records.
+    DestinationClaim destination;
+    if (DestinationRefusal refused = destination.claim(job.DestBase); refused.error)
+        return refusedEnd(std::move(refused));
 
     planResult p =
         retry ? planOf(options.onlyFiles) : plan(cancel, job, options.stallBound, options.planning);
@@ -230,14 +223,6 @@ RunResult Run(std::stop_token cancel, Channel<std::string>* log, const ProgressF
     }
     // Noted before anything is made, so whatever this run leaves empty goes again.
     const NewFolders newFolders(job.DestBase, p.files);
-    if (DestinationCheck dest = checkDestination(job.DestBase);
-        dest.fault != DestinationFault::None) {
-        early.end = RunEnd::DestinationUnusable;
-        early.error = ErrDestinationUnusable;
-        early.destinationFault = dest.fault;
-        early.destinationCause = std::move(dest.cause);
-        return early;
-    }
     if (const std::optional<Room> room = roomShort(p, job.DestBase)) {
         newFolders.removeEmpty();
         early.end = RunEnd::NotEnoughRoom;
@@ -246,7 +231,6 @@ RunResult Run(std::stop_token cancel, Channel<std::string>* log, const ProgressF
         early.bytesFree = room->free;
         return early;
     }
-    saveNameRecords(st, p);
     if (options.planned) options.planned(p.files);
     st.logf("Copying " + counted(static_cast<std::int64_t>(p.files.size()), "file", "files") +
             " (" + FormatBytes(p.totalBytes) + ")");

@@ -102,6 +102,9 @@ struct RunResult {
 // The run ended before its first byte because the destination folder cannot be created or
 // written (RunEnd::DestinationUnusable).
 extern const Error ErrDestinationUnusable;
+// Another run is copying into the same destination folder (RunEnd::DestinationBusy); the
+// run ended before its first byte and changed nothing there.
+extern const Error ErrDestinationBusy;
 // The files to copy do not fit on the destination's drive (RunEnd::NotEnoughRoom).
 extern const Error ErrNotEnoughRoom;
 

@@ -20,6 +20,7 @@
 #include "worker/copying/chunk_pump.h"
 #include "worker/copying/copy_file.h"
 #include "worker/copying/transfer_tuner.h"
+#include "worker/filespace/file_limit.h"
 #include "worker/planning/safe_name.h"
 
 namespace pixhaul::worker {
@@ -74,7 +75,7 @@ class CopyPhase {
         pump_.stallBound = options.stallBound;
         pump_.readsAhead = options.readsAhead;
         pump_.budget = options.readBudget ? options.readBudget : defaultReadBudget();
-        limit_ = tuned_ ? tuner_.limit() : options.transfers;
+        limit_ = tuned_ ? tuner_.limit() : std::min(options.transfers, mostAtOnce_);
     }
 
     CopyPhaseEnd run();
@@ -114,10 +115,12 @@ class CopyPhase {
     std::atomic<std::int64_t> slow_{0};
 
     const bool tuned_ = options_.transfers <= 0;
+    // A low limit of open files allows fewer (file_limit.h).
+    const int mostAtOnce_ = copiesAllowed(kMostTransfers);
     TransferTuner tuner_{TunerLimits{
-        .start = kTransfers,
+        .start = std::min(kTransfers, mostAtOnce_),
         .least = 1,
-        .most = kMostTransfers,
+        .most = mostAtOnce_,
         .processors =
             static_cast<int>(std::thread::hardware_concurrency())}};  // the run's thread only
     const Clock::time_point began_ = Clock::now();

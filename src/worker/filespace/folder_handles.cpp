@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+#include "worker/filespace/file_limit.h"
+
 namespace pixhaul::worker {
+
+FolderHandles::FolderHandles() : most_(heldFoldersUnder(openFileLimit(), kMostHeldFolders)) {}
 
 std::shared_ptr<FolderHandles::Slot> FolderHandles::slotOf(const std::string& path) {
     std::lock_guard lock(mu_);
@@ -44,6 +48,11 @@ std::shared_ptr<const OpenFolder> FolderHandles::get(const std::string& path) {
 void FolderHandles::forget(const std::string& path) {
     std::lock_guard lock(mu_);
     held_.erase(path);
+}
+
+void FolderHandles::letGo() {
+    std::lock_guard lock(mu_);
+    held_.clear();
 }
 
 std::size_t FolderHandles::heldCount() const {

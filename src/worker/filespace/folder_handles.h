@@ -24,7 +24,9 @@ inline constexpr std::size_t kMostHeldFolders = 128;
 
 class FolderHandles {
   public:
-    explicit FolderHandles(std::size_t most = kMostHeldFolders) : most_(most) {}
+    // At most kMostHeldFolders, and a quarter of the process's limit of open files.
+    FolderHandles();
+    explicit FolderHandles(std::size_t most) : most_(most) {}
 
     // The folder at `path`, held or opened now. Never null: a folder that cannot be opened
     // comes back as OpenFolder::byPath (and is not held), so that the calls made in it
@@ -32,6 +34,10 @@ class FolderHandles {
     std::shared_ptr<const OpenFolder> get(const std::string& path);
     // The folder at `path` has been made again: the one held for it is a dead folder now.
     void forget(const std::string& path);
+    // The process has run out of descriptors: none is held for later any more (those in use
+    // close as their copies finish with them).
+    void letGo();
+    std::size_t most() const { return most_; }
     std::size_t heldCount() const;
 
   private:

@@ -45,6 +45,8 @@ std::vector<std::string> distinct(const std::vector<std::string>& items) {
     return out;
 }
 
+std::string fileNameOf(const std::string& path);
+
 // Fields of one plan call: the settings, the result being built and the reserved set.
 class Planner {
   public:
@@ -68,6 +70,10 @@ class Planner {
     }
     // Once per name: a name from the filespace is saved under another.
     void noteSavedAs(const std::string& name, const std::string& saved);
+    // The note of a file whose final name (`dest`, which was to be `wanted`) is not its own:
+    // one its safe form `saved` gave it, or one it was given for a safe form had its name.
+    void noteFinalName(const std::string& name, const std::string& saved, const std::string& wanted,
+                       const std::string& dest);
     // `savedSku`: the SKU folder's name on the destination side.
     Error planCategory(const std::string& skuDir, const std::string& category,
                        const std::string& savedSku, const std::string& key,
@@ -92,6 +98,8 @@ class Planner {
     std::int64_t skusPlanned_ = 0;
     ReservedPaths reserved_;
     std::set<std::string> savedAsNoted_;
+    // The destination paths (as nameKeys) of files saved under a safe form of their name.
+    std::set<std::string> safeFormsTaken_;
     // The SKU folder being planned, where its destination folder is named differently.
     std::string skuName_, skuSavedAs_;
 };
@@ -182,7 +190,6 @@ Error Planner::add(const std::string& category, const std::string& key, const st
     // The SKU folder is part of the destination only without flattening.
     if (!config_.FlattenOutput) noteSavedAs(skuName_, skuSavedAs_);
     const std::string saved = windowsSafeName(name);
-    noteSavedAs(name, saved);
     NameRecord* record = config_.FlattenOutput ? &recordOf(destFolder) : nullptr;
     // Only a record asks which source a file is.
     const Placing placing{record ? sourceKey(src) : std::string(), stamp};
@@ -195,11 +202,20 @@ Error Planner::add(const std::string& category, const std::string& key, const st
     const std::string dest =
         resolveCollision(joinElements(destFolder, {saved}), placing, reserved_, record, sameBytes);
     if (compareErr) return compareErr;
+    noteFinalName(name, saved, joinElements(destFolder, {saved}), dest);
     out_.files.push_back({src, dest, stamp.size, stamp.modified});
     out_.categoryOf.push_back(category);
     out_.skuOf.push_back(key);
     out_.totalBytes += stamp.size;
     return {};
+}
+
+void Planner::noteFinalName(const std::string& name, const std::string& saved,
+                            const std::string& wanted, const std::string& dest) {
+    // A name of its own that a safe form took first is as surprising as a safe form.
+    const bool safeFormTookIt = safeFormsTaken_.count(nameKey(wanted)) != 0;
+    if (saved != name || safeFormTookIt) noteSavedAs(name, fileNameOf(dest));
+    if (saved != name) safeFormsTaken_.insert(nameKey(dest));
 }
 
 void Planner::noteSavedAs(const std::string& name, const std::string& saved) {
