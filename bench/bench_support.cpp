@@ -4,6 +4,7 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -77,21 +78,56 @@ bool runJob(benchmark::State& state, const worker::Config& job, int transfers,
     return true;
 }
 
-bool runTool(const std::vector<std::string>& argv) {
+namespace {
+
+// Runs `argv` with its standard output on `outFd` (-1: thrown away); false unless it exits
+// with 0. `whileRunning` (may be empty) runs meanwhile, before the tool is waited for.
+bool spawnTool(const std::vector<std::string>& argv, int outFd,
+               const std::function<void()>& whileRunning) {
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (outFd < 0) {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    } else {
+        posix_spawn_file_actions_adddup2(&actions, outFd, 1);
+    }
     pid_t pid = 0;
     const int err = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (err != 0) return false;
+    if (whileRunning) whileRunning();
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+bool runTool(const std::vector<std::string>& argv) { return spawnTool(argv, -1, {}); }
+
+bool runTool(const std::vector<std::string>& argv, std::string& output) {
+    output.clear();
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+    bool writeEndOpen = true;
+    const bool ok = spawnTool(argv, fds[1], [&] {
+        ::close(fds[1]);  // the tool holds its own: the reads below end when it exits
+        writeEndOpen = false;
+        char buf[4096];
+        for (;;) {
+            const ssize_t n = ::read(fds[0], buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            output.append(buf, static_cast<std::size_t>(n));
+        }
+    });
+    if (writeEndOpen) ::close(fds[1]);  // the tool never started
+    ::close(fds[0]);
+    return ok;
 }
 
 double secondsOf(const std::function<void()>& work) {

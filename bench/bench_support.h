@@ -53,6 +53,8 @@ bool runJob(benchmark::State& state, const worker::Config& job, int transfers,
 
 // Runs a standard tool (no shell), its output thrown away; false unless it exits with 0.
 bool runTool(const std::vector<std::string>& argv);
+// The same, keeping what it writes on its standard output in `output`.
+bool runTool(const std::vector<std::string>& argv, std::string& output);
 
 // Seconds `work` takes on the steady clock.
 double secondsOf(const std::function<void()>& work);

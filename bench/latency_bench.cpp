@@ -4,7 +4,10 @@
 //     and 200 files of 200 KB from a far filespace (60 ms per read request);
 //   - planning over 2,000 SKU folders, beside find over the same folders;
 //   - Run copying 48 files of 4 MB, many at once, alone: its counter chunk_peak_MiB is the
-//     most memory the files held in chunks read ahead (the run's budget bounds it).
+//     most memory the files held in chunks read ahead (the run's budget bounds it);
+//   - Run copying 60 files of 64 MiB as a process of its own (copy_driver), alone: its
+//     counters peak_MiB and base_MiB are that process's peak resident memory and its resident
+//     memory before the run, over_base_MiB the difference.
 // Every measurement gets a fresh mount, so neither side finds names the other has cached.
 // The reported time is the engine's; the counters give the tool's time in the same
 // repetition (cp_seconds, find_seconds), the tool's time divided by the engine's (vs_cp,
@@ -19,10 +22,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <stop_token>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "bench_support.h"
 #include "support/fixture_tree.h"
@@ -158,6 +164,59 @@ BENCHMARK(BM_LatencyRunManyLargeFiles)
     ->ArgName("transfers")
     ->Arg(0)
     ->Arg(48)
+    ->Iterations(1)
+    ->Repetitions(kRepetitions)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// copy_driver, which the build puts beside this program.
+std::string copyDriver() {
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return worker::textOf((ec ? fs::path(".") : self.parent_path()) / "copy_driver");
+}
+
+// A figure of copy_driver's report ("peak_kib 1234"), in MiB; negative when missing.
+double reportedMiB(const std::string& report, const std::string& name) {
+    const std::size_t at = report.find(name + " ");
+    if (at == std::string::npos) return -1;
+    return std::atof(report.c_str() + at + name.size() + 1) / 1024.0;
+}
+
+// The run's peak resident memory, which its read budget bounds: the chunks of every file in
+// flight come from a pool of the run's, so what the process holds beyond its base stays
+// near the budget however the files come and go.
+void BM_LatencyRunPeakMemory(benchmark::State& state) {
+    constexpr int kFiles = 60;
+    TempTree tree;
+    bench::addSkus(tree, kFiles, 1, std::int64_t{64} << 20);
+    const std::string runDest = tree.path("home/Desktop/pix-hauled");
+    for (auto _ : state) {
+        std::string report;
+        bool runOk = false;
+        double runSeconds = 0;
+        {
+            auto mount = bench::mountLatency(state, tree.root() / "vault");
+            if (!mount) break;
+            const std::vector<std::string> argv = {copyDriver(), "from",
+                                                   worker::textOf(mount->mountPoint()), runDest};
+            runSeconds = bench::secondsOf([&] { runOk = bench::runTool(argv, report); });
+        }
+        bench::removeTree(runDest);
+        const double peak = reportedMiB(report, "peak_kib");
+        const double base = reportedMiB(report, "base_kib");
+        if (!runOk || report.find("copied " + std::to_string(kFiles) + "\n") != 0 || peak < 0 ||
+            base < 0) {
+            state.SkipWithError(("the run did not copy every file: " + report).c_str());
+            break;
+        }
+        state.SetIterationTime(runSeconds);
+        state.counters["peak_MiB"] = peak;
+        state.counters["base_MiB"] = base;
+        state.counters["over_base_MiB"] = peak - base;
+    }
+}
+BENCHMARK(BM_LatencyRunPeakMemory)
     ->Iterations(1)
     ->Repetitions(kRepetitions)
     ->UseManualTime()

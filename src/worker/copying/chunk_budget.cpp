@@ -1,6 +1,7 @@
 #include "worker/copying/chunk_budget.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace pixhaul::worker {
 
@@ -37,6 +38,30 @@ std::int64_t ChunkBudget::out() const {
 std::int64_t ChunkBudget::peak() const {
     std::lock_guard lock(countLock_);
     return peak_;
+}
+
+ChunkBuffer ChunkBudget::buffer(std::size_t bytes) {
+    {
+        std::lock_guard lock(countLock_);
+        if (auto it = pool_.find(bytes); it != pool_.end() && !it->second.empty()) {
+            ChunkBuffer spare = std::move(it->second.back());
+            it->second.pop_back();
+            return spare;
+        }
+        made_ += static_cast<std::int64_t>(bytes);
+    }
+    return std::make_unique_for_overwrite<std::byte[]>(bytes);
+}
+
+void ChunkBudget::putBack(ChunkBuffer buffer, std::size_t bytes) {
+    if (!buffer) return;
+    std::lock_guard lock(countLock_);
+    pool_[bytes].push_back(std::move(buffer));
+}
+
+std::int64_t ChunkBudget::made() const {
+    std::lock_guard lock(countLock_);
+    return made_;
 }
 
 void ChunkBudget::add(std::int64_t bytes) {

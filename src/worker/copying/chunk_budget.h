@@ -1,18 +1,28 @@
 #pragma once
 // The memory a run's files may hold in chunks read ahead, shared by every file in flight.
-// Each file's chunk pump draws a chunk's bytes from it before it allocates a buffer and
-// gives them back when the buffer goes. A file's first chunk is always granted, so no file
-// waits forever on the others' memory (and a file never waits on itself); every further
-// chunk only while it fits beside what is out and the room kept for first chunks not yet
-// taken. So what is out never passes the limit while the first chunks of the files in
-// flight fit in that room, however the files come and go; more files than that each hold
-// their first chunk and nothing more.
+// Each file's chunk pump draws a chunk's bytes from it before it takes a buffer and gives
+// them back when the buffer goes. A file's first chunk is always granted, so no file waits
+// forever on the others' memory (and a file never waits on itself); every further chunk
+// only while it fits beside what is out and the room kept for first chunks not yet taken.
+// So what is out never passes the limit while the first chunks of the files in flight fit
+// in that room, however the files come and go; more files than that each hold their first
+// chunk and nothing more.
+//
+// The buffers themselves come from the budget's pool: one given back waits there for the
+// next chunk of its size, of whichever file, and none goes back to the allocator while the
+// budget lasts. Freed and made again by reader threads one after the other, buffers would
+// stay behind in the allocator's per-thread arenas and the process would hold far more
+// than was ever out; from the pool, it holds the most that was out at once.
 //
 // Thread-safety: every member may be called from any thread; the lock is held only to
-// count.
+// count and to hand a buffer over.
 
+#include <cstddef>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 namespace pixhaul::worker {
 
@@ -22,6 +32,8 @@ namespace pixhaul::worker {
 // five large files at once, or one more each for all 48. The figures are in
 // bench/pump_bench.cpp and bench/latency_bench.cpp.
 inline constexpr std::int64_t kReadBudget = std::int64_t{128} << 20;
+
+using ChunkBuffer = std::unique_ptr<std::byte[]>;
 
 class ChunkBudget {
   public:
@@ -39,9 +51,15 @@ class ChunkBudget {
     // The file's last chunk, the one its first was counted as.
     void giveBackFirst(std::int64_t bytes);
 
+    // A buffer of `bytes` for a chunk just taken: one from the pool, else a new one. The
+    // caller leaves it in place of the chunk, and puts it back when it gives the chunk back.
+    ChunkBuffer buffer(std::size_t bytes);
+    void putBack(ChunkBuffer buffer, std::size_t bytes);
+
     std::int64_t limit() const { return limit_; }
     std::int64_t out() const;   // bytes taken and not given back
     std::int64_t peak() const;  // the most that was out at once
+    std::int64_t made() const;  // bytes of the buffers the pool has made, in use or not
 
   private:
     void add(std::int64_t bytes);  // caller holds countLock_
@@ -53,6 +71,8 @@ class ChunkBudget {
     std::int64_t out_ = 0;
     std::int64_t firstsOut_ = 0;  // of out_, the files' first chunks
     std::int64_t peak_ = 0;
+    std::int64_t made_ = 0;
+    std::map<std::size_t, std::vector<ChunkBuffer>> pool_;  // put back, by size
 };
 
 }  // namespace pixhaul::worker

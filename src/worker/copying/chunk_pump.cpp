@@ -25,7 +25,7 @@ const Error ErrSourceChanged =
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using Buffer = std::unique_ptr<std::byte[]>;
+using Buffer = ChunkBuffer;
 
 // One read's worth of the file, in file order by its index.
 struct Chunk {
@@ -72,7 +72,7 @@ class Pipeline {
                     spare_.pop_back();
                     break;
                 }
-                if (drawChunk()) break;
+                if (drawChunk(c.buffer)) break;
             }
             // A chunk written, handed in or given back wakes the readers again.
             readersWake_.wait(lock);
@@ -163,8 +163,9 @@ class Pipeline {
     // Caller holds mu_.
     bool finished() const { return left_ || (end_ && next_ >= *end_); }
 
-    // Memory for one more buffer: a file's first is always granted. Caller holds mu_.
-    bool drawChunk() {
+    // Memory for one more buffer, with the budget's buffer for it (without a budget the
+    // caller makes one): a file's first is always granted. Caller holds mu_.
+    bool drawChunk(Buffer& buffer) {
         const auto bytes = static_cast<std::int64_t>(settings_.chunkBytes);
         if (settings_.budget) {
             if (held_ == 0) {
@@ -172,17 +173,22 @@ class Pipeline {
             } else if (!settings_.budget->tryTake(bytes)) {
                 return false;
             }
+            buffer = settings_.budget->buffer(settings_.chunkBytes);
         }
         ++held_;
         return true;
     }
 
-    // Frees a buffer and gives its memory back. Caller holds mu_.
+    // Puts a buffer back in the budget's pool (or frees it) and gives its memory back.
+    // Caller holds mu_.
     void drop(Buffer& buffer) {
         if (!buffer) return;
-        buffer.reset();
         --held_;
-        if (!settings_.budget) return;
+        if (!settings_.budget) {
+            buffer.reset();
+            return;
+        }
+        settings_.budget->putBack(std::move(buffer), chunkBytes());
         const auto bytes = static_cast<std::int64_t>(chunkBytes());
         if (held_ == 0) {
             settings_.budget->giveBackFirst(bytes);

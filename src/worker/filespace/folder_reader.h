@@ -44,13 +44,17 @@ struct FolderRead {
 };
 
 using NameFilter = std::function<bool(std::string_view name)>;
+// Called each time the file system has answered a call of a listing (a page of entries, an
+// entry's information), so that a caller that bounds the wait can tell a large folder on a
+// slow filespace from one that stopped answering.
+using AnsweredFn = std::function<void()>;
 
 // The entries of `dir` of the kind looked for whose names pass `keep`; also those whose
 // information or name could not be read but whose name passes (so they can be counted).
 // "." and ".." never come back. A folder whose location is not within `within` (a location;
-// empty: anywhere) is opened but not listed.
+// empty: anywhere) is opened but not listed. `answered` may be empty.
 FolderRead readFolder(const std::string& dir, Looking looking, const NameFilter& keep,
-                      const std::string& within);
+                      const std::string& within, const AnsweredFn& answered = {});
 
 // Where `path` really is: every link on the way resolved, in a form only comparable with
 // other locations. Empty when it cannot be found out.

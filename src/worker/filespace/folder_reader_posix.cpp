@@ -71,7 +71,10 @@ struct DirCloser {
 }  // namespace
 
 FolderRead readFolder(const std::string& dir, Looking looking, const NameFilter& keep,
-                      const std::string& within) {
+                      const std::string& within, const AnsweredFn& answered) {
+    const auto answer = [&answered] {
+        if (answered) answered();
+    };
     FolderRead out;
     const int fd = ::open(pathOf(dir).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
@@ -82,6 +85,7 @@ FolderRead readFolder(const std::string& dir, Looking looking, const NameFilter&
         }
         return out;
     }
+    answer();
     out.location = locationOfOpen(fd, dir);
     if (!isWithin(out.location, within)) {
         out.outside = true;
@@ -101,6 +105,7 @@ FolderRead readFolder(const std::string& dir, Looking looking, const NameFilter&
             if (errno != 0) out.cause = lastError();
             break;
         }
+        answer();
         const std::string_view name(e->d_name);
         if (name == "." || name == ".." || !keep(name)) continue;
         if (looking == Looking::Folders && knownNotFolder(e->d_type)) continue;
@@ -109,8 +114,10 @@ FolderRead readFolder(const std::string& dir, Looking looking, const NameFilter&
         entry.name = std::string(name);
         if (e->d_type == DT_DIR) {
             entry.kind = EntryKind::Folder;  // a plain folder: nothing more to ask
-        } else if (!describe(fd, dir, entry, looking)) {
-            continue;
+        } else {
+            const bool kept = describe(fd, dir, entry, looking);
+            answer();
+            if (!kept) continue;
         }
         out.entries.push_back(std::move(entry));
     }

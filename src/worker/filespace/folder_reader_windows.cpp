@@ -96,7 +96,7 @@ bool wanted(const FolderEntry& e, Looking looking) {
 }
 
 void addEntry(const std::string& dir, const FILE_ID_BOTH_DIR_INFO& info, Looking looking,
-              const NameFilter& keep, FolderRead& out) {
+              const NameFilter& keep, const AnsweredFn& answered, FolderRead& out) {
     const std::wstring_view wide(info.FileName, info.FileNameLength / sizeof(wchar_t));
     if (wide == L"." || wide == L"..") return;
     FolderEntry entry;
@@ -106,6 +106,7 @@ void addEntry(const std::string& dir, const FILE_ID_BOTH_DIR_INFO& info, Looking
     // the other).
     if (entry.nameReadable && isLink(info.FileAttributes, info.EaSize)) {
         describeLink(dir, entry);
+        if (answered) answered();
     } else {
         entry.kind = kindOf(info.FileAttributes);
         entry.stamp = {info.EndOfFile.QuadPart,
@@ -137,7 +138,7 @@ bool utf8OfWide(std::wstring_view wide, std::string& out) {
 }
 
 FolderRead readFolder(const std::string& dir, Looking looking, const NameFilter& keep,
-                      const std::string& within) {
+                      const std::string& within, const AnsweredFn& answered) {
     FolderRead out;
     const Handle h(openForInfo(dir, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE));
     if (!h.ok()) {
@@ -158,6 +159,7 @@ FolderRead readFolder(const std::string& dir, Looking looking, const NameFilter&
         out.cause = windowsError(ERROR_DIRECTORY);  // "The directory name is invalid."
         return out;
     }
+    if (answered) answered();
     out.location = locationOfOpen(h.get());
     if (!isWithin(out.location, within)) {
         out.outside = true;
@@ -173,10 +175,11 @@ FolderRead readFolder(const std::string& dir, Looking looking, const NameFilter&
             break;
         }
         request = FileIdBothDirectoryInfo;
+        if (answered) answered();
         const auto* base = reinterpret_cast<const unsigned char*>(buf.data());
         for (std::size_t at = 0;;) {
             const auto& info = *reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(base + at);
-            addEntry(dir, info, looking, keep, out);
+            addEntry(dir, info, looking, keep, answered, out);
             if (info.NextEntryOffset == 0) break;
             at += info.NextEntryOffset;
         }

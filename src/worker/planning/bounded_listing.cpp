@@ -169,8 +169,9 @@ Error BoundedListing::infoOf(const std::string& path, PathInfo& out) {
 
 Error BoundedListing::listSkus(const std::string& dir, const std::string& prefix, SkuList& out) {
     auto answer = std::make_shared<SkuList>();
-    Error err = call(
-        [answer, reader = reader_, dir, prefix] { *answer = reader->get().listSkus(dir, prefix); });
+    Error err = callAlive([answer, reader = reader_, dir, prefix](const AnsweredFn& alive) {
+        *answer = reader->get().listSkus(dir, prefix, alive);
+    });
     if (err) return err;
     passNotes();
     out = std::move(*answer);
@@ -180,8 +181,8 @@ Error BoundedListing::listSkus(const std::string& dir, const std::string& prefix
 Error BoundedListing::readImages(const std::string& dir, const std::string& format,
                                  ImageList& out) {
     auto answer = std::make_shared<ImageList>();
-    Error err = call([answer, reader = reader_, dir, format] {
-        *answer = reader->get().readImages(dir, format);
+    Error err = callAlive([answer, reader = reader_, dir, format](const AnsweredFn& alive) {
+        *answer = reader->get().readImages(dir, format, alive);
     });
     if (err) return err;
     passNotes();
@@ -203,9 +204,10 @@ Error BoundedListing::sameBytes(const std::string& source,
 Error BoundedListing::selectSource(const std::string& dir, const std::string& format,
                                    bool published, SourceChoice& out) {
     auto answer = std::make_shared<SourceChoice>();
-    Error err = call([answer, reader = reader_, dir, format, published] {
-        *answer = reader->get().selectSource(dir, format, published);
-    });
+    Error err =
+        callAlive([answer, reader = reader_, dir, format, published](const AnsweredFn& alive) {
+            *answer = reader->get().selectSource(dir, format, published, alive);
+        });
     if (err) return err;
     passNotes();
     out = std::move(*answer);

@@ -3,6 +3,9 @@
 // folders of a product type, the images of a category), each made on a listing thread and
 // waited for with a bound: a read that gives no answer for the bound ends planning with
 // ErrStoppedResponding, and a stop request ends the wait within kStopPoll with ErrCancelled.
+// A listing answers with every page of entries and every entry's information, so a large
+// folder on a slow filespace is listed however long it takes while each call answers; the
+// bound counts from its last answer.
 // What the read itself found, errors included, comes back as listing.h gives it, and the
 // reader's notes reach `note` on the caller's thread once the read has answered, in the
 // order they arose. A read that is given up is left to its thread, which ends when the

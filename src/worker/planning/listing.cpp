@@ -61,12 +61,13 @@ std::vector<FolderEntry> keepReadable(const std::string& dir, std::vector<Folder
 FilespaceReader::FilespaceReader(const std::string& root, NoteFn note)
     : rootLocation_(locationOfRoot(root)), note_(std::move(note)) {}
 
-SkuList FilespaceReader::listSkus(const std::string& dir, const std::string& prefix) const {
+SkuList FilespaceReader::listSkus(const std::string& dir, const std::string& prefix,
+                                  const AnsweredFn& answered) const {
     const std::string prefixKey = nameKey(prefix);
     const auto matches = [&](std::string_view name) {
         return nameKey(name).starts_with(prefixKey);
     };
-    FolderRead read = readFolder(dir, Looking::Folders, matches, rootLocation_);
+    FolderRead read = readFolder(dir, Looking::Folders, matches, rootLocation_, answered);
     if (read.outside) {
         note_(outsideNote(dir));
         return {{}, {}, true};
@@ -81,11 +82,12 @@ SkuList FilespaceReader::listSkus(const std::string& dir, const std::string& pre
     return out;
 }
 
-ImageList FilespaceReader::readImages(const std::string& dir, const std::string& format) const {
+ImageList FilespaceReader::readImages(const std::string& dir, const std::string& format,
+                                      const AnsweredFn& answered) const {
     const auto isImage = [&](std::string_view name) {
         return !name.starts_with('.') && formatMatches(name, format);
     };
-    FolderRead read = readFolder(dir, Looking::Files, isImage, rootLocation_);
+    FolderRead read = readFolder(dir, Looking::Files, isImage, rootLocation_, answered);
     if (read.outside) {
         note_(outsideNote(dir));
         return {};
@@ -102,16 +104,16 @@ ImageList FilespaceReader::readImages(const std::string& dir, const std::string&
 }
 
 SourceChoice FilespaceReader::selectSource(const std::string& dir, const std::string& format,
-                                           bool published) const {
+                                           bool published, const AnsweredFn& answered) const {
     Error publishedError;
     if (published) {
         const std::string pub = joinPath(dir, kPublishedFolder);
-        ImageList pubImages = readImages(pub, format);
+        ImageList pubImages = readImages(pub, format, answered);
         if (!pubImages.error && !pubImages.names.empty())
             return {pub, std::move(pubImages.names), std::move(pubImages.stamps), {}};
         publishedError = pubImages.error;
     }
-    ImageList images = readImages(dir, format);
+    ImageList images = readImages(dir, format, answered);
     if (images.error && !publishedError) return {dir, {}, {}, images.error};
     // A broken "_published" folder still lets the newest versions through, with both
     // problems reported.

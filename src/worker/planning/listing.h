@@ -15,6 +15,7 @@
 
 #include "worker/base/error.h"
 #include "worker/base/file_stamp.h"
+#include "worker/filespace/folder_reader.h"
 
 namespace pixhaul::worker {
 
@@ -48,16 +49,21 @@ class FilespaceReader {
     // names as they arise.
     FilespaceReader(const std::string& root, NoteFn note);
 
+    // Each read calls `answered` (may be empty) whenever the file system has answered one
+    // of its calls (see readFolder).
+
     // Sub-folders of `dir` whose names begin with `prefix`, compared by their nameKeys (so
     // in any letter case and either Unicode form).
-    SkuList listSkus(const std::string& dir, const std::string& prefix) const;
+    SkuList listSkus(const std::string& dir, const std::string& prefix,
+                     const AnsweredFn& answered = {}) const;
     // Regular files directly in `dir` that are images of `format`, not hidden by a leading
     // dot. A missing folder is no error: it holds no images.
-    ImageList readImages(const std::string& dir, const std::string& format) const;
+    ImageList readImages(const std::string& dir, const std::string& format,
+                         const AnsweredFn& answered = {}) const;
     // With `published`, the images of dir/_published when it has any of the format;
     // otherwise the newest versions in `dir`.
-    SourceChoice selectSource(const std::string& dir, const std::string& format,
-                              bool published) const;
+    SourceChoice selectSource(const std::string& dir, const std::string& format, bool published,
+                              const AnsweredFn& answered = {}) const;
 
   private:
     std::string rootLocation_;
