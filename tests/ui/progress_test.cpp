@@ -155,7 +155,10 @@ TEST(CloseMessage, TellsCopiedAlreadyThereAndFailedApart) {
 }
 
 TEST(EndStatus, NewCasesAndCounts) {
-    const RunPlace desktop{{"pix-hauled", true}, ""};
+    // Set field by field: GCC 12 takes a braced place for uninitialised.
+    RunPlace desktop;
+    desktop.place.folder = "pix-hauled";
+    desktop.place.onDesktop = true;
     const auto complete = [](std::int64_t copied, std::int64_t there, std::int64_t failed) {
         worker::RunResult r;
         r.copied = copied;

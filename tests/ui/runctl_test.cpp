@@ -78,12 +78,22 @@ worker::RunResult ended(worker::RunEnd end, std::int64_t copied, std::int64_t th
     return r;
 }
 
+// Where the copies go, set field by field: GCC 12 takes a braced place for uninitialised.
+RunPlace placeOf(bool onDesktop, const std::string& family = {}) {
+    RunPlace where;
+    where.place.folder = "pix-hauled";
+    where.place.onDesktop = onDesktop;
+    where.skuFamily = family;
+    return where;
+}
+
 // Every way a run ends, in its own words: files copied, already there and failed are told
 // apart, and a failed file is never counted as copied.
 TEST(EndStatus, EveryOutcomeInItsWords) {
     using worker::RunEnd;
-    const RunPlace desktop{{"pix-hauled", true}, ""};
-    const RunPlace home{{"pix-hauled", false}, ""};
+    const RunPlace desktop = placeOf(true);
+    const RunPlace home = placeOf(false);
+    const RunPlace family = placeOf(true, "zz999");
     worker::RunResult nothing = ended(RunEnd::NothingToCopy, 0, 0, 0, 0);
     nothing.skuFolders = 2;
     worker::RunResult noSku = ended(RunEnd::NothingToCopy, 0, 0, 0, 0);
@@ -103,126 +113,126 @@ TEST(EndStatus, EveryOutcomeInItsWords) {
     struct statusCase {
         const char* name;
         worker::RunResult result;
-        RunPlace where;
+        const RunPlace* where;
         StatusMessage want;
     };
     const statusCase cases[] = {
         {"complete",
          ended(RunEnd::Complete, 7, 0, 0, 7),
-         desktop,
+         &desktop,
          {"Copied 7 files to pix-hauled on your Desktop.", "foreground"}},
         {"complete, one file",
          ended(RunEnd::Complete, 1, 0, 0, 1),
-         desktop,
+         &desktop,
          {"Copied 1 file to pix-hauled on your Desktop.", "foreground"}},
         {"complete, some there already",
          ended(RunEnd::Complete, 7, 2, 0, 9),
-         desktop,
+         &desktop,
          {"Copied 7 files to pix-hauled on your Desktop; 2 already there.", "foreground"}},
         {"complete with failures",
          ended(RunEnd::Complete, 8, 1, 1, 10),
-         desktop,
+         &desktop,
          {"Copied 8 of 10 files, 1 already there. 1 could not be copied; see the list below.",
           "foreground"}},
         {"every file failed",
          ended(RunEnd::Complete, 0, 0, 3, 3),
-         desktop,
+         &desktop,
          {"Copied 0 of 3 files. 3 could not be copied; see the list below.", "error"}},
         {"nothing new",
          ended(RunEnd::Complete, 0, 12, 0, 12),
-         desktop,
+         &desktop,
          {"Nothing new to copy. All 12 files are already in pix-hauled on your Desktop.",
           "foreground"}},
         {"nothing new, home folder",
          ended(RunEnd::Complete, 0, 1, 0, 1),
-         home,
+         &home,
          {"Nothing new to copy. The 1 file is already in pix-hauled in your home folder.",
           "foreground"}},
         {"nothing to copy",
          nothing,
-         desktop,
+         &desktop,
          {"Nothing to copy. No files matched in 2 SKU folders.", "foreground"}},
         {"a SKU family that matches no folder",
          noSku,
-         {{"pix-hauled", true}, "zz999"},
+         &family,
          {"No SKU folders start with \"zz999\".", "foreground"}},
         {"stopped while planning",
          ended(RunEnd::Stopped, 0, 0, 0, 0),
-         desktop,
+         &desktop,
          {"Stopped before copying started.", "foreground"}},
         {"stopped between files",
          ended(RunEnd::Stopped, 3, 0, 0, 10),
-         desktop,
+         &desktop,
          {"Stopped after 3 of 10 files were copied.", "foreground"}},
         {"stopped in a file",
          ended(RunEnd::Stopped, 1, 0, 0, 2, 1),
-         desktop,
+         &desktop,
          {"Stopped after 1 of 2 files was copied. The unfinished file was removed.", "foreground"}},
         {"stopped in the first file",
          ended(RunEnd::Stopped, 0, 0, 0, 1, 1),
-         desktop,
+         &desktop,
          {"Stopped before any file was copied. The unfinished file was removed.", "foreground"}},
         {"stopped before anything but failures",
          ended(RunEnd::Stopped, 0, 0, 2, 6),
-         desktop,
+         &desktop,
          {"Stopped before any file was copied; 2 failed.", "foreground"}},
         {"stopped with failures",
          ended(RunEnd::Stopped, 5, 0, 3, 11, 3),
-         desktop,
+         &desktop,
          {"Stopped after 5 of 11 files were copied; 3 failed. The 3 unfinished files were "
           "removed.",
           "foreground"}},
         {"stopped with files there and failed",
          ended(RunEnd::Stopped, 5, 2, 3, 11),
-         desktop,
+         &desktop,
          {"Stopped after 5 of 11 files were copied; 2 already there, 3 failed.", "foreground"}},
         {"stopped responding while planning",
          ended(RunEnd::StoppedResponding, 0, 0, 0, 0),
-         desktop,
+         &desktop,
          {"LucidLink stopped responding while looking for files. Run again when it is back.",
           "error"}},
         {"stopped responding while copying",
          ended(RunEnd::StoppedResponding, 4, 0, 3, 10, 2),
-         desktop,
+         &desktop,
          {"LucidLink stopped responding after 4 of 10 files were copied; 3 failed. The 2 "
           "unfinished files were removed. Run again when it is back.",
           "error"}},
         {"not connected",
          ended(RunEnd::NotConnected, 0, 0, 0, 0),
-         desktop,
+         &desktop,
          {"Failed: LucidLink is not connected. Reconnect, then press Refresh.", "error"}},
         {"a file in the folder's place",
          fileThere,
-         desktop,
+         &desktop,
          {"Cannot copy into pix-hauled on your Desktop: a file of that name is in its place.",
           "error"}},
         {"a folder that cannot be made",
          cannotCreate,
-         home,
+         &home,
          {"Cannot copy into pix-hauled in your home folder: it cannot be created (Permission "
           "denied).",
           "error"}},
         {"a read-only folder",
          readOnly,
-         desktop,
+         &desktop,
          {"Cannot copy into pix-hauled on your Desktop: it cannot be written (Read-only file "
           "system).",
           "error"}},
         {"another pix-haul copies there",
          ended(RunEnd::DestinationBusy, 0, 0, 0, 4),
-         desktop,
+         &desktop,
          {"Another pix-haul is copying into pix-hauled. Wait until it has finished, or stop it "
           "there.",
           "error"}},
         {"not enough room",
          full,
-         desktop,
+         &desktop,
          {"Not enough space on the Desktop's drive: 18.2 GB to copy, 3 GB free.", "error"}},
-        {"planning failed", planning, desktop, {"Failed: ScanRoot is required", "error"}},
+        {"planning failed", planning, &desktop, {"Failed: ScanRoot is required", "error"}},
     };
     for (const statusCase& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(endStatus(c.result, c.where), c.want);
+        EXPECT_EQ(endStatus(c.result, *c.where), c.want);
     }
 }
 
