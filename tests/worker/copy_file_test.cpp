@@ -474,6 +474,11 @@ std::size_t openDescriptors() {
 // A process that runs out of descriptors part way through a copy: the folders held for
 // later copies go, the call is made again, and the file lands whole.
 TEST_F(CopyFileTest, OutOfDescriptorsTheHeldFoldersGoAndTheCopyGoesOn) {
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizers look at memory through a pipe of their own, which a process out of
+    // descriptors cannot make: they would report the copy's own objects as invalid.
+    GTEST_SKIP() << "the sanitizers need descriptors of their own";
+#endif
     KnownFolders known;
     for (int i = 0; i < 20; ++i) {
         const std::string sku = "sku" + std::to_string(i);
