@@ -1,0 +1,124 @@
+// One window per user session: a second start of the program ends with status 0 after asking
+// the first to come forward, and the first hears the request. The second start is a real
+// process of its own (second_start.cpp); the first is this test, with a real event loop. On
+// Windows builds this runs under Wine with the session's mutex and message window.
+#include "one_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QMainWindow>
+#include <QProcess>
+#include <atomic>
+#include <chrono>
+#include <string>
+
+#include "support/eventually.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#endif
+
+namespace pixhaul::program {
+namespace {
+
+using namespace std::chrono_literals;
+using pixhaul::testing::eventually;
+
+// A session name of this test's own, so that neither a running program nor another test
+// program beside it shares the claim.
+std::string uniqueName(const char* what) {
+    return std::string("pix-haul-test-") + what + "-" +
+           std::to_string(QCoreApplication::applicationPid());
+}
+
+// Starts the second start for `name` and waits for its end while this process answers its
+// events (the request arrives through them).
+int secondStart(const std::string& name) {
+    QProcess second;
+    second.start(QDir(QCoreApplication::applicationDirPath()).filePath("app_second_start"),
+                 {QString::fromStdString(name)});
+    if (!second.waitForStarted(30000)) return -1;
+    if (!eventually([&] { return second.state() == QProcess::NotRunning; }, 60s)) {
+        second.kill();
+        second.waitForFinished();
+        return -2;
+    }
+    return second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -3;
+}
+
+TEST(OneWindow, ASecondStartAsksTheFirstToComeForwardAndEnds) {
+    const std::string name = uniqueName("ask");
+    ClaimResult first = claimSession(name);
+    ASSERT_NE(first.claim, nullptr) << "nobody holds the session yet";
+    EXPECT_FALSE(first.another);
+    int requests = 0;
+    first.claim->onRequest([&] { ++requests; });
+
+    EXPECT_EQ(secondStart(name), 0) << "the second start ends with status 0";
+    EXPECT_TRUE(eventually([&] { return requests == 1; })) << "the first heard the request";
+
+    EXPECT_EQ(secondStart(name), 0);
+    EXPECT_TRUE(eventually([&] { return requests == 2; })) << "and every later one";
+}
+
+TEST(OneWindow, ARequestBeforeTheWindowIsThereIsAnsweredOnceItIs) {
+    const std::string name = uniqueName("early");
+    ClaimResult first = claimSession(name);
+    ASSERT_NE(first.claim, nullptr);
+    EXPECT_EQ(secondStart(name), 0);
+    QCoreApplication::processEvents();
+    int requests = 0;
+    first.claim->onRequest([&] { ++requests; });
+    EXPECT_TRUE(eventually([&] { return requests == 1; }));
+}
+
+TEST(OneWindow, TheClaimGoesWithItsHolder) {
+    const std::string name = uniqueName("release");
+    {
+        ClaimResult first = claimSession(name);
+        ASSERT_NE(first.claim, nullptr);
+    }
+    EXPECT_EQ(secondStart(name), 3) << "with nobody holding it, a start is the first itself";
+    ClaimResult again = claimSession(name);
+    EXPECT_NE(again.claim, nullptr) << "a claim left behind by an ended first is taken over";
+}
+
+TEST(OneWindow, ComingForwardShowsAMinimisedWindowAgain) {
+    QMainWindow window;
+    window.showMinimized();
+    comeForward(&window);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(window.windowState() & Qt::WindowMinimized);
+}
+
+#ifndef _WIN32
+TEST(OneWindowFolder, IsTheRuntimeFolderElseAPrivateOneUnderTmp) {
+    const char* set = std::getenv("XDG_RUNTIME_DIR");
+    const std::string runtime = set ? set : "";
+    if (!runtime.empty()) {
+        EXPECT_EQ(sessionFolder(), runtime);
+    }
+
+    ::unsetenv("XDG_RUNTIME_DIR");
+    const std::string own = sessionFolder();
+    ::setenv("XDG_RUNTIME_DIR", "relative/folder", 1);
+    const std::string notAbsolute = sessionFolder();
+    if (!runtime.empty()) ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+
+    EXPECT_EQ(own, "/tmp/pix-haul-" + std::to_string(::getuid()));
+    EXPECT_EQ(notAbsolute, own);
+    struct stat st {};
+    ASSERT_EQ(::lstat(own.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_uid, ::getuid());
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << "the user's alone";
+}
+#endif
+
+}  // namespace
+}  // namespace pixhaul::program
