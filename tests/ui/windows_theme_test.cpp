@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <optional>
+#include <string>
 
 #include "support/eventually.h"
 #include "ui/theme/system_scheme.h"
@@ -23,52 +24,53 @@ constexpr const wchar_t* kPersonalize =
     L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
 constexpr const wchar_t* kAppsUseLightTheme = L"AppsUseLightTheme";
 
-std::optional<DWORD> readSetting() {
-    DWORD value = 0;
-    DWORD size = sizeof(value);
-    if (RegGetValueW(HKEY_CURRENT_USER, kPersonalize, kAppsUseLightTheme, RRF_RT_REG_DWORD, nullptr,
-                     &value, &size) != ERROR_SUCCESS)
-        return std::nullopt;
-    return value;
-}
-
-// Sets the user's apps setting for one test and puts back what was there (or nothing).
+// The user's apps setting for one test, in a registry of the test's own: the current
+// user's keys are redirected, for this process alone, to a scratch key, so the setting a
+// test writes never reaches the other test programs running beside it.
 class AppsSetting {
   public:
-    AppsSetting() : before_(readSetting()) {}
+    AppsSetting()
+        : scratch_(L"Software\\pix-haul-tests\\" + std::to_wstring(GetCurrentProcessId())) {
+        HKEY key = nullptr;
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, scratch_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                            nullptr, &key, nullptr) != ERROR_SUCCESS)
+            return;
+        redirected_ = RegOverridePredefKey(HKEY_CURRENT_USER, key) == ERROR_SUCCESS;
+        RegCloseKey(key);
+    }
     ~AppsSetting() {
-        if (before_)
-            write(*before_);
-        else
-            RegDeleteKeyValueW(HKEY_CURRENT_USER, kPersonalize, kAppsUseLightTheme);
+        RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+        RegDeleteTreeW(HKEY_CURRENT_USER, scratch_.c_str());
     }
     AppsSetting(const AppsSetting&) = delete;
     AppsSetting& operator=(const AppsSetting&) = delete;
 
+    bool redirected() const { return redirected_; }
     static bool write(DWORD value) {
         return RegSetKeyValueW(HKEY_CURRENT_USER, kPersonalize, kAppsUseLightTheme, REG_DWORD,
                                &value, sizeof(value)) == ERROR_SUCCESS;
+    }
+    static void remove() {
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, kPersonalize, kAppsUseLightTheme);
     }
     static void dark() { ASSERT_TRUE(write(0)); }
     static void light() { ASSERT_TRUE(write(1)); }
 
   private:
-    std::optional<DWORD> before_;
+    std::wstring scratch_;
+    bool redirected_ = false;
 };
 
 class WindowsScheme : public ::testing::Test {
   protected:
     void SetUp() override {
+        ASSERT_TRUE(setting.redirected()) << "the test's own registry";
         setVariantOverride(std::nullopt);
         window.resize(300, 200);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
-    void TearDown() override {
-        AppsSetting::write(1);
-        announceChange(L"ImmersiveColorSet");
-        eventually([] { return currentVariant() == Variant::Light; });
-    }
+    void TearDown() override { setVariantOverride(std::nullopt); }
     // What Windows sends every top-level window when the user changes a setting.
     void announceChange(const wchar_t* area) {
         SendMessageW(reinterpret_cast<HWND>(window.winId()), WM_SETTINGCHANGE, 0,
@@ -154,7 +156,8 @@ TEST(SchemeChangeNotice, OnlyTheColourSetChangeCounts) {
 
 TEST(AppsSettingRead, MissingValueLeavesItToThePalette) {
     AppsSetting setting;
-    RegDeleteKeyValueW(HKEY_CURRENT_USER, kPersonalize, kAppsUseLightTheme);
+    ASSERT_TRUE(setting.redirected());
+    AppsSetting::remove();
     EXPECT_EQ(systemAppsVariant(), std::nullopt);
     AppsSetting::dark();
     EXPECT_EQ(systemAppsVariant(), Variant::Dark);
