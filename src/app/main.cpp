@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     // A second start brings the window already open to the front instead of opening another.
     pixhaul::program::ClaimResult session =
-        pixhaul::program::claimSession(pixhaul::program::kSessionName);
+        pixhaul::program::claimSession(pixhaul::program::kAppId);
     if (session.another) return 0;
     pixhaul::program::registerIcon(application);
     pixhaul::ui::installAppTheme(application);

@@ -21,9 +21,6 @@ class QWidget;
 
 namespace pixhaul::program {
 
-// The program's own session name; tests use names of their own.
-inline constexpr const char* kSessionName = "pix-haul";
-
 // The first start's hold on the session; kept for as long as the window lives.
 class SessionClaim {
   public:
@@ -38,6 +35,7 @@ struct ClaimResult {
     bool another = false;  // another start holds the session and was asked to come forward
 };
 
+// `name` tells programs apart: the program passes its identifier, tests names of their own.
 ClaimResult claimSession(const std::string& name);
 
 // Shows the window in front of the others and gives it the keyboard: not minimised, raised,

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 #include "one_window.h"
 
@@ -42,15 +43,21 @@ bool socketAddress(const std::string& path, sockaddr_un& address) {
 
 class PosixClaim final : public SessionClaim {
   public:
-    PosixClaim(int lockFd, int listenFd) : lockFd_(lockFd), listenFd_(listenFd) {
+    PosixClaim(int lockFd, int listenFd, std::string socketPath)
+        : lockFd_(lockFd), listenFd_(listenFd), socketPath_(std::move(socketPath)) {
         if (listenFd_ < 0) return;
         notifier_ = std::make_unique<QSocketNotifier>(listenFd_, QSocketNotifier::Read);
         QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { acceptAll(); });
     }
     ~PosixClaim() override {
         notifier_.reset();
-        if (listenFd_ >= 0) ::close(listenFd_);
-        ::close(lockFd_);  // the lock goes with it
+        if (listenFd_ >= 0) {
+            ::close(listenFd_);
+            ::unlink(socketPath_.c_str());  // still ours: the lock is held until the next line
+        }
+        // The lock file stays: removing it would let a start that has it open lock a file
+        // that another start no longer sees.
+        ::close(lockFd_);
     }
 
     void onRequest(std::function<void()> handler) override {
@@ -74,6 +81,7 @@ class PosixClaim final : public SessionClaim {
 
     int lockFd_;
     int listenFd_;
+    std::string socketPath_;
     std::unique_ptr<QSocketNotifier> notifier_;
     std::function<void()> handler_;
     int pending_ = 0;
@@ -134,7 +142,8 @@ ClaimResult claimSession(const std::string& name) {
         askFirst(base + ".sock");
         return {nullptr, true};
     }
-    return {std::make_unique<PosixClaim>(lockFd, listenAt(base + ".sock")), false};
+    const std::string socketPath = base + ".sock";
+    return {std::make_unique<PosixClaim>(lockFd, listenAt(socketPath), socketPath), false};
 }
 
 void comeForward(QWidget* window) {

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "support/eventually.h"
 
@@ -36,6 +37,28 @@ std::string uniqueName(const char* what) {
            std::to_string(QCoreApplication::applicationPid());
 }
 
+// What a claim leaves in the user's runtime folder goes with the test (POSIX; Windows keeps
+// only kernel objects, which go with their holders).
+class OneWindow : public ::testing::Test {
+  protected:
+    std::string name(const char* what) {
+        names_.push_back(uniqueName(what));
+        return names_.back();
+    }
+    void TearDown() override {
+#ifndef _WIN32
+        for (const std::string& n : names_) {
+            const std::string base = sessionFolder() + "/" + n;
+            ::unlink((base + ".lock").c_str());
+            ::unlink((base + ".sock").c_str());
+        }
+#endif
+    }
+
+  private:
+    std::vector<std::string> names_;
+};
+
 // Starts the second start for `name` and waits for its end while this process answers its
 // events (the request arrives through them).
 int secondStart(const std::string& name) {
@@ -51,44 +74,49 @@ int secondStart(const std::string& name) {
     return second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -3;
 }
 
-TEST(OneWindow, ASecondStartAsksTheFirstToComeForwardAndEnds) {
-    const std::string name = uniqueName("ask");
-    ClaimResult first = claimSession(name);
+TEST_F(OneWindow, ASecondStartAsksTheFirstToComeForwardAndEnds) {
+    const std::string session = name("ask");
+    ClaimResult first = claimSession(session);
     ASSERT_NE(first.claim, nullptr) << "nobody holds the session yet";
     EXPECT_FALSE(first.another);
     int requests = 0;
     first.claim->onRequest([&] { ++requests; });
 
-    EXPECT_EQ(secondStart(name), 0) << "the second start ends with status 0";
+    EXPECT_EQ(secondStart(session), 0) << "the second start ends with status 0";
     EXPECT_TRUE(eventually([&] { return requests == 1; })) << "the first heard the request";
 
-    EXPECT_EQ(secondStart(name), 0);
+    EXPECT_EQ(secondStart(session), 0);
     EXPECT_TRUE(eventually([&] { return requests == 2; })) << "and every later one";
 }
 
-TEST(OneWindow, ARequestBeforeTheWindowIsThereIsAnsweredOnceItIs) {
-    const std::string name = uniqueName("early");
-    ClaimResult first = claimSession(name);
+TEST_F(OneWindow, ARequestBeforeTheWindowIsThereIsAnsweredOnceItIs) {
+    const std::string session = name("early");
+    ClaimResult first = claimSession(session);
     ASSERT_NE(first.claim, nullptr);
-    EXPECT_EQ(secondStart(name), 0);
+    EXPECT_EQ(secondStart(session), 0);
     QCoreApplication::processEvents();
     int requests = 0;
     first.claim->onRequest([&] { ++requests; });
     EXPECT_TRUE(eventually([&] { return requests == 1; }));
 }
 
-TEST(OneWindow, TheClaimGoesWithItsHolder) {
-    const std::string name = uniqueName("release");
+TEST_F(OneWindow, TheClaimGoesWithItsHolder) {
+    const std::string session = name("release");
     {
-        ClaimResult first = claimSession(name);
+        ClaimResult first = claimSession(session);
         ASSERT_NE(first.claim, nullptr);
     }
-    EXPECT_EQ(secondStart(name), 3) << "with nobody holding it, a start is the first itself";
-    ClaimResult again = claimSession(name);
+#ifndef _WIN32
+    struct stat st {};
+    EXPECT_NE(::lstat((sessionFolder() + "/" + session + ".sock").c_str(), &st), 0)
+        << "the socket goes with its holder";
+#endif
+    EXPECT_EQ(secondStart(session), 3) << "with nobody holding it, a start is the first itself";
+    ClaimResult again = claimSession(session);
     EXPECT_NE(again.claim, nullptr) << "a claim left behind by an ended first is taken over";
 }
 
-TEST(OneWindow, ComingForwardShowsAMinimisedWindowAgain) {
+TEST_F(OneWindow, ComingForwardShowsAMinimisedWindowAgain) {
     QMainWindow window;
     window.showMinimized();
     comeForward(&window);
