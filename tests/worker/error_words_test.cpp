@@ -9,12 +9,16 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <stop_token>
 #include <string>
 #include <system_error>
 
 #include "support/fixture_tree.h"
 #include "worker/base/error.h"
+#include "worker/base/file_stamp.h"
+#include "worker/base/long_path.h"
 #include "worker/base/paths.h"
+#include "worker/copying/copy_file.h"
 #include "worker/filespace/file_io.h"
 #include "worker/filespace/open_folder.h"
 
@@ -134,6 +138,21 @@ TEST(ErrorWordsOnWindows, AFailedRenameKeepsWindowsOwnCause) {
     EXPECT_EQ(cause->value(), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(systemMessage(*cause), windowsWords(ERROR_FILE_NOT_FOUND));
     EXPECT_EQ(err.text().find("Input/output error"), std::string::npos) << err.text();
+}
+
+TEST(ErrorWordsOnWindows, ACopyWhoseFolderIsBlockedByAFileFailsInWindowsWords) {
+    // The line a run shows is "Could not copy <name>: " and these words.
+    TempTree tree;
+    const fs::path src = tree.file("src/a.tif", std::string("bytes"));
+    tree.file("dest/renders", std::string("a file where the folder goes"));
+    const ModTime listed = readStamp(longPath(src)).stamp.modified;
+    const CopyOutcome out = copyFile(
+        std::stop_token{}, {textOf(src), tree.path("dest/renders/a.tif"), 5, listed}, {}, {});
+    ASSERT_FALSE(out.copied);
+    ASSERT_TRUE(out.error);
+    const std::string words = failReason(out.error);
+    EXPECT_EQ(words, windowsWords(ERROR_PATH_NOT_FOUND));
+    EXPECT_NE(words, posixWords(ENOTDIR));
 }
 
 #else
