@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include <QCoreApplication>
+#include <QObject>
 #include <QWidget>
 #include <chrono>
 #include <string>
@@ -57,7 +57,7 @@ class WindowsClaim final : public SessionClaim {
     // Answered after the message has returned, so the later start is not kept waiting.
     void requested() {
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
+            &context_,
             [this] {
                 if (handler_)
                     handler_();
@@ -68,6 +68,7 @@ class WindowsClaim final : public SessionClaim {
     }
 
   private:
+    QObject context_;  // what is still queued for the claim goes with it
     HANDLE mutex_;
     HWND window_ = nullptr;
     std::function<void()> handler_;
