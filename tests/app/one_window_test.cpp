@@ -8,8 +8,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -17,7 +20,9 @@
 
 #include "support/eventually.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -122,6 +127,62 @@ TEST_F(OneWindow, ComingForwardShowsAMinimisedWindowAgain) {
     comeForward(&window);
     EXPECT_TRUE(window.isVisible());
     EXPECT_FALSE(window.windowState() & Qt::WindowMinimized);
+}
+
+// The program itself, started twice: the second start ends with status 0 while the first
+// window stays open. Its session lives in a runtime folder of the test's own (on Windows in
+// the session of the test's Wine prefix).
+class TheProgram : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(runtime.isValid());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_RUNTIME_DIR", runtime.path());
+#ifdef _WIN32
+        env.remove("QT_QPA_PLATFORM");  // the program has Qt's Windows platform alone
+#else
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+#endif
+        first.setProcessEnvironment(env);
+        second.setProcessEnvironment(env);
+        if (sessionHeld()) GTEST_SKIP() << "a pix-haul already holds this session";
+    }
+    void TearDown() override {
+        for (QProcess* p : {&first, &second}) {
+            if (p->state() == QProcess::NotRunning) continue;
+            p->kill();
+            p->waitForFinished(30000);
+        }
+    }
+    static QString program() {
+        return QDir(QCoreApplication::applicationDirPath()).filePath(PIXHAUL_PROGRAM_FROM_TESTS);
+    }
+    bool sessionHeld() const {
+#ifdef _WIN32
+        return FindWindowExW(HWND_MESSAGE, nullptr, L"pix-haul.session", L"com.artvault.pixhaul");
+#else
+        return QFileInfo::exists(runtime.filePath("com.artvault.pixhaul.sock"));
+#endif
+    }
+
+    QTemporaryDir runtime;
+    QProcess first, second;
+};
+
+TEST_F(TheProgram, ASecondStartEndsAndTheFirstWindowStaysOpen) {
+    first.start(program(), {});
+    ASSERT_TRUE(first.waitForStarted(30000)) << program().toStdString();
+    ASSERT_TRUE(
+        eventually([&] { return sessionHeld() || first.state() == QProcess::NotRunning; }, 60s));
+    ASSERT_EQ(first.state(), QProcess::Running) << first.readAllStandardError().toStdString();
+
+    second.start(program(), {});
+    ASSERT_TRUE(second.waitForStarted(30000));
+    ASSERT_TRUE(eventually([&] { return second.state() == QProcess::NotRunning; }, 60s))
+        << "the second start ends by itself";
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(first.state(), QProcess::Running) << "the first window stays";
 }
 
 #ifndef _WIN32
