@@ -3,8 +3,10 @@
 #include <QObject>
 #include <QWidget>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "one_window.h"
 
@@ -26,8 +28,6 @@ UINT comeForwardMessage() {
     static const UINT message = RegisterWindowMessageW(L"pix-haul.come-forward");
     return message;
 }
-
-class WindowsClaim;
 
 LRESULT CALLBACK claimWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
