@@ -1,6 +1,7 @@
 // pix-haul: copies product images from the mounted LucidLink filespace to the Desktop.
-// The entry registers the metadata and icon, installs the theme, opens the one window and
-// runs the event loop until that window closes.
+// The entry registers the metadata and icon, claims the user's session (a second start hands
+// over to the window already open), installs the theme, opens the one window and runs the
+// event loop until that window closes.
 #include <QApplication>
 #include <QMainWindow>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <memory>
 
 #include "metadata.h"
+#include "one_window.h"
 #include "ui/app/app_window.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/background_tasks.h"
@@ -15,11 +17,17 @@
 int main(int argc, char** argv) {
     pixhaul::program::registerMetadata();
     QApplication application(argc, argv);
+    // A second start brings the window already open to the front instead of opening another.
+    pixhaul::program::ClaimResult session =
+        pixhaul::program::claimSession(pixhaul::program::kAppId);
+    if (session.another) return 0;
     pixhaul::program::registerIcon(application);
     pixhaul::ui::installAppTheme(application);
 
     auto window = std::unique_ptr<QMainWindow>(pixhaul::ui::newMainWindow());
     window->show();
+    if (session.claim)
+        session.claim->onRequest([w = window.get()] { pixhaul::program::comeForward(w); });
     const int status = application.exec();
     window.reset();
     // A thread still stuck on a stalled filespace, or a run that did not stop in time, must

@@ -3,7 +3,7 @@
 // beside it, 1366 x 768, 1536 x 826 and 1280 x 672 (1920 x 1080 at 125 % and at 150 %,
 // without their taskbars, in the window's units).
 // A program whose tests are about the system itself (the Windows ones) names another
-// platform in QT_QPA_PLATFORM, and gets it.
+// platform in PIXHAUL_TEST_PLATFORM (or QT_QPA_PLATFORM), and gets it.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -41,7 +41,9 @@ int main(int argc, char** argv) {
 #else
     QTemporaryDir supportDir;
 #endif
-    QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    // The test's own choice first: Wine hands a Windows program no QT_ variable at all.
+    QByteArray platform = qgetenv("PIXHAUL_TEST_PLATFORM");
+    if (platform.isEmpty()) platform = qgetenv("QT_QPA_PLATFORM");
     const bool offscreen = platform.isEmpty() || platform.startsWith("offscreen");
     if (offscreen) platform = "offscreen";
     if (offscreen && supportDir.isValid()) {

@@ -410,20 +410,21 @@ TEST_F(CopyFileTest, FailuresReportTheOsCauseAndLeaveNoPart) {
         // A source must be a regular file: both refuse a folder when it is opened.
         {"source turned into a folder", [&] { return textOf(tree.dir("src/folder.tif")); },
          osError(std::errc::is_a_directory, kAccessDenied), false},
-        // The two below are found by std::filesystem's own checks before it asks the OS,
-        // which its MinGW library words in errno terms on Windows too.
+        // Found by std::filesystem's own checks before it asks the OS, which its MinGW
+        // library words in errno terms on Windows too.
         {"destination folder blocked by a file",
          [&] {
              tree.file("out/sku/renders", "not a folder");
              return textOf(goodSrc);
          },
          std::errc::not_a_directory, false},
+        // The rename over it is the system's own: Windows denies it.
         {"destination is a folder with content",
          [&] {
              tree.file("out/sku/renders/front.tif/keep.txt", "x");
              return textOf(goodSrc);
          },
-         std::errc::is_a_directory, true},
+         osError(std::errc::is_a_directory, kAccessDenied), true},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);

@@ -18,8 +18,10 @@
 // QPushButton to "low", "high" or "danger" (absent or anything else: medium). Use
 // setButtonImportance(), which also re-polishes the button so the change shows at once.
 //
-// Variant: the system's colour scheme where Qt reports it (Qt 6.5 on), else dark when the
-// system palette's window colour is dark; re-read when either changes. setVariantOverride() forces
+// Variant: the system's colour scheme where Qt reports it (Qt 6.5 on), else the system's
+// apps setting where there is one (Windows' "apps: dark", system_scheme.h), else dark when
+// the system palette's window colour is dark; re-read when any of them changes.
+// setVariantOverride() forces
 // one (tests, screenshots); the environment variable PIXHAUL_VARIANT=dark|light, read by
 // installAppTheme, does the same.
 //

@@ -1,5 +1,6 @@
 // Where widgets meet the theme: overrides on subtrees, the light/dark variant and its live
 // changes, and the application-wide installation.
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
@@ -13,6 +14,7 @@
 #include <functional>
 #include <utility>
 
+#include "ui/theme/system_scheme.h"
 #include "ui/theme/theme.h"
 
 Q_DECLARE_METATYPE(std::shared_ptr<const pixhaul::ui::overrideTheme>)
@@ -52,7 +54,8 @@ Variant variantOfPalette(const QPalette& palette) {
 
 // The system's look. Qt 6.5 and later report the system's colour scheme, which is right
 // where the palette is not (Qt's Windows style keeps a light palette under a dark Windows);
-// older Qt, and a scheme the platform does not know, leave it to the palette.
+// older Qt, and a scheme the platform does not know, leave it to the system's apps setting
+// where there is one (Windows), else to the palette.
 Variant systemVariantNow() {
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
     switch (QGuiApplication::styleHints()->colorScheme()) {
@@ -64,6 +67,7 @@ Variant systemVariantNow() {
             break;
     }
 #endif
+    if (const std::optional<Variant> apps = systemAppsVariant()) return *apps;
     return variantOfPalette(QGuiApplication::palette());
 }
 
@@ -78,11 +82,33 @@ void applyPlaceholderColor(QWidget* widget) {
     widget->setPalette(palette);
 }
 
-// Follows the system palette, keeps inputs' placeholder colour, and turns Qt's own tooltips
-// off (the window shows its own hover tips).
+void followSystemScheme();
+
+// Hears the system's notice that its apps setting changed (Windows sends it to every
+// top-level window) and follows it once the message has been handled.
+class SchemeChangeFilter final : public QAbstractNativeEventFilter {
+  public:
+    explicit SchemeChangeFilter(QObject* context) : context_(context) {}
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+        if (announcesSchemeChange(eventType, message) && context_)
+            QMetaObject::invokeMethod(
+                context_, [] { followSystemScheme(); }, Qt::QueuedConnection);
+        return false;
+    }
+
+  private:
+    QObject* context_;
+};
+
+// Follows the system palette and the system's apps setting, keeps inputs' placeholder
+// colour, and turns Qt's own tooltips off (the window shows its own hover tips).
 class ThemeWatcher : public QObject {
   public:
-    using QObject::QObject;
+    explicit ThemeWatcher(QCoreApplication* app) : QObject(app), schemeFilter_(this) {
+        app->installEventFilter(this);
+        app->installNativeEventFilter(&schemeFilter_);
+    }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -106,7 +132,12 @@ class ThemeWatcher : public QObject {
         const int variant = int(systemVariantNow());
         if (systemVariant.exchange(variant) != variant && forcedVariant.load() < 0) refreshTheme();
     }
+
+  private:
+    SchemeChangeFilter schemeFilter_;  // leaves the application as the watcher goes
 };
+
+void followSystemScheme() { ThemeWatcher::followSystem(); }
 
 // Calls its widget's refresh when the widget gets another parent.
 class ReparentWatcher final : public QObject {
@@ -217,7 +248,6 @@ void installAppTheme(QApplication& app) {
     static QPointer<ThemeWatcher> watcher;
     if (!watcher) {
         watcher = new ThemeWatcher(&app);
-        app.installEventFilter(watcher);
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
         QObject::connect(QGuiApplication::styleHints(), &QStyleHints::colorSchemeChanged,
                          watcher.data(), [] { ThemeWatcher::followSystem(); });

@@ -49,8 +49,6 @@ Error Error::join(const Error& a, const Error& b) {
     return Error(std::make_shared<const Data>(Data{Joined{{a, b}}}));
 }
 
-std::string systemMessage(const std::error_code& ec) { return ec.message(); }
-
 std::string Error::text() const {
     if (!data_) return {};
     struct Visitor {

@@ -58,7 +58,8 @@ extern const Error ErrCancelled;
 // row whose reads stalled, or a listing while planning), which ended the run early.
 extern const Error ErrStoppedResponding;
 
-// The operating system's wording of an error code, as a user would read it.
+// The operating system's wording of an error code, as a user would read it: on Windows
+// always in English, in Windows' words (error_words.h).
 std::string systemMessage(const std::error_code& ec);
 
 }  // namespace pixhaul::worker

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <system_error>
 
 #include "worker/base/long_path.h"
@@ -69,6 +70,13 @@ Error openRegularFile(const std::string& path, bool overlapped, OsFileHandle& ou
     }
     out = h;
     return {};
+}
+
+Error renameReplacing(const std::string& from, const std::string& to) {
+    if (::MoveFileExW(longPath(pathOf(from)).c_str(), longPath(pathOf(to)).c_str(),
+                      MOVEFILE_REPLACE_EXISTING))
+        return {};
+    return Error::link("rename", from, to, lastError());
 }
 
 Error File::openForReading(const std::string& path, File& out) {
@@ -184,6 +192,11 @@ Error openRegularFileAt(int folder, const std::string& name, const std::string& 
     }
     out = fd;
     return {};
+}
+
+Error renameReplacing(const std::string& from, const std::string& to) {
+    if (::rename(from.c_str(), to.c_str()) == 0) return {};
+    return Error::link("rename", from, to, lastError());
 }
 
 Error File::openForReading(const std::string& path, File& out) {

@@ -54,6 +54,11 @@ Error openRegularFileAt(int folder, const std::string& name, const std::string& 
                         OsFileHandle& out, OpenedFile* opened = nullptr);
 #endif
 
+// Renames the file `from` (UTF-8 text) to `to`, replacing a file there, and fails with the
+// operating system's own error. (On Windows the C++ library's rename reports every failure
+// but a denied one as an I/O error, hiding the cause.)
+Error renameReplacing(const std::string& from, const std::string& to);
+
 // "it is not a regular file": a source that is a device, a pipe or a socket.
 extern const Error ErrNotRegularFile;
 

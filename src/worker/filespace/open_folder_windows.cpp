@@ -3,6 +3,7 @@
 
 #include "worker/base/long_path.h"
 #include "worker/base/paths.h"
+#include "worker/filespace/file_io.h"
 #include "worker/filespace/open_folder.h"
 
 // Windows resolves each call's whole path as it always did: no folder is held.
@@ -33,10 +34,7 @@ Error OpenFolder::createNew(const std::string&, const std::string& whole, File& 
 
 Error OpenFolder::rename(const std::string&, const std::string& wholeFrom, const std::string&,
                          const std::string& wholeTo) const {
-    std::error_code ec;
-    fs::rename(longPath(pathOf(wholeFrom)), longPath(pathOf(wholeTo)), ec);
-    if (ec) return Error::link("rename", wholeFrom, wholeTo, ec);
-    return {};
+    return renameReplacing(wholeFrom, wholeTo);
 }
 
 PathStamp OpenFolder::stamp(const std::string&, const std::string& whole) const {

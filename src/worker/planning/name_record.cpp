@@ -242,11 +242,7 @@ Error NameRecord::save(const std::string& folder) const {
     fs::remove(tempPath, ignored);  // left by an interrupted save
     Error err = writeNew(temp, serialize());
     if (!err) err = hide(temp);
-    if (!err) {
-        std::error_code ec;
-        fs::rename(tempPath, longPath(pathOf(path)), ec);
-        if (ec) err = Error::link("rename", temp, path, ec);
-    }
+    if (!err) err = renameReplacing(temp, path);
     if (err) fs::remove(tempPath, ignored);
     return err;
 }
