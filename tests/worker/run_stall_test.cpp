@@ -1,7 +1,8 @@
 // Runs over a filespace that stops answering (the stalling FUSE filesystem): name lines keep
-// the plan's order while an earlier file still opens, a stop with several files in flight
-// removes every ".part", a stalled file fails within the bound while the others land, and
-// files stalling in a row end the run.
+// the plan's order while an earlier file still opens, failures are said at once, a stop with
+// several files in flight removes every ".part", a stalled file fails within the bound while
+// the others land and is tried once more, and only a filespace silent as a whole ends the
+// run.
 
 #include <gtest/gtest.h>
 
@@ -159,9 +160,9 @@ TEST_F(StalledRun, HungOpenHoldsBackLinesNotTheOtherCopies) {
               (Progress{6, 7, 0, 6 * (kChunkSize + 3), 6 * (kChunkSize + 3) + 10}));
 }
 
-// A file that fails while an earlier one still opens: its "Could not copy" line waits for
-// the earlier file's name line, as the plan orders them.
-TEST_F(StalledRun, FailureLinesKeepThePlanOrder) {
+// A file that fails while an earlier one still opens: its "Could not copy" line is said at
+// once, before the earlier file's name line; the names keep the plan's order.
+TEST_F(StalledRun, FailureLinesAreSaidAtOnce) {
     options.transfers = 3;
     for (const char* letter : {"a", "b", "c"}) add(letter, 10);
     std::mutex mu;
@@ -188,10 +189,9 @@ TEST_F(StalledRun, FailureLinesKeepThePlanOrder) {
     user.join();
     ASSERT_TRUE(bFailedFirst);
     EXPECT_EQ(copyLines(out),
-              (Strings{"a.tif",
-                       "Could not copy b.tif: it changed while it was being copied; run again to "
+              (Strings{"Could not copy b.tif: it changed while it was being copied; run again to "
                        "copy the new version",
-                       "c.tif", "Copied 2 of 3 files (0 already there, 1 failed)"}));
+                       "a.tif", "c.tif", "Copied 2 of 3 files (0 already there, 1 failed)"}));
 }
 
 // A stop with four files hung mid-copy, one copied and one waiting for a free slot: the
@@ -256,9 +256,9 @@ TEST_F(StalledRun, StalledReadFailsThatFileAndTheRunGoesOn) {
     EXPECT_TRUE(partFiles().empty());
 }
 
-// Three files in a row stall: the run ends there with its own error and status line, and
-// the files after them never start.
-TEST_F(StalledRun, ThreeStallsInARowEndTheRun) {
+// Three files in a row stall while the files after them copy: the filespace is answering,
+// so the run goes on; each stalled file is said at once and tried once more at the end.
+TEST_F(StalledRun, ThreeStallsInARowDoNotEndARunTheFilespaceAnswers) {
     options.transfers = 1;
     for (const char* letter : {"a", "b", "c", "d", "e"}) add(letter, 100);
     onReport = [&](const Progress& p) {
@@ -266,16 +266,20 @@ TEST_F(StalledRun, ThreeStallsInARowEndTheRun) {
             for (const char* letter : {"a", "b", "c"}) stall->hang(rel(letter), StallFs::Op::Read);
     };
     const RunOutput out = run(onMount());
-    EXPECT_TRUE(out.result.error.is(ErrStoppedResponding)) << out.result.error.text();
-    EXPECT_EQ(out.result.copied, 0);
+    const FailedError* f = out.result.error.asFailed();
+    ASSERT_NE(f, nullptr) << out.result.error.text();
+    EXPECT_EQ(f->Copied, 2);
+    EXPECT_EQ(f->Failed, 3);
     EXPECT_EQ(copyLines(out), (Strings{"Could not copy a.tif: " + kStalledReason,
                                        "Could not copy b.tif: " + kStalledReason,
-                                       "Could not copy c.tif: " + kStalledReason,
-                                       "LucidLink stopped responding. 0 files were copied; run "
-                                       "again when it is back."}));
-    EXPECT_EQ(out.reports.back(), (Progress{3, 5, 3, 0, 500}));
-    EXPECT_TRUE(partFiles().empty());
-    EXPECT_FALSE(landed("d") || landed("e"));
+                                       "Could not copy c.tif: " + kStalledReason, "d.tif", "e.tif",
+                                       "Could not copy a.tif on a second try: " + kStalledReason,
+                                       "Could not copy b.tif on a second try: " + kStalledReason,
+                                       "Could not copy c.tif on a second try: " + kStalledReason,
+                                       "Copied 2 of 5 files (0 already there, 3 failed)"}));
+    EXPECT_EQ(out.reports.back(), (Progress{5, 5, 3, 200, 500}));
+    EXPECT_TRUE(eventually([&] { return partFiles().empty(); }));
+    EXPECT_TRUE(landed("d") && landed("e"));
 }
 
 // Stalls with a file copied between them are not in a row: the run goes to its end.
@@ -297,15 +301,17 @@ TEST_F(StalledRun, StallsApartDoNotEndTheRun) {
     EXPECT_TRUE(partFiles().empty());
 }
 
-// The whole filespace stops answering with several files in flight: the run ends with the
-// same error, and no ".part" is left.
+// The whole filespace stops answering with several files in flight (no open, read or close
+// answers): the run ends "stopped responding", and no ".part" is left.
 TEST_F(StalledRun, FilespaceThatStopsAnsweringEndsAParallelRun) {
     options.transfers = 4;
     const Strings letters = {"a", "b", "c", "d", "e", "f", "g"};
     for (const std::string& letter : letters) add(letter, kChunkSize + 1);
     onReport = [&](const Progress& p) {
         if (p.DoneFiles == 0 && p.DoneBytes == 0)
-            for (const std::string& letter : letters) stall->hang(rel(letter), StallFs::Op::Read);
+            for (const std::string& letter : letters)
+                for (StallFs::Op op : {StallFs::Op::Stat, StallFs::Op::Read, StallFs::Op::Flush})
+                    stall->hang(rel(letter), op);
     };
     const RunOutput out = run(onMount());
     EXPECT_TRUE(out.result.error.is(ErrStoppedResponding)) << out.result.error.text();
@@ -316,7 +322,8 @@ TEST_F(StalledRun, FilespaceThatStopsAnsweringEndsAParallelRun) {
 }
 
 // A file whose source never opens is given up once the bound has passed: it fails as
-// stalled, the run copies the rest and returns while the open still hangs.
+// stalled, the run copies the rest, tries it once more, and returns while the open still
+// hangs.
 TEST_F(StalledRun, SourceThatNeverOpensIsGivenUp) {
     options.transfers = 2;
     for (const char* letter : {"a", "b", "c"}) add(letter, 10);
@@ -329,6 +336,7 @@ TEST_F(StalledRun, SourceThatNeverOpensIsGivenUp) {
     EXPECT_EQ(f->Copied, 2);
     EXPECT_EQ(f->Failed, 1);
     EXPECT_EQ(copyLines(out), (Strings{"a.tif", "Could not copy b.tif: " + kStalledReason, "c.tif",
+                                       "Could not copy b.tif on a second try: " + kStalledReason,
                                        "Copied 2 of 3 files (0 already there, 1 failed)"}));
     EXPECT_TRUE(stall->waitUntilBlocked(rel("b"), StallFs::Op::Stat, 0s))
         << "the run returned only once the open came back";
