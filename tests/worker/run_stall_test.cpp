@@ -365,6 +365,155 @@ TEST_F(StalledRun, ATunedRunBacksOffWhileASourceHangs) {
         << "halved while b kept the run waiting";
 }
 
+// ---- calls that hang at awkward moments ----
+
+// Waits on a flag another thread sets; after kPatience it lets every hang go, so that a run
+// that would otherwise wait for ever ends (and its test fails) instead.
+class Watchdog {
+  public:
+    explicit Watchdog(StallFs& stall)
+        : thread_([this, &stall] {
+              std::unique_lock lock(mu_);
+              if (!changed_.wait_for(lock, kPatience, [&] { return done_; })) stall.releaseAll();
+          }) {}
+    ~Watchdog() { done(); }
+    void done() {
+        std::lock_guard lock(mu_);
+        done_ = true;
+        changed_.notify_all();
+    }
+
+  private:
+    std::mutex mu_;
+    std::condition_variable changed_;
+    bool done_ = false;
+    std::jthread thread_;
+};
+
+// Once a file's last byte is read, its stat and its close stop answering: the file fails as
+// stalled within the bound (and once more on its second try), the others land, and the run
+// ends while the stat still hangs; its ".part" goes once the call returns.
+TEST_F(StalledRun, StatAndFlushThatHangAfterTheLastByteAreBounded) {
+    options.transfers = 2;
+    for (const char* letter : {"a", "b", "c"}) add(letter, kChunkSize + 5);
+    onReport = [&](const Progress& p) {
+        if (p.DoneFiles == 0 && p.DoneBytes == 0) stall->hangAfterLastByte(rel("b"));
+    };
+    Watchdog watchdog(*stall);
+    const RunOutput out = run(onMount());
+    const bool statStillHangs = stall->waitUntilBlocked(rel("b"), StallFs::Op::Stat, 0s);
+    watchdog.done();
+    EXPECT_TRUE(statStillHangs) << "the run returned only once the stat came back";
+    const FailedError* f = out.result.error.asFailed();
+    ASSERT_NE(f, nullptr) << out.result.error.text();
+    EXPECT_EQ(f->Copied, 2);
+    EXPECT_EQ(f->Failed, 1);
+    const Strings lines = copyLines(out);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Could not copy b.tif: " + kStalledReason), 1);
+    EXPECT_EQ(lines.back(), "Copied 2 of 3 files (0 already there, 1 failed)");
+    EXPECT_TRUE(landed("a") && landed("c"));
+    EXPECT_FALSE(landed("b"));
+    stall->releaseAll();
+    EXPECT_TRUE(eventually([&] { return partFiles().empty(); }));
+    EXPECT_FALSE(landed("b"));
+}
+
+// A stop is seen within a second whatever call on the filespace hangs: the open, a read, the
+// stat after the last byte or the close. The bound is the real one, far beyond the wait.
+TEST_F(StalledRun, StopIsSeenWhateverCallHangs) {
+    struct Case {
+        const char* name;
+        StallFs::Op op;
+        bool afterLastByte;
+    };
+    const Case cases[] = {{"open", StallFs::Op::Stat, false},
+                          {"read", StallFs::Op::Read, false},
+                          {"stat after the last byte", StallFs::Op::Stat, true},
+                          {"close", StallFs::Op::Flush, true}};
+    options.transfers = 1;
+    options.stallBound = kStallBound;
+    add("a", kChunkSize + 5);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stop = std::stop_source();
+        fs::remove_all(pathOf(tree.path("dest")));
+        onReport = [&](const Progress& p) {
+            if (p.DoneFiles != 0 || p.DoneBytes != 0) return;
+            if (c.afterLastByte) {
+                stall->hangAfterLastByte(rel("a"));
+            } else {
+                stall->hang(rel("a"), c.op);
+            }
+        };
+        std::chrono::steady_clock::time_point stopped{};
+        bool blocked = false;
+        std::jthread user([&] {
+            if (c.op == StallFs::Op::Flush) {
+                // The stat after the last byte answers; the close then hangs.
+                if (stall->waitUntilBlocked(rel("a"), StallFs::Op::Stat))
+                    stall->release(rel("a"), StallFs::Op::Stat);
+            }
+            blocked = stall->waitUntilBlocked(rel("a"), c.op);
+            stopped = std::chrono::steady_clock::now();
+            stop.request_stop();
+        });
+        Watchdog watchdog(*stall);
+        const RunOutput out = run(onMount());
+        const auto returned = std::chrono::steady_clock::now();
+        user.join();
+        const bool stillHangs = stall->waitUntilBlocked(rel("a"), c.op, 0s);
+        watchdog.done();
+        ASSERT_TRUE(blocked);
+        EXPECT_TRUE(stillHangs) << "the run returned only once the call came back";
+        EXPECT_LT(returned - stopped, 1s);
+        EXPECT_TRUE(out.result.error.is(ErrCancelled)) << out.result.error.text();
+        EXPECT_TRUE(out.lines.back().starts_with("Stopped after 0 of 1 file.")) << out.lines.back();
+        stall->releaseAll();
+        EXPECT_TRUE(eventually([&] { return partFiles().empty(); }));
+        EXPECT_FALSE(landed("a"));
+    }
+}
+
+// Four SKU folders of five images, the first folder's opens never answering, with the tuned
+// start: the copies stuck there hold no slot, so the other folders' files all land while
+// those opens still hang. The bound is the real one: nothing is given up meanwhile.
+TEST_F(StalledRun, OneStuckFolderNeverHoldsBackTheHealthyOnes) {
+    options.transfers = 0;
+    options.stallBound = kStallBound;
+    const Strings skus = {"SKU100", "SKU101", "SKU102", "SKU103"};
+    for (const std::string& sku : skus)
+        for (int i = 0; i < 5; ++i) render(sku, "r" + std::to_string(i) + ".tif", 1000);
+    const auto relOf = [](const std::string& sku, int i) {
+        return "2026/products/tavor_studio/luminaires/" + sku + "/product_images/images/renders/r" +
+               std::to_string(i) + ".tif";
+    };
+    onReport = [&](const Progress& p) {
+        if (p.DoneFiles == 0 && p.DoneBytes == 0)
+            for (int i = 0; i < 5; ++i) stall->hang(relOf(skus[0], i), StallFs::Op::Stat);
+    };
+    bool healthyLanded = false;
+    bool stuckStillHangs = false;
+    std::jthread user([&] {
+        healthyLanded = eventually([&] {
+            for (std::size_t s = 1; s < skus.size(); ++s)
+                for (int i = 0; i < 5; ++i)
+                    if (!fs::exists(pathOf(destOf(skus[s], "r" + std::to_string(i) + ".tif"))))
+                        return false;
+            return true;
+        });
+        stuckStillHangs = stall->waitUntilBlocked(relOf(skus[0], 0), StallFs::Op::Stat, 0s);
+        stop.request_stop();
+    });
+    const RunOutput out = run(onMount());
+    user.join();
+    EXPECT_TRUE(healthyLanded) << "the stuck folder held back the others";
+    EXPECT_TRUE(stuckStillHangs);
+    EXPECT_TRUE(out.result.error.is(ErrCancelled)) << out.result.error.text();
+    EXPECT_EQ(out.result.copied, 15);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(fs::exists(pathOf(destOf(skus[0], "r" + std::to_string(i) + ".tif"))));
+}
+
 // ---- while planning ----
 
 // A category folder whose listing never answers ends planning, and the run, with the same
