@@ -394,7 +394,8 @@ class Watchdog {
 // stalled within the bound (and once more on its second try), the others land, and the run
 // ends while the stat still hangs; its ".part" goes once the call returns.
 TEST_F(StalledRun, StatAndFlushThatHangAfterTheLastByteAreBounded) {
-    options.transfers = 2;
+    // One at a time: c starts only once b is stuck, so the filespace answers c while b waits.
+    options.transfers = 1;
     for (const char* letter : {"a", "b", "c"}) add(letter, kChunkSize + 5);
     onReport = [&](const Progress& p) {
         if (p.DoneFiles == 0 && p.DoneBytes == 0) stall->hangAfterLastByte(rel("b"));

@@ -14,7 +14,9 @@
 // kReadsAhead and a TransferTuner of its own moves it between 1 and kMostReadsAhead as the
 // file's bytes per second grow or stop growing (slow start, then probes; see
 // transfer_tuner.h). Each read in flight is one more request the network answers at once,
-// so a large file far away gains the most. A file of one or two chunks is read whole before
+// so a large file far away gains the most; in a run, a file queues no more reads than its
+// own bytes per second deliver within a quarter of the stall bound, so that its reads never
+// wait long behind each other on a slow mount. A file of one or two chunks is read whole before
 // anything is measured. Memory stays bounded: at most readsAhead + 1 chunk buffers per call,
 // and, with a ChunkBudget, only the file's first chunk beyond what the budget grants, so the
 // files of a run share one bound however many are in flight.
