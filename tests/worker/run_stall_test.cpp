@@ -282,6 +282,41 @@ TEST_F(StalledRun, ThreeStallsInARowDoNotEndARunTheFilespaceAnswers) {
     EXPECT_TRUE(landed("d") && landed("e"));
 }
 
+// A file whose open hung until it stalled is tried once more after the others; answering
+// then, it lands, its line says it took a second try, and it no longer counts as failed.
+TEST_F(StalledRun, AStalledFileThatAnswersLaterLandsOnItsSecondTry) {
+    options.transfers = 2;
+    for (const char* letter : {"a", "b", "c"}) add(letter, 10);
+    std::mutex mu;
+    std::condition_variable changed;
+    std::int64_t failed = 0;
+    onReport = [&](const Progress& p) {
+        if (p.DoneFiles == 0 && p.DoneBytes == 0 && p.Failed == 0)
+            stall->hang(rel("b"), StallFs::Op::Stat);
+        std::lock_guard lock(mu);
+        failed = std::max(failed, p.Failed);
+        changed.notify_all();
+    };
+    bool stalled = false;
+    std::jthread user([&] {
+        std::unique_lock lock(mu);
+        stalled = changed.wait_for(lock, kPatience, [&] { return failed == 1; });
+        lock.unlock();
+        stall->releaseAll();
+    });
+    const RunOutput out = run(onMount());
+    user.join();
+    ASSERT_TRUE(stalled);
+    EXPECT_FALSE(out.result.error) << out.result.error.text();
+    EXPECT_EQ(out.result.copied, 3);
+    EXPECT_EQ(copyLines(out), (Strings{"a.tif", "Could not copy b.tif: " + kStalledReason, "c.tif",
+                                       "b.tif (copied on a second try)",
+                                       "Copied 3 of 3 files (0 already there, 0 failed)"}));
+    EXPECT_EQ(out.reports.back(), (Progress{3, 3, 0, 30, 30}));
+    EXPECT_TRUE(landed("b"));
+    EXPECT_TRUE(partFiles().empty());
+}
+
 // Stalls with a file copied between them are not in a row: the run goes to its end.
 TEST_F(StalledRun, StallsApartDoNotEndTheRun) {
     options.transfers = 1;
