@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "run_fixture.h"
@@ -18,6 +20,7 @@
 namespace pixhaul::worker {
 namespace {
 
+namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using runtest::RunOutput;
 using runtest::RunTest;
@@ -49,16 +52,29 @@ class SlowMountRun : public RunTest {
     std::unique_ptr<StallFs> mount;
 };
 
-// Eight large files with the tuned start: the run takes more files and reads at once as
-// the bytes flow, far more than the mount serves within a short bound, yet every file is
-// copied and none fails.
+// Eight large files, far more reads queued than the mount serves within a short bound:
+// with the tuned start (the run takes more files and reads at once as the bytes flow) and
+// with sixteen reads pinned for each of eight files at once, every file is copied and none
+// fails.
 TEST_F(SlowMountRun, EveryFileLandsWhileBytesFlow) {
+    struct Case {
+        const char* name;
+        int transfers;
+        std::size_t readsAhead;
+    };
+    const Case cases[] = {{"tuned", 0, 0}, {"eight files of sixteen reads", 8, 16}};
     options.stallBound = 2s;
     const Config c = onSlowMount(8, 12 * std::int64_t(kChunkSize));
-    const RunOutput out = run(c);
-    EXPECT_FALSE(out.result.error) << out.result.error.text();
-    EXPECT_EQ(out.result.copied, 8);
-    EXPECT_EQ(out.lines.back(), "Copied 8 of 8 files (0 already there, 0 failed)");
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        options.transfers = k.transfers;
+        options.readsAhead = k.readsAhead;
+        fs::remove_all(pathOf(tree.path("dest")));
+        const RunOutput out = run(c);
+        EXPECT_FALSE(out.result.error) << out.result.error.text();
+        EXPECT_EQ(out.result.copied, 8);
+        EXPECT_EQ(out.lines.back(), "Copied 8 of 8 files (0 already there, 0 failed)");
+    }
     EXPECT_EQ(mount->delayCounts(StallFs::Delay::Read).peak, 10u) << "the mount's queue was full";
 }
 
