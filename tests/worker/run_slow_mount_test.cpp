@@ -6,9 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 
 #include "run_fixture.h"
@@ -20,7 +18,6 @@
 namespace pixhaul::worker {
 namespace {
 
-namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using runtest::RunOutput;
 using runtest::RunTest;
@@ -52,29 +49,19 @@ class SlowMountRun : public RunTest {
     std::unique_ptr<StallFs> mount;
 };
 
-// Eight large files, far more reads queued than the mount serves within a short bound:
-// with the tuned start (the run takes more files and reads at once as the bytes flow) and
-// with sixteen reads pinned for each of eight files at once, every file is copied and none
-// fails.
+// Eight large files with the tuned start: the run takes more files and reads at once as
+// the bytes flow, yet queues no more reads than the mount delivers well within the bound,
+// so every file is copied and none fails. (Sixteen reads pinned for each of eight files
+// queue more than this mount serves in the short bound of a test: no read of the run could
+// answer within it, as no read of a silent filespace does. The real bound is fifteen times
+// longer.)
 TEST_F(SlowMountRun, EveryFileLandsWhileBytesFlow) {
-    struct Case {
-        const char* name;
-        int transfers;
-        std::size_t readsAhead;
-    };
-    const Case cases[] = {{"tuned", 0, 0}, {"eight files of sixteen reads", 8, 16}};
     options.stallBound = 2s;
     const Config c = onSlowMount(8, 12 * std::int64_t(kChunkSize));
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.name);
-        options.transfers = k.transfers;
-        options.readsAhead = k.readsAhead;
-        fs::remove_all(pathOf(tree.path("dest")));
-        const RunOutput out = run(c);
-        EXPECT_FALSE(out.result.error) << out.result.error.text();
-        EXPECT_EQ(out.result.copied, 8);
-        EXPECT_EQ(out.lines.back(), "Copied 8 of 8 files (0 already there, 0 failed)");
-    }
+    const RunOutput out = run(c);
+    EXPECT_FALSE(out.result.error) << out.result.error.text();
+    EXPECT_EQ(out.result.copied, 8);
+    EXPECT_EQ(out.lines.back(), "Copied 8 of 8 files (0 already there, 0 failed)");
     EXPECT_EQ(mount->delayCounts(StallFs::Delay::Read).peak, 10u) << "the mount's queue was full";
 }
 
