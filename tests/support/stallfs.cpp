@@ -69,6 +69,8 @@ proto::Op wire(Op op) {
             return proto::Op::List;
         case Op::Read:
             return proto::Op::Read;
+        case Op::Flush:
+            return proto::Op::Flush;
     }
     return proto::Op::Stat;
 }
@@ -182,8 +184,9 @@ bool StallFs::Impl::spawnServer(int serverEnd, std::string* why) {
     std::string open = std::to_string(latency_.open.count());
     std::string metadata = std::to_string(latency_.metadata.count());
     std::string cache = std::to_string(latency_.kernelCache.count());
+    std::string most = std::to_string(latency_.mostAtOnce);
     char* argv[] = {program.data(), source.data(),   target.data(), parent.data(), read.data(),
-                    open.data(),    metadata.data(), cache.data(),  nullptr};
+                    open.data(),    metadata.data(), cache.data(),  most.data(),   nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, serverEnd, 3);
@@ -391,6 +394,10 @@ void StallFs::hang(const std::string& path, Op op) {
     impl_->command(std::string("hang ") + proto::name(wire(op)) + " " + normalize(path));
 }
 
+void StallFs::hangAfterLastByte(const std::string& path) {
+    impl_->command("hangend " + normalize(path));
+}
+
 void StallFs::slowRead(const std::string& path, std::size_t chunkBytes) {
     impl_->command("slow " + std::to_string(chunkBytes) + " " + normalize(path));
 }
@@ -404,7 +411,7 @@ void StallFs::release(const std::string& path, Op op) {
 }
 
 void StallFs::release(const std::string& path) {
-    for (Op op : {Op::Stat, Op::List, Op::Read}) release(path, op);
+    for (Op op : {Op::Stat, Op::List, Op::Read, Op::Flush}) release(path, op);
 }
 
 void StallFs::releaseAll() { impl_->command("releaseall"); }

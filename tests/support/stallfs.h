@@ -30,7 +30,8 @@ namespace pixhaul::testing {
 class StallFs {
   public:
     // Stat: lookups, getattr, access and statfs. List: opendir and readdir. Read: read.
-    enum class Op { Stat, List, Read };
+    // Flush: the request a close of the file waits for.
+    enum class Op { Stat, List, Read, Flush };
 
     // How long each kind of call waits before it is served, and how long the kernel may
     // keep names and attributes. All zero: a plain mirror that caches nothing.
@@ -40,6 +41,9 @@ class StallFs {
         std::chrono::microseconds metadata{
             0};  // per lookup, getattr, access, statfs, opendir, readdir
         std::chrono::milliseconds kernelCache{0};
+        // Delayed calls served together at most, the others waiting their turn in order;
+        // 0: no limit.
+        std::size_t mostAtOnce = 0;
     };
     // The delayed kinds of call, and what the server counted of one kind.
     enum class Delay { Read, Open, Metadata };
@@ -73,6 +77,9 @@ class StallFs {
     // lookup of the name, and the kernel may hold the name's folder meanwhile, so lookups of
     // its siblings can wait too; paths in other folders are always served.
     void hang(const std::string& path, Op op);
+    // Once a read of `path` has returned its last byte (or found its end), its stats (an
+    // fstat of the open file too) and flushes hang until released (Op::Stat or Op::Flush).
+    void hangAfterLastByte(const std::string& path);
     // Each read of `path` returns at most `chunkBytes` and only once allowChunks lets one
     // through; a read waiting for its chunk counts as blocked.
     void slowRead(const std::string& path, std::size_t chunkBytes);

@@ -3,7 +3,9 @@
 // waits its set time before it is served, the way a network filespace answers late. Calls
 // wait on their own worker threads, so concurrent calls overlap as on the real mount. The
 // server counts the calls (in total, waiting now, most waiting at once) and, once watched,
-// publishes every change to the `published` sink, under the lock, in order.
+// publishes every change to the `published` sink, under the lock, in order. Given a most
+// at once, it serves no more delayed calls than that together, the others waiting their
+// turn in the order they came, as a real mount's limited queue does.
 //
 // Thread-safety: the durations are fixed at construction; every member may be called from
 // any thread. A quit cuts every wait short so that nothing keeps the server from ending.
@@ -13,6 +15,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <utility>
@@ -31,16 +34,24 @@ class Delays {
     using Durations = std::array<std::chrono::microseconds, std::size(kDelays)>;
     using Sink = std::function<void(Delay kind, const Counts& counts)>;
 
-    Delays(Durations durations, Sink published)
-        : durations_(durations), published_(std::move(published)) {}
+    // `mostAtOnce` 0: every delayed call is served at once.
+    Delays(Durations durations, std::size_t mostAtOnce, Sink published)
+        : durations_(durations), mostAtOnce_(mostAtOnce), published_(std::move(published)) {}
 
-    // Holds the calling filesystem call for its kind's time; at once when that is zero.
+    // Holds the calling filesystem call for its kind's time, after its turn has come; at
+    // once when that time is zero.
     void wait(Delay kind) {
         const auto duration = durations_[index(kind)];
         if (duration.count() <= 0) return;
-        const auto until = std::chrono::steady_clock::now() + duration;
         std::unique_lock lock(mu_);
         if (cut_) return;
+        const std::uint64_t ticket = nextTicket_++;
+        ended_.wait(lock, [&] { return cut_ || mayServe(ticket); });
+        if (cut_) return;
+        ++serving_;
+        ++servedTickets_;
+        ended_.notify_all();  // the next in line may be let in too
+        const auto until = std::chrono::steady_clock::now() + duration;
         Counts& c = counts_[index(kind)];
         ++c.now;
         ++c.calls;
@@ -48,6 +59,8 @@ class Delays {
         publish(kind);
         ended_.wait_until(lock, until, [&] { return cut_; });
         --c.now;
+        --serving_;
+        ended_.notify_all();
         publish(kind);
     }
 
@@ -68,17 +81,26 @@ class Delays {
   private:
     static std::size_t index(Delay kind) { return static_cast<std::size_t>(kind); }
 
+    // Caller holds mu_. The first in line, with room to serve it.
+    bool mayServe(std::uint64_t ticket) const {
+        return ticket == servedTickets_ && (mostAtOnce_ == 0 || serving_ < mostAtOnce_);
+    }
+
     // Caller holds mu_.
     void publish(Delay kind) {
         if (watched_) published_(kind, counts_[index(kind)]);
     }
 
     const Durations durations_;
+    const std::size_t mostAtOnce_;
     const Sink published_;
     std::mutex mu_;
     std::condition_variable ended_;
     // guarded by mu_
     std::array<Counts, std::size(kDelays)> counts_{};
+    std::uint64_t nextTicket_ = 0;     // handed to each delayed call as it comes
+    std::uint64_t servedTickets_ = 0;  // the calls let in so far, in the order they came
+    std::size_t serving_ = 0;          // calls waiting out their delay now
     bool watched_ = false;
     bool cut_ = false;
 };

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -30,6 +31,19 @@ class Gates {
     void hang(const std::string& path, Op op) {
         std::lock_guard lock(mu_);
         hangs_.try_emplace({path, op}, Hang{nextId_++, 0});
+    }
+
+    // Once a read of `path` has reached the file's end, its stats and flushes hang.
+    void hangAfterEnd(const std::string& path) {
+        std::lock_guard lock(mu_);
+        endArmed_.insert(path);
+    }
+
+    // A read of `path` returned the file's last byte, or found its end.
+    void reachedEnd(const std::string& path) {
+        std::lock_guard lock(mu_);
+        if (open_ || endArmed_.erase(path) == 0) return;
+        for (Op op : {Op::Stat, Op::Flush}) hangs_.try_emplace({path, op}, Hang{nextId_++, 0});
     }
 
     void slowRead(const std::string& path, std::size_t chunkBytes) {
@@ -50,6 +64,7 @@ class Gates {
     void release(const std::string& path, Op op) {
         std::lock_guard lock(mu_);
         hangs_.erase({path, op});
+        if (op == Op::Stat || op == Op::Flush) endArmed_.erase(path);
         if (op == Op::Read) slows_.erase(path);
         changed(path, op);
     }
@@ -142,6 +157,7 @@ class Gates {
     void clearRules() {
         hangs_.clear();
         slows_.clear();
+        endArmed_.clear();
         wakes_.notify_all();
         for (auto& [key, count] : publishedCounts_) {
             if (count == 0) continue;
@@ -156,6 +172,7 @@ class Gates {
     // guarded by mu_
     std::map<Key, Hang> hangs_;
     std::map<std::string, Slow> slows_;
+    std::set<std::string> endArmed_;  // stats and flushes hang once a read reaches the end
     std::map<Key, std::size_t> publishedCounts_;
     std::uint64_t nextId_ = 1;
     bool open_ = false;

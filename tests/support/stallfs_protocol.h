@@ -9,7 +9,8 @@
 //                                                  latency counts of one kind, once watched
 //                    "ok"                          the previous command took effect
 //   test -> server   "hang <op> <path>"  "release <op> <path>"  "releaseall"
-//                    "slow <bytes> <path>"  "allow <count> <path>"  "watch"  "quit"
+//                    "hangend <path>"  "slow <bytes> <path>"  "allow <count> <path>"
+//                    "watch"  "quit"
 //
 // A command's "ok" follows every line it caused, so once a command returns, the test's view
 // of who is blocked (and, after "watch", of the latency counts) is current. Plain functions,
@@ -26,7 +27,7 @@
 
 namespace pixhaul::testing::stallproto {
 
-enum class Op { Stat, List, Read };
+enum class Op { Stat, List, Read, Flush };
 
 inline const char* name(Op op) {
     switch (op) {
@@ -36,12 +37,14 @@ inline const char* name(Op op) {
             return "list";
         case Op::Read:
             return "read";
+        case Op::Flush:
+            return "flush";
     }
     return "?";
 }
 
 inline std::optional<Op> opNamed(std::string_view word) {
-    for (Op op : {Op::Stat, Op::List, Op::Read}) {
+    for (Op op : {Op::Stat, Op::List, Op::Read, Op::Flush}) {
         if (word == name(op)) return op;
     }
     return std::nullopt;

@@ -2,12 +2,14 @@
 // test process that started it (see stallfs_protocol.h), over the socket on descriptor 3.
 //
 //   pixhaul_stallfs_server <source folder> <mount point> <test process id>
-//                          [<read µs> <open µs> <metadata µs> <kernel cache ms>]
+//                          [<read µs> <open µs> <metadata µs> <kernel cache ms>
+//                           <most at once>]
 //
 // The optional figures make it a latency mount: each file read request, file open and
-// metadata call waits that long before it is served, and with a kernel cache time the
-// kernel keeps entries and attributes that long and reads through its page cache (with its
-// own read-ahead), as it does for a network filespace.
+// metadata call waits that long before it is served (no more than the most at once being
+// served together, when that is not 0), and with a kernel cache time the kernel keeps
+// entries and attributes that long and reads through its page cache (with its own
+// read-ahead), as it does for a network filespace.
 //
 // It runs in its own process on purpose. A thread of the test blocked in this filesystem
 // waits in the kernel for an answer; were the server threads part of the test process, a
@@ -56,8 +58,9 @@ constexpr int kControlFd = 3;
 constexpr unsigned kMaxWorkers = 64;
 
 struct Server {
-    Server(Delays::Durations latency, std::chrono::milliseconds kernelCache)
-        : kernelCache(kernelCache), delays(latency, [this](Delay kind, const Delays::Counts& c) {
+    Server(Delays::Durations latency, std::chrono::milliseconds kernelCache, std::size_t mostAtOnce)
+        : kernelCache(kernelCache),
+          delays(latency, mostAtOnce, [this](Delay kind, const Delays::Counts& c) {
               send("delayed " + std::string(name(kind)) + " " + std::to_string(c.now) + " " +
                    std::to_string(c.calls) + " " + std::to_string(c.peak));
           }) {}
@@ -188,7 +191,16 @@ int read(const char* path, char* buf, std::size_t size, off_t offset, fuse_file_
         if (n == 0) break;
         done += static_cast<std::size_t>(n);
     }
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && offset + off_t(done) >= st.st_size)
+        server->gates.reachedEnd(rel(path));
     return static_cast<int>(done);
+}
+
+// A close of the file: the kernel waits for its answer before close returns.
+int flush(const char* path, fuse_file_info*) {
+    server->gates.pass(rel(path), Op::Flush);
+    return 0;
 }
 
 int release(const char*, fuse_file_info* fi) {
@@ -207,6 +219,7 @@ fuse_operations operations() {
     ops.releasedir = &releasedir;
     ops.open = &open;
     ops.read = &read;
+    ops.flush = &flush;
     ops.release = &release;
     return ops;
 }
@@ -296,6 +309,8 @@ void obey(std::string_view line) {
         if (!op) return;
         const std::string path(line);
         verb == "hang" ? server->gates.hang(path, *op) : server->gates.release(path, *op);
+    } else if (verb == "hangend") {
+        server->gates.hangAfterEnd(std::string(line));
     } else if (verb == "slow" || verb == "allow") {
         const std::size_t n = std::strtoull(std::string(nextWord(line)).c_str(), nullptr, 10);
         const std::string path(line);
@@ -352,18 +367,19 @@ int serve() {
 
 int main(int argc, char** argv) {
     using namespace pixhaul::testing::stallproto;
-    if (argc != 4 && argc != 8) {
+    if (argc != 4 && argc != 9) {
         std::fprintf(stderr,
                      "usage: %s <source> <mount point> <test pid>"
-                     " [<read us> <open us> <metadata us> <kernel cache ms>]\n",
+                     " [<read us> <open us> <metadata us> <kernel cache ms> <most at once>]\n",
                      argv[0]);
         return 2;
     }
-    const auto figure = [&](int i) { return argc == 8 ? std::atoll(argv[i]) : 0LL; };
+    const auto figure = [&](int i) { return argc == 9 ? std::atoll(argv[i]) : 0LL; };
     using std::chrono::microseconds;
     const Delays::Durations latency{microseconds(figure(4)), microseconds(figure(5)),
                                     microseconds(figure(6))};
-    static Server instance(latency, std::chrono::milliseconds(figure(7)));
+    static Server instance(latency, std::chrono::milliseconds(figure(7)),
+                           static_cast<std::size_t>(figure(8)));
     instance.source = argv[1];
     while (!instance.source.empty() && instance.source.back() == '/') instance.source.pop_back();
     instance.mountPoint = argv[2];

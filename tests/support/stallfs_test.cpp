@@ -185,6 +185,34 @@ TEST_F(StallFsTest, SlowReadAdvancesOneChunkAtATime) {
     EXPECT_EQ(read.get(), readAll(tree_.root() / "big.bin"));
 }
 
+// Once the last byte of a file is read, its fstat and then its close hang; the bytes came
+// whole, and other files are served meanwhile.
+TEST_F(StallFsTest, StatAndFlushHangOnceTheLastByteIsRead) {
+    fs_->hangAfterLastByte("big.bin");
+    const int fd = ::open(fs_->path("big.bin").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    std::vector<char> buf(kBig + 1);
+    std::size_t got = 0;
+    for (ssize_t n; (n = ::pread(fd, buf.data() + got, buf.size() - got, off_t(got))) > 0;)
+        got += std::size_t(n);
+    EXPECT_EQ(got, std::size_t(kBig));
+    auto stat = later([fd] {
+        struct stat st {};
+        return ::fstat(fd, &st);
+    });
+    ASSERT_TRUE(fs_->waitUntilBlocked("big.bin", Op::Stat));
+    EXPECT_FALSE(finished(stat));
+    EXPECT_EQ(readAll(fs_->path("2025/Acme/Luminaires/lamp 02.png")), "lamp");
+    fs_->release("big.bin", Op::Stat);
+    EXPECT_EQ(stat.get(), 0);
+    fs_->hang("big.bin", Op::Flush);
+    auto close = later([fd] { return ::close(fd); });
+    ASSERT_TRUE(fs_->waitUntilBlocked("big.bin", Op::Flush));
+    EXPECT_FALSE(finished(close));
+    fs_->release("big.bin", Op::Flush);
+    EXPECT_EQ(close.get(), 0);
+}
+
 TEST_F(StallFsTest, UnmountWithHungCallersLetsThemFinish) {
     struct Case {
         const char* rel;
@@ -332,6 +360,22 @@ TEST_F(StallFsLatencyTest, ConcurrentCallsWaitTogether) {
         EXPECT_TRUE(overlapped) << counts.now << " waiting, at most " << counts.peak;
         for (auto& call : calls) EXPECT_EQ(call.get(), 0);
     }
+}
+
+// A mount serving at most two calls at once: three reads made together never wait out
+// their delay three at a time, and all complete.
+TEST_F(StallFsLatencyTest, ServesNoMoreAtOnceThanItsMost) {
+    StallFs::Latency latency{50ms, 0us, 0us};
+    latency.mostAtOnce = 2;
+    mountWith(latency);
+    std::vector<std::future<std::size_t>> calls;
+    for (const char* name : kFiles)
+        calls.push_back(
+            std::async(std::launch::async, [p = fs_->path(name)] { return readAll(p).size(); }));
+    for (auto& call : calls) EXPECT_EQ(call.get(), std::size_t(kSize));
+    const StallFs::DelayCounts counts = fs_->delayCounts(Delay::Read);
+    EXPECT_GE(counts.calls, std::size(kFiles));
+    EXPECT_EQ(counts.peak, 2u);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Runs over a filespace that stops answering (the stalling FUSE filesystem): name lines keep
-// the plan's order while an earlier file still opens, a stop with several files in flight
-// removes every ".part", a stalled file fails within the bound while the others land, and
-// files stalling in a row end the run.
+// the plan's order while an earlier file still opens, failures are said at once, a stop with
+// several files in flight removes every ".part", a stalled file fails within the bound while
+// the others land and is tried once more, and only a filespace silent as a whole ends the
+// run.
 
 #include <gtest/gtest.h>
 
@@ -161,9 +162,9 @@ TEST_F(StalledRun, HungOpenHoldsBackLinesNotTheOtherCopies) {
               (Progress{6, 7, 0, 6 * (kChunkSize + 3), 6 * (kChunkSize + 3) + 10}));
 }
 
-// A file that fails while an earlier one still opens: its "Could not copy" line waits for
-// the earlier file's name line, as the plan orders them.
-TEST_F(StalledRun, FailureLinesKeepThePlanOrder) {
+// A file that fails while an earlier one still opens: its "Could not copy" line is said at
+// once, before the earlier file's name line; the names keep the plan's order.
+TEST_F(StalledRun, FailureLinesAreSaidAtOnce) {
     options.transfers = 3;
     for (const char* letter : {"a", "b", "c"}) add(letter, 10);
     std::mutex mu;
@@ -190,10 +191,9 @@ TEST_F(StalledRun, FailureLinesKeepThePlanOrder) {
     user.join();
     ASSERT_TRUE(bFailedFirst);
     EXPECT_EQ(copyLines(out),
-              (Strings{"a.tif",
-                       "Could not copy b.tif: it changed while it was being copied; run again to "
+              (Strings{"Could not copy b.tif: it changed while it was being copied; run again to "
                        "copy the new version",
-                       "c.tif", "Copied 2 of 3 files (0 already there, 1 failed)"}));
+                       "a.tif", "c.tif", "Copied 2 of 3 files (0 already there, 1 failed)"}));
 }
 
 // A stop with four files hung mid-copy, one copied and one waiting for a free slot: the
@@ -259,9 +259,9 @@ TEST_F(StalledRun, StalledReadFailsThatFileAndTheRunGoesOn) {
     EXPECT_TRUE(partFiles().empty());
 }
 
-// Three files in a row stall: the run ends there with its own error and end, the three
-// failed files kept for a retry, and the files after them never start.
-TEST_F(StalledRun, ThreeStallsInARowEndTheRun) {
+// Three files in a row stall while the files after them copy: the filespace is answering,
+// so the run goes on; each stalled file is said at once and tried once more at the end.
+TEST_F(StalledRun, ThreeStallsInARowDoNotEndARunTheFilespaceAnswers) {
     options.transfers = 1;
     for (const char* letter : {"a", "b", "c", "d", "e"}) add(letter, 100);
     onReport = [&](const Progress& p) {
@@ -269,19 +269,63 @@ TEST_F(StalledRun, ThreeStallsInARowEndTheRun) {
             for (const char* letter : {"a", "b", "c"}) stall->hang(rel(letter), StallFs::Op::Read);
     };
     const RunOutput out = run(onMount());
-    EXPECT_TRUE(out.result.error.is(ErrStoppedResponding)) << out.result.error.text();
-    EXPECT_EQ(out.result.copied, 0);
+    const FailedError* f = out.result.error.asFailed();
+    ASSERT_NE(f, nullptr) << out.result.error.text();
+    EXPECT_EQ(f->Copied, 2);
+    EXPECT_EQ(f->Failed, 3);
     EXPECT_EQ(copyLines(out), (Strings{"Could not copy a.tif: " + kStalledReason,
                                        "Could not copy b.tif: " + kStalledReason,
-                                       "Could not copy c.tif: " + kStalledReason}));
-    EXPECT_EQ(out.result.end, RunEnd::StoppedResponding);
+                                       "Could not copy c.tif: " + kStalledReason, "d.tif", "e.tif",
+                                       "Could not copy a.tif on a second try: " + kStalledReason,
+                                       "Could not copy b.tif on a second try: " + kStalledReason,
+                                       "Could not copy c.tif on a second try: " + kStalledReason,
+                                       "Copied 2 of 5 files (0 already there, 3 failed)"}));
+    EXPECT_EQ(out.result.end, RunEnd::Complete);
     EXPECT_EQ(out.result.failed, 3);
     EXPECT_EQ(out.result.total, 5);
     ASSERT_EQ(out.result.failedFiles.size(), 3u);
     EXPECT_EQ(textOf(pathOf(out.result.failedFiles[2].Dest).filename()), "c.tif");
-    EXPECT_EQ(out.reports.back(), (Progress{3, 5, 3, 0, 500}));
+    EXPECT_EQ(out.reports.back(), (Progress{5, 5, 3, 200, 500}));
+    EXPECT_TRUE(eventually([&] { return partFiles().empty(); }));
+    EXPECT_TRUE(landed("d") && landed("e"));
+}
+
+// A file whose open hung until it stalled is tried once more after the others; answering
+// then, it lands, its line says it took a second try, and it no longer counts as failed.
+TEST_F(StalledRun, AStalledFileThatAnswersLaterLandsOnItsSecondTry) {
+    options.transfers = 2;
+    for (const char* letter : {"a", "b", "c"}) add(letter, 10);
+    std::mutex mu;
+    std::condition_variable changed;
+    std::int64_t failed = 0;
+    onReport = [&](const Progress& p) {
+        if (p.DoneFiles == 0 && p.DoneBytes == 0 && p.Failed == 0)
+            stall->hang(rel("b"), StallFs::Op::Stat);
+        std::lock_guard lock(mu);
+        failed = std::max(failed, p.Failed);
+        changed.notify_all();
+    };
+    bool stalled = false;
+    std::jthread user([&] {
+        std::unique_lock lock(mu);
+        stalled = changed.wait_for(lock, kPatience, [&] { return failed == 1; });
+        lock.unlock();
+        stall->releaseAll();
+    });
+    const RunOutput out = run(onMount());
+    user.join();
+    ASSERT_TRUE(stalled);
+    EXPECT_FALSE(out.result.error) << out.result.error.text();
+    EXPECT_EQ(out.result.copied, 3);
+    EXPECT_EQ(copyLines(out), (Strings{"a.tif", "Could not copy b.tif: " + kStalledReason, "c.tif",
+                                       "b.tif (copied on a second try)",
+                                       "Copied 3 of 3 files (0 already there, 0 failed)"}));
+    EXPECT_EQ(out.reports.back(), (Progress{3, 3, 0, 30, 30}));
+    // Nothing is left for "Try failed files again".
+    EXPECT_EQ(out.result.failed, 0);
+    EXPECT_TRUE(out.result.failedFiles.empty());
+    EXPECT_TRUE(landed("b"));
     EXPECT_TRUE(partFiles().empty());
-    EXPECT_FALSE(landed("d") || landed("e"));
 }
 
 // Stalls with a file copied between them are not in a row: the run goes to its end.
@@ -303,29 +347,31 @@ TEST_F(StalledRun, StallsApartDoNotEndTheRun) {
     EXPECT_TRUE(partFiles().empty());
 }
 
-// The whole filespace stops answering with several files in flight: the run ends with the
-// same error, and no ".part" is left.
+// The whole filespace stops answering with several files in flight (no open, read or close
+// answers): the run ends "stopped responding", and no ".part" is left.
 TEST_F(StalledRun, FilespaceThatStopsAnsweringEndsAParallelRun) {
     options.transfers = 4;
     const Strings letters = {"a", "b", "c", "d", "e", "f", "g"};
     for (const std::string& letter : letters) add(letter, kChunkSize + 1);
     onReport = [&](const Progress& p) {
         if (p.DoneFiles == 0 && p.DoneBytes == 0)
-            for (const std::string& letter : letters) stall->hang(rel(letter), StallFs::Op::Read);
+            for (const std::string& letter : letters)
+                for (StallFs::Op op : {StallFs::Op::Stat, StallFs::Op::Read, StallFs::Op::Flush})
+                    stall->hang(rel(letter), op);
     };
     const RunOutput out = run(onMount());
     EXPECT_TRUE(out.result.error.is(ErrStoppedResponding)) << out.result.error.text();
     EXPECT_EQ(out.result.copied, 0);
     EXPECT_EQ(out.result.end, RunEnd::StoppedResponding);
     EXPECT_EQ(out.result.total, 7);
-    EXPECT_GE(out.result.failed, 3) << "three stalls in a row end the run";
     EXPECT_EQ(out.result.failedFiles.size(), static_cast<std::size_t>(out.result.failed));
     EXPECT_TRUE(partFiles().empty());
     for (const std::string& letter : letters) EXPECT_FALSE(landed(letter)) << letter;
 }
 
 // A file whose source never opens is given up once the bound has passed: it fails as
-// stalled, the run copies the rest and returns while the open still hangs.
+// stalled, the run copies the rest, tries it once more, and returns while the open still
+// hangs.
 TEST_F(StalledRun, SourceThatNeverOpensIsGivenUp) {
     options.transfers = 2;
     for (const char* letter : {"a", "b", "c"}) add(letter, 10);
@@ -338,6 +384,7 @@ TEST_F(StalledRun, SourceThatNeverOpensIsGivenUp) {
     EXPECT_EQ(f->Copied, 2);
     EXPECT_EQ(f->Failed, 1);
     EXPECT_EQ(copyLines(out), (Strings{"a.tif", "Could not copy b.tif: " + kStalledReason, "c.tif",
+                                       "Could not copy b.tif on a second try: " + kStalledReason,
                                        "Copied 2 of 3 files (0 already there, 1 failed)"}));
     EXPECT_TRUE(stall->waitUntilBlocked(rel("b"), StallFs::Op::Stat, 0s))
         << "the run returned only once the open came back";
@@ -364,6 +411,158 @@ TEST_F(StalledRun, ATunedRunBacksOffWhileASourceHangs) {
     EXPECT_EQ(tuned.front(), kTransfers);
     EXPECT_LT(tuned.back(), *std::max_element(tuned.begin(), tuned.end()))
         << "halved while b kept the run waiting";
+}
+
+// ---- calls that hang at awkward moments ----
+
+// Waits on a flag another thread sets; after kPatience it lets every hang go, so that a run
+// that would otherwise wait for ever ends (and its test fails) instead.
+class Watchdog {
+  public:
+    explicit Watchdog(StallFs& stall)
+        : thread_([this, &stall] {
+              std::unique_lock lock(mu_);
+              if (!changed_.wait_for(lock, kPatience, [&] { return done_; })) stall.releaseAll();
+          }) {}
+    ~Watchdog() { done(); }
+    void done() {
+        std::lock_guard lock(mu_);
+        done_ = true;
+        changed_.notify_all();
+    }
+
+  private:
+    std::mutex mu_;
+    std::condition_variable changed_;
+    bool done_ = false;
+    std::jthread thread_;
+};
+
+// Once a file's last byte is read, its stat and its close stop answering: the file fails as
+// stalled within the bound (and once more on its second try), the others land, and the run
+// ends while the stat still hangs; its ".part" goes once the call returns.
+TEST_F(StalledRun, StatAndFlushThatHangAfterTheLastByteAreBounded) {
+    // One at a time: c starts only once b is stuck, so the filespace answers c while b waits.
+    options.transfers = 1;
+    for (const char* letter : {"a", "b", "c"}) add(letter, kChunkSize + 5);
+    onReport = [&](const Progress& p) {
+        if (p.DoneFiles == 0 && p.DoneBytes == 0) stall->hangAfterLastByte(rel("b"));
+    };
+    Watchdog watchdog(*stall);
+    const RunOutput out = run(onMount());
+    const bool statStillHangs = stall->waitUntilBlocked(rel("b"), StallFs::Op::Stat, 0s);
+    watchdog.done();
+    EXPECT_TRUE(statStillHangs) << "the run returned only once the stat came back";
+    const FailedError* f = out.result.error.asFailed();
+    ASSERT_NE(f, nullptr) << out.result.error.text();
+    EXPECT_EQ(f->Copied, 2);
+    EXPECT_EQ(f->Failed, 1);
+    const Strings lines = copyLines(out);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Could not copy b.tif: " + kStalledReason), 1);
+    EXPECT_EQ(lines.back(), "Copied 2 of 3 files (0 already there, 1 failed)");
+    EXPECT_TRUE(landed("a") && landed("c"));
+    EXPECT_FALSE(landed("b"));
+    stall->releaseAll();
+    EXPECT_TRUE(eventually([&] { return partFiles().empty(); }));
+    EXPECT_FALSE(landed("b"));
+}
+
+// A stop is seen within a second whatever call on the filespace hangs: the open, a read, the
+// stat after the last byte or the close. The bound is the real one, far beyond the wait.
+TEST_F(StalledRun, StopIsSeenWhateverCallHangs) {
+    struct Case {
+        const char* name;
+        StallFs::Op op;
+        bool afterLastByte;
+    };
+    const Case cases[] = {{"open", StallFs::Op::Stat, false},
+                          {"read", StallFs::Op::Read, false},
+                          {"stat after the last byte", StallFs::Op::Stat, true},
+                          {"close", StallFs::Op::Flush, true}};
+    options.transfers = 1;
+    options.stallBound = kStallBound;
+    add("a", kChunkSize + 5);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stop = std::stop_source();
+        fs::remove_all(pathOf(tree.path("dest")));
+        onReport = [&](const Progress& p) {
+            if (p.DoneFiles != 0 || p.DoneBytes != 0) return;
+            if (c.afterLastByte) {
+                stall->hangAfterLastByte(rel("a"));
+            } else {
+                stall->hang(rel("a"), c.op);
+            }
+        };
+        std::chrono::steady_clock::time_point stopped{};
+        bool blocked = false;
+        std::jthread user([&] {
+            if (c.op == StallFs::Op::Flush) {
+                // The stat after the last byte answers; the close then hangs.
+                if (stall->waitUntilBlocked(rel("a"), StallFs::Op::Stat))
+                    stall->release(rel("a"), StallFs::Op::Stat);
+            }
+            blocked = stall->waitUntilBlocked(rel("a"), c.op);
+            stopped = std::chrono::steady_clock::now();
+            stop.request_stop();
+        });
+        Watchdog watchdog(*stall);
+        const RunOutput out = run(onMount());
+        const auto returned = std::chrono::steady_clock::now();
+        user.join();
+        const bool stillHangs = stall->waitUntilBlocked(rel("a"), c.op, 0s);
+        watchdog.done();
+        ASSERT_TRUE(blocked);
+        EXPECT_TRUE(stillHangs) << "the run returned only once the call came back";
+        EXPECT_LT(returned - stopped, 1s);
+        EXPECT_TRUE(out.result.error.is(ErrCancelled)) << out.result.error.text();
+        EXPECT_EQ(out.result.end, RunEnd::Stopped);
+        EXPECT_EQ(out.result.total, 1);
+        EXPECT_EQ(out.result.copied, 0);
+        stall->releaseAll();
+        EXPECT_TRUE(eventually([&] { return partFiles().empty(); }));
+        EXPECT_FALSE(landed("a"));
+    }
+}
+
+// Four SKU folders of five images, the first folder's opens never answering, with the tuned
+// start: the copies stuck there hold no slot, so the other folders' files all land while
+// those opens still hang. The bound is the real one: nothing is given up meanwhile.
+TEST_F(StalledRun, OneStuckFolderNeverHoldsBackTheHealthyOnes) {
+    options.transfers = 0;
+    options.stallBound = kStallBound;
+    const Strings skus = {"SKU100", "SKU101", "SKU102", "SKU103"};
+    for (const std::string& sku : skus)
+        for (int i = 0; i < 5; ++i) render(sku, "r" + std::to_string(i) + ".tif", 1000);
+    const auto relOf = [](const std::string& sku, int i) {
+        return "2026/products/tavor_studio/luminaires/" + sku + "/product_images/images/renders/r" +
+               std::to_string(i) + ".tif";
+    };
+    onReport = [&](const Progress& p) {
+        if (p.DoneFiles == 0 && p.DoneBytes == 0)
+            for (int i = 0; i < 5; ++i) stall->hang(relOf(skus[0], i), StallFs::Op::Stat);
+    };
+    bool healthyLanded = false;
+    bool stuckStillHangs = false;
+    std::jthread user([&] {
+        healthyLanded = eventually([&] {
+            for (std::size_t s = 1; s < skus.size(); ++s)
+                for (int i = 0; i < 5; ++i)
+                    if (!fs::exists(pathOf(destOf(skus[s], "r" + std::to_string(i) + ".tif"))))
+                        return false;
+            return true;
+        });
+        stuckStillHangs = stall->waitUntilBlocked(relOf(skus[0], 0), StallFs::Op::Stat, 0s);
+        stop.request_stop();
+    });
+    const RunOutput out = run(onMount());
+    user.join();
+    EXPECT_TRUE(healthyLanded) << "the stuck folder held back the others";
+    EXPECT_TRUE(stuckStillHangs);
+    EXPECT_TRUE(out.result.error.is(ErrCancelled)) << out.result.error.text();
+    EXPECT_EQ(out.result.copied, 15);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(fs::exists(pathOf(destOf(skus[0], "r" + std::to_string(i) + ".tif"))));
 }
 
 // ---- while planning ----

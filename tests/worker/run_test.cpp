@@ -337,6 +337,7 @@ TEST_F(ThreeFileRun, SourceChangedAfterPlanningFailsThatFileOnly) {
 // "rtl<U+202E>gpj.tif" read as "rtlfit.jpg", a zero-width space, a leading space) are shown
 // by one rule on every line that holds them: in quotes, with the hidden characters escaped.
 TEST_F(RunTest, NamesThatDisguiseThemselvesAreShownExactly) {
+    options.transfers = 1;  // a failure is said when it happens: one file after the other
     const std::string override = "rtl\u202Egpj.tif";
     const std::string isolated = "\u2067x\u2069.tif";
     for (const std::string& name : {std::string(" lead.tif"), override, std::string("zw\u200B.tif"),

@@ -56,6 +56,8 @@ class Pipeline {
 
     ByteReader& reader() const { return *reader_; }
     std::size_t chunkBytes() const { return settings_.chunkBytes; }
+    FilespaceWatch* watch() const { return settings_.watch.get(); }
+    FilespaceWatch::CopyId copy() const { return settings_.copy; }
 
     // ---- reader threads ----
 
@@ -220,6 +222,7 @@ Chunk readChunkAt(Pipeline& p, PositionalReader& source, Claim& claim) {
     const auto start = claim.index * static_cast<std::int64_t>(p.chunkBytes());
     Chunk chunk;
     while (chunk.count < buf.size()) {
+        const WatchedCall call(p.watch(), p.copy(), FilespaceWatch::Call::Read);
         const ReadResult r =
             source.readAt(start + static_cast<std::int64_t>(chunk.count), buf.subspan(chunk.count));
         if (r.count > 0) p.delivered();
@@ -247,6 +250,7 @@ void readAtWorker(const std::shared_ptr<Pipeline>& p, PositionalReader& source) 
 // One read per chunk, in order, for a reader that cannot read at offsets.
 void readInOrder(const std::shared_ptr<Pipeline>& p) {
     while (std::optional<Claim> claim = p->claim()) {
+        const WatchedCall call(p->watch(), p->copy(), FilespaceWatch::Call::Read);
         const ReadResult r =
             p->reader().read(std::span<std::byte>(claim->buffer.get(), p->chunkBytes()));
         if (r.count > 0) p->delivered();
@@ -289,18 +293,34 @@ class Readers {
 // pinned number stays.
 class ReadsAhead {
   public:
-    explicit ReadsAhead(std::size_t pinned) : pinned_(pinned) {
+    // `within` > 0: no more reads queued than the file's bytes per second deliver in that
+    // time, once measured, so that none waits long behind the file's own.
+    ReadsAhead(std::size_t pinned, std::chrono::milliseconds within, std::size_t chunkBytes)
+        : pinned_(pinned), within_(within), chunkBytes_(chunkBytes) {
         if (pinned_ == 0)
             tuner_.emplace(TunerLimits{int(kReadsAhead), 1, int(kMostReadsAhead), kReadWindow,
                                        kLongestReadWindow});
     }
 
-    std::size_t now() const { return tuner_ ? std::size_t(tuner_->limit()) : pinned_; }
+    std::size_t now() const {
+        if (!tuner_) return pinned_;
+        return std::min(std::size_t(tuner_->limit()), deliveredWithin_);
+    }
 
     // After each chunk written, with the file's bytes so far; true when now() changed.
     bool written(std::int64_t bytes) {
         if (!tuner_) return false;
-        return tuner_->observe(Clock::now() - began_, {bytes, ++chunks_, 0});
+        const std::size_t was = now();
+        const auto at = Clock::now() - began_;
+        tuner_->observe(at, {bytes, ++chunks_, 0});
+        if (within_.count() > 0 && at > std::chrono::milliseconds(0)) {
+            const double perSecond = double(bytes) / std::chrono::duration<double>(at).count();
+            const double chunks =
+                perSecond * std::chrono::duration<double>(within_).count() / double(chunkBytes_);
+            deliveredWithin_ = std::max<std::size_t>(
+                1, static_cast<std::size_t>(std::min(chunks, double(kMostReadsAhead))));
+        }
+        return now() != was;
     }
 
   private:
@@ -310,6 +330,9 @@ class ReadsAhead {
     static constexpr std::chrono::milliseconds kLongestReadWindow{1000};
 
     const std::size_t pinned_;
+    const std::chrono::milliseconds within_;
+    const std::size_t chunkBytes_;
+    std::size_t deliveredWithin_ = kMostReadsAhead;
     std::optional<TransferTuner> tuner_;
     const Clock::time_point began_ = Clock::now();
     std::int64_t chunks_ = 0;
@@ -318,7 +341,8 @@ class ReadsAhead {
 Error streamChunks(const std::stop_token& cancel, ByteWriter& writer,
                    std::shared_ptr<ByteReader> reader, std::int64_t size, const ChunkFn& onChunk,
                    const PumpSettings& settings) {
-    ReadsAhead readsAhead(settings.readsAhead);
+    const auto within = settings.watch ? settings.watch->bound() / 4 : std::chrono::milliseconds(0);
+    ReadsAhead readsAhead(settings.readsAhead, within, settings.chunkBytes);
     auto p = std::make_shared<Pipeline>(std::move(reader), settings, readsAhead.now());
     Readers readers(p, size, settings.chunkBytes);
     // No thread to spare: the bytes flow on this one, unbounded, rather than not at all.

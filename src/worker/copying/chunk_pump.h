@@ -14,18 +14,19 @@
 // kReadsAhead and a TransferTuner of its own moves it between 1 and kMostReadsAhead as the
 // file's bytes per second grow or stop growing (slow start, then probes; see
 // transfer_tuner.h). Each read in flight is one more request the network answers at once,
-// so a large file far away gains the most. A file of one or two chunks is read whole before
+// so a large file far away gains the most; in a run, a file queues no more reads than its
+// own bytes per second deliver within a quarter of the stall bound, so that its reads never
+// wait long behind each other on a slow mount. A file of one or two chunks is read whole before
 // anything is measured. Memory stays bounded: at most readsAhead + 1 chunk buffers per call,
 // and, with a ChunkBudget, only the file's first chunk beyond what the budget grants, so the
 // files of a run share one bound however many are in flight.
 //
-// A stall bound, when set, fails the file with ErrStalled once the reads have neither
-// started nor delivered a byte for that long while the writer waits. A stop (seen within
-// kStopPoll while the writer waits) or a stall returns without waiting for a blocked read: such
-// a read is abandoned, and its thread, which shares the ownership of the reader, ends when
-// the read returns. The reader
-// is therefore handed over as a shared_ptr; the writer is used only on the caller's
-// thread and only until the call returns.
+// A stall bound, when set (a copy on its own; a run's copies are bounded by its watch), fails the
+// file with ErrStalled once the reads have neither started nor delivered a byte for that long while
+// the writer waits. A stop (seen within kStopPoll while the writer waits) or a stall returns
+// without waiting for a blocked read: such a read is abandoned, and its thread, which shares the
+// ownership of the reader, ends when the read returns. The reader is therefore handed over as a
+// shared_ptr; the writer is used only on the caller's thread and only until the call returns.
 //
 // Thread-safety: one call per writer at a time; calls on different files may run at once.
 
@@ -38,6 +39,7 @@
 
 #include "worker/base/error.h"
 #include "worker/copying/chunk_budget.h"
+#include "worker/copying/filespace_watch.h"
 #include "worker/filespace/file_io.h"
 
 namespace pixhaul::worker {
@@ -68,7 +70,12 @@ struct PumpSettings {
     // What every chunk buffer is drawn from; null: this file's reads ahead alone bound it.
     std::shared_ptr<ChunkBudget> budget;
     std::chrono::milliseconds stallBound{0};  // 0: reads may take as long as they take
-    bool kernelCopy = true;                   // Linux: let the kernel copy local files
+    // Where a run's copy tells of its reads (and is given up): the run then bounds them, and
+    // a tuned file queues no more reads than its bytes per second deliver within a quarter
+    // of the watch's bound.
+    std::shared_ptr<FilespaceWatch> watch;
+    FilespaceWatch::CopyId copy = 0;
+    bool kernelCopy = true;  // Linux: let the kernel copy local files
     // The source must hold exactly `size` bytes, else ErrSourceChanged: as soon as it holds
     // more, before they are written, or when it ends short.
     bool holdToSize = false;

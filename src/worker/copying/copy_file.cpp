@@ -174,9 +174,28 @@ Error checkUnchanged(const SourceFile& in, const PathStamp& opened) {
     return {};
 }
 
+// The run has let this copy go (its calls on the filespace took too long, or a stop came
+// while one hung): it lands nothing, whatever it has written.
+bool lettingGo(const PumpSettings& pump) { return pump.watch && pump.watch->givenUp(pump.copy); }
+
+// Lets go of the source. The last holder closes it, which on a mount waits for the
+// filespace too; the pump's readers may still hold it, and then one of them closes it.
+void closeSource(std::shared_ptr<SourceFile>& in, const PumpSettings& pump) {
+    if (!in) return;
+    const WatchedCall call(pump.watch.get(), pump.copy, FilespaceWatch::Call::Close);
+    in.reset();
+}
+
+// The copy's source, closed as a watched call on every way out.
+struct HeldSource {
+    std::shared_ptr<SourceFile> file;
+    const PumpSettings& pump;
+    ~HeldSource() { closeSource(file, pump); }
+};
+
 // Streams the open source into a new ".part" that takes the source's time, then renames it
 // over the destination.
-Error writeThrough(const std::stop_token& cancel, std::shared_ptr<SourceFile> in,
+Error writeThrough(const std::stop_token& cancel, std::shared_ptr<SourceFile>& in,
                    const PathStamp& opened, const PlannedCopy& file, Places& at,
                    FolderHandles& handles, PartName& part, const ChunkFn& onChunk,
                    const StartFn& onStart, const PumpSettings& pump) {
@@ -192,7 +211,12 @@ Error writeThrough(const std::stop_token& cancel, std::shared_ptr<SourceFile> in
     PumpSettings exact = pump;
     exact.holdToSize = true;
     Error err = pumpChunks(cancel, out, in, file.Size, onChunk, exact);
-    if (!err) err = checkUnchanged(*in, opened);
+    if (!err) {
+        const WatchedCall call(pump.watch.get(), pump.copy, FilespaceWatch::Call::Stat);
+        err = checkUnchanged(*in, opened);
+    }
+    closeSource(in, pump);
+    if (!err && lettingGo(pump)) err = ErrCancelled;
     // Set through the handle before closing, so the complete file carries it under its
     // final name.
     if (!err) err = out.setModified(opened.stamp.modified);
@@ -254,19 +278,23 @@ CopyOutcome copyFile(const std::stop_token& cancel, const PlannedCopy& file, con
         at.to->remove(part.name, part.text, ignored);
         return {false, {}};
     }
-    at.from = handles.get(folderOf(file.Src));
     // Shared with the pump's readers, which may outlive this call on a hung read.
-    auto in = std::make_shared<SourceFile>();
-    if (Error err = freeingDescriptors(handles, [&] { return openSource(file, at, handles, *in); }))
-        return {false, err};
-    const PathStamp source = in->opened();
+    HeldSource in{std::make_shared<SourceFile>(), pump};
+    {
+        const WatchedCall call(pump.watch.get(), pump.copy, FilespaceWatch::Call::Open);
+        at.from = handles.get(folderOf(file.Src));
+        if (Error err = freeingDescriptors(
+                handles, [&] { return openSource(file, at, handles, *in.file); }))
+            return {false, err};
+    }
+    const PathStamp source = in.file->opened();
     // Something other than a file (a folder by now) fails with the system's own words as
     // it is read; the byte count still holds it to the planned size.
     if (source.kind == PathKind::Regular && source.stamp.size != file.Size)
         return {false, ErrSourceChanged};
 
-    Error err = writeThrough(cancel, std::move(in), source, file, at, handles, part, onChunk,
-                             onStart, pump);
+    Error err =
+        writeThrough(cancel, in.file, source, file, at, handles, part, onChunk, onStart, pump);
     if (!err) return {true, {}};
     // A ".part" that cannot be removed adds its own cause to the error.
     const bool removed = part.made && at.to->remove(part.name, part.text, err);

@@ -7,6 +7,7 @@
 namespace pixhaul::worker {
 
 namespace {
+using Lines = std::vector<std::string>;
 using SteadyClock = std::chrono::steady_clock;
 constexpr auto kReportInterval = std::chrono::milliseconds(100);
 }  // namespace
@@ -62,7 +63,9 @@ void RunOutlet::addBytes(std::int64_t n) {
 void RunOutlet::finish(std::int64_t index, FileEnd how, std::int64_t size, std::int64_t written,
                        bool partRemoved, std::vector<std::string> lines) {
     std::lock_guard out(outMu_);
-    std::vector<std::string> due;
+    // A failure is said when it happens; names wait for their turn.
+    const bool failure = how == FileEnd::Failed || how == FileEnd::Stalled;
+    std::vector<std::string> due = failure ? std::move(lines) : std::vector<std::string>{};
     Progress now;
     bool report = true;
     {
@@ -90,15 +93,39 @@ void RunOutlet::finish(std::int64_t index, FileEnd how, std::int64_t size, std::
         }
         if (report) {
             ++tally_.finished;
-            tally_.stallsInRow = how == FileEnd::Stalled ? tally_.stallsInRow + 1 : 0;
             lastReport_ = SteadyClock::now();
             now = snapshotLocked();
         }
-        due = takeDueLinesLocked(index, std::move(lines));
+        std::vector<std::string> named = takeDueLinesLocked(index, failure ? Lines{} : lines);
+        due.insert(due.end(), std::make_move_iterator(named.begin()),
+                   std::make_move_iterator(named.end()));
     }
     if (log_)
         for (std::string& line : due) log_->send(std::move(line));
     if (report && progress_) progress_(now);
+}
+
+void RunOutlet::finishRetry(std::int64_t index, FileEnd how, std::int64_t size,
+                            std::int64_t written, bool partRemoved,
+                            std::vector<std::string> lines) {
+    std::lock_guard out(outMu_);
+    Progress now;
+    {
+        std::lock_guard lock(mu_);
+        inFlightBytes_ -= written;
+        if (how == FileEnd::Copied || how == FileEnd::AlreadyThere) {
+            --tally_.failed;
+            std::erase(failed_, index);
+            ++(how == FileEnd::Copied ? tally_.copied : tally_.skipped);
+            doneBytes_ += size;
+        }
+        if (how == FileEnd::Unfinished && partRemoved) ++tally_.removed;
+        lastReport_ = SteadyClock::now();
+        now = snapshotLocked();
+    }
+    if (log_)
+        for (std::string& line : lines) log_->send(std::move(line));
+    if (progress_) progress_(now);
 }
 
 void RunOutlet::reportNow() {

@@ -4,8 +4,9 @@
 // lock, in the order its counts were taken, so a reader never sees a torn line, and the
 // finished-file count of successive reports never goes back. Reports while bytes flow come
 // at most once per 100 ms; the report at the start and the one after each finished file
-// always go out. A file's lines (its name once it is complete, or why it failed) leave in
-// plan order: they are held back until every earlier file has ended, never the copy itself.
+// always go out. A file's name line, once it is complete, leaves in plan order: it is held
+// back until every earlier file has ended, never the copy itself. Why a file failed is said
+// at once, and counted at once.
 //
 // Thread-safety: every member may be called from any thread. The log channel and the
 // progress callback are called with `outMu_` held and may block (a full log, a window that
@@ -36,9 +37,8 @@ struct RunTally {
     std::int64_t copied = 0;
     std::int64_t skipped = 0;
     std::int64_t failed = 0;
-    std::int64_t finished = 0;     // copied, already there or failed
-    std::int64_t removed = 0;      // unfinished files whose ".part" was removed
-    std::int64_t stallsInRow = 0;  // files that stalled since the last that did not
+    std::int64_t finished = 0;  // copied, already there or failed
+    std::int64_t removed = 0;   // unfinished files whose ".part" was removed
 };
 
 class RunOutlet {
@@ -57,9 +57,15 @@ class RunOutlet {
     void addBytes(std::int64_t n);
     // File `index` ended. `size` counts as done when it was copied or already there;
     // `written` (its bytes counted in flight so far) leaves the in-flight bytes. `lines`, if
-    // any, go out in plan order, before the report that follows every finished file.
+    // any, go out before the report that follows every finished file: at once for a
+    // failure, in plan order otherwise.
     void finish(std::int64_t index, FileEnd how, std::int64_t size, std::int64_t written,
                 bool partRemoved, std::vector<std::string> lines);
+    // A second try of the file at `index`, already counted as failed, ended: copied or
+    // already there, it counts so instead (and is no longer among the failed files); failed
+    // again or stopped, it stays failed. `lines` go out at once.
+    void finishRetry(std::int64_t index, FileEnd how, std::int64_t size, std::int64_t written, bool partRemoved,
+                     std::vector<std::string> lines);
     // A report now, whatever the interval: after a stop it counts only the files kept.
     void reportNow();
 

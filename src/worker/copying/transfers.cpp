@@ -13,13 +13,14 @@
 #include <vector>
 
 #include "worker/base/paths.h"
-#include "worker/base/process_time.h"
 #include "worker/base/stall_bound.h"
 #include "worker/base/thread.h"
 #include "worker/base/thread_priority.h"
 #include "worker/copying/chunk_pump.h"
 #include "worker/copying/copy_file.h"
-#include "worker/copying/transfer_tuner.h"
+#include "worker/copying/copy_queue.h"
+#include "worker/copying/filespace_watch.h"
+#include "worker/copying/tuning_feed.h"
 #include "worker/filespace/file_limit.h"
 #include "worker/planning/safe_name.h"
 
@@ -28,132 +29,149 @@ namespace pixhaul::worker {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using CopyId = FilespaceWatch::CopyId;
 
 // The destination's file name as a log line shows it.
 std::string shownName(const PlannedCopy& file) {
     return shownText(textOf(pathOf(file.Dest).filename()));
 }
 
-std::string failLine(const PlannedCopy& file, const Error& err) {
-    return "Could not copy " + shownName(file) + ": " + failReason(err);
+std::string failLine(const PlannedCopy& file, bool secondTry, const Error& err) {
+    return "Could not copy " + shownName(file) + (secondTry ? " on a second try" : "") + ": " +
+           failReason(err);
 }
 
-enum class Phase {
-    Opening,  // its source is not open yet; the run may give it up
-    Started,  // its source is open and its ".part" is being made or written; it ends on its
-              // own (the pump bounds its reads)
-    Ended,
-};
+std::string copiedLine(const PlannedCopy& file, bool secondTry) {
+    return shownName(file) + (secondTry ? " (copied on a second try)" : "");
+}
 
-// One file's copy, shared by the run's thread and the copying thread that took it.
+// A copy stuck this long in one call holds no slot of the run: another file starts beside it.
+std::chrono::milliseconds stuckAfter(std::chrono::milliseconds bound) {
+    constexpr std::chrono::milliseconds kStuck{2000};
+    return bound.count() > 0 ? std::min(kStuck, bound / 4) : kStuck;
+}
+
+// One try at one file, shared by the run's thread and the copying thread that took it.
 struct Transfer {
-    Transfer(std::int64_t i, PlannedCopy f, int worker, PumpSettings p,
+    Transfer(CopyId i, Take what, PlannedCopy f, int worker, PumpSettings p,
              std::shared_ptr<KnownFolders> known)
-        : index(i), file(std::move(f)), copier(worker), pump(p), folders(std::move(known)) {}
-    const std::int64_t index;
-    // Its own copies: a copying thread given up may outlive the run.
+        : id(i),
+          take(what),
+          file(std::move(f)),
+          copier(worker),
+          pump(std::move(p)),
+          folders(std::move(known)) {
+        pump.copy = id;
+    }
+    const CopyId id;
+    const Take take;
+    // Its own copies: a copying thread let go may outlive the run.
     const PlannedCopy file;
     const int copier;  // the copying thread that took it
-    const PumpSettings pump;
+    PumpSettings pump;
     const std::shared_ptr<KnownFolders> folders;
-    const Clock::time_point taken = Clock::now();
-    std::stop_source stop;     // this copy alone: given up, or the run halted once it started
-    std::int64_t written = 0;  // bytes written so far; the copying thread's own
-    std::atomic<bool> slowNoted{false};  // counted once as a sign of a stalling filespace
+    std::stop_source stop;  // this copy alone: given up, or the run halted
 
-    std::mutex mu;
+    std::mutex mu;  // held while the copy tells the run of its bytes
     // guarded by mu
-    Phase phase = Phase::Opening;
-    bool givenUp = false;
+    std::int64_t written = 0;
+    bool givenUp = false;   // counted by the run; the copy lands nothing
+    bool letGo = false;     // its thread left the run, blocked on the filespace
+    bool finished = false;  // copyFile returned
 };
 
 class CopyPhase {
   public:
     CopyPhase(const std::stop_token& cancel, RunOutlet& out, const std::vector<PlannedCopy>& files,
               const RunOptions& options)
-        : cancel_(cancel), out_(out), files_(files), options_(options) {
-        pump_.stallBound = options.stallBound;
+        : cancel_(cancel),
+          out_(out),
+          files_(files),
+          options_(options),
+          queue_(static_cast<std::int64_t>(files.size())) {
+        // The watch bounds the reads of a run's copies, not the pump's own bound.
         pump_.readsAhead = options.readsAhead;
         pump_.budget = options.readBudget ? options.readBudget : defaultReadBudget();
-        limit_ = tuned_ ? tuner_.limit() : std::min(options.transfers, mostAtOnce_);
+        pump_.watch = watch_;
+        limit_ = feed_.limit();
     }
 
     CopyPhaseEnd run();
 
   private:
-    bool halted() const { return cancel_.stop_requested() || stalledOut_.load(); }
+    bool halted() const { return cancel_.stop_requested() || silentOut_.load(); }
     bool startCopier();
     void tend();
     void waitForChange();
-    bool giveUp(Transfer& t, FileEnd how);
-    void stopIfStarted(Transfer& t);
-    void noteSlow(Transfer& t);
-    static bool stillOpening(Transfer& t);
-    void tune(const std::vector<std::shared_ptr<Transfer>>& inFlight, Clock::time_point now);
+    void giveUp(const std::shared_ptr<Transfer>& t, FileEnd how);
+    void letGoIfBlocked(const std::shared_ptr<Transfer>& t);
+    void watchOver(const std::vector<std::shared_ptr<Transfer>>& inFlight, Clock::time_point now);
+    void halt(const std::vector<std::shared_ptr<Transfer>>& inFlight);
+    void startWanted();
 
     // ---- on a copying thread ----
     void copyFiles(int copier);
     std::shared_ptr<Transfer> take(int copier);
-    // False when the run gave the transfer up: the thread then leaves the run alone.
+    // False when the run let the copy's thread go: it then leaves the run alone.
     bool copy(const std::shared_ptr<Transfer>& t);
-    void started(Transfer& t);
-    void wrote(Transfer& t, std::int64_t n);
+    void wrote(Transfer& t, std::int64_t n);  // t.mu held
     void ended(Transfer& t, const CopyOutcome& outcome);
-    void count(Transfer& t, FileEnd how, bool partRemoved, std::vector<std::string> lines);
+    void count(const Transfer& t, FileEnd how, std::int64_t written, bool partRemoved,
+               std::vector<std::string> lines);
 
     const std::stop_token cancel_;
     RunOutlet& out_;
     const std::vector<PlannedCopy>& files_;
     const RunOptions options_;
+    const std::shared_ptr<FilespaceWatch> watch_ =
+        std::make_shared<FilespaceWatch>(options_.stallBound, stuckAfter(options_.stallBound));
     PumpSettings pump_;
     const std::shared_ptr<KnownFolders> folders_ = std::make_shared<KnownFolders>();
-    std::atomic<bool> stalledOut_{false};
-    // What the tuner is fed: bytes written, copies ended, and copies the filespace kept
-    // waiting (a quarter of the stall bound for their source to open, or a stalled read).
-    std::atomic<std::int64_t> bytes_{0};
-    std::atomic<std::int64_t> ended_{0};
-    std::atomic<std::int64_t> slow_{0};
-
-    const bool tuned_ = options_.transfers <= 0;
-    // A low limit of open files allows fewer (file_limit.h).
+    std::atomic<bool> silentOut_{false};
+    // A low limit of open files allows fewer copies at once (file_limit.h).
     const int mostAtOnce_ = copiesAllowed(kMostTransfers);
-    TransferTuner tuner_{TunerLimits{
-        .start = std::min(kTransfers, mostAtOnce_),
-        .least = 1,
-        .most = mostAtOnce_,
-        .processors =
-            static_cast<int>(std::thread::hardware_concurrency())}};  // the run's thread only
-    const Clock::time_point began_ = Clock::now();
-    const std::chrono::nanoseconds processorAtStart_ = processorTimeUsed();
+    TuningFeed feed_{
+        options_.transfers > 0 ? std::min(options_.transfers, mostAtOnce_) : 0,
+        TunerLimits{.start = std::min(kTransfers, mostAtOnce_),
+                    .least = 1,
+                    .most = mostAtOnce_,
+                    .processors = static_cast<int>(std::thread::hardware_concurrency())}};
     std::map<int, Thread> copiers_;  // the run's thread only
     int nextCopier_ = 0;             // the run's thread only
 
     std::mutex mu_;
     std::condition_variable changed_;
     // guarded by mu_
-    std::int64_t next_ = 0;  // the next file to take
-    int limit_ = 1;          // copying threads wanted
-    int running_ = 0;        // copying threads taking files for the run
-    std::map<std::int64_t, std::shared_ptr<Transfer>> inFlight_;
+    CopyQueue queue_;
+    CopyId nextCopy_ = 1;
+    int limit_ = 1;    // files wanted in flight
+    int running_ = 0;  // copying threads taking files for the run
+    int stuck_ = 0;    // of the copies in flight, those stuck in one call
+    std::map<CopyId, std::shared_ptr<Transfer>> inFlight_;
     std::vector<int> finished_;  // copying threads done with the run, to be joined
 };
 
 CopyPhaseEnd CopyPhase::run() {
     const auto total = static_cast<std::int64_t>(files_.size());
-    const auto wanted = std::clamp<std::int64_t>(limit_, 1, std::max<std::int64_t>(total, 1));
-    if (tuned_ && options_.transfersTuned) options_.transfersTuned(limit_);
-    for (std::int64_t i = 0; i < wanted; ++i)
-        if (!startCopier()) break;
+    if (feed_.tuned() && options_.transfersTuned) options_.transfersTuned(limit_);
+    startWanted();
     if (copiers_.empty()) {
         // Not even one thread: copy here, file after file.
         copyFiles(-1);
     }
-    while (!copiers_.empty()) {
+    for (;;) {
+        bool more = false;
+        {
+            std::lock_guard lock(mu_);
+            more = !halted() && queue_.waiting() > 0;
+        }
+        if (copiers_.empty() && !more) break;
         waitForChange();
         tend();
+        if (copiers_.empty() && more && !startCopier()) break;
     }
     CopyPhaseEnd end = CopyPhaseEnd::Complete;
-    if (stalledOut_) {
+    if (silentOut_) {
         end = CopyPhaseEnd::Stalled;
     } else if (cancel_.stop_requested() && out_.tally().finished < total) {
         end = CopyPhaseEnd::Stopped;
@@ -182,11 +200,11 @@ bool CopyPhase::startCopier() {
     return true;
 }
 
-// A copying thread: takes the next file in plan order, copies it, counts it, and goes on
-// until there is nothing left to take or the run halts.
+// A copying thread: takes the next file, copies it, counts it, and goes on until there is
+// nothing left to take, the run halts, or there is no room for it.
 void CopyPhase::copyFiles(int copier) {
     while (std::shared_ptr<Transfer> t = take(copier)) {
-        if (!copy(t)) return;  // given up: nothing of the run is ours any more
+        if (!copy(t)) return;  // let go: nothing of the run is ours any more
     }
     if (copier < 0) return;
     std::lock_guard lock(mu_);
@@ -194,52 +212,52 @@ void CopyPhase::copyFiles(int copier) {
     changed_.notify_all();
 }
 
-// Nothing for a copying thread that is one too many for the limit: it leaves the run.
 std::shared_ptr<Transfer> CopyPhase::take(int copier) {
     std::lock_guard lock(mu_);
-    if (halted() || next_ >= static_cast<std::int64_t>(files_.size()) ||
-        (copier >= 0 && running_ > limit_)) {
+    const bool room = copier < 0 || roomForAnother(running_ - 1, stuck_, limit_);
+    std::optional<Take> next = halted() || !room ? std::nullopt : queue_.next();
+    if (!next) {
         if (copier >= 0) --running_;
         return nullptr;
     }
-    const std::int64_t index = next_++;
-    auto t = std::make_shared<Transfer>(index, files_[static_cast<std::size_t>(index)], copier,
-                                        pump_, folders_);
-    inFlight_.emplace(index, t);
+    const CopyId id = nextCopy_++;
+    if (next->secondTry) watch_->secondTry(id);
+    auto t = std::make_shared<Transfer>(id, *next, files_[static_cast<std::size_t>(next->index)],
+                                        copier, pump_, folders_);
+    inFlight_.emplace(id, t);
     return t;
 }
 
-// The copy reaches the run only while its transfer is not given up; once it is started or
-// ended the run can no longer give it up.
 bool CopyPhase::copy(const std::shared_ptr<Transfer>& t) {
     const CopyOutcome outcome = copyFile(
-        t->stop.get_token(), t->file, [this, t](std::int64_t n) { wrote(*t, n); },
+        t->stop.get_token(), t->file,
+        [this, t](std::int64_t n) {
+            const std::lock_guard lock(t->mu);
+            if (!t->givenUp) wrote(*t, n);
+        },
         [this, t] {
-            {
-                std::lock_guard lock(t->mu);
-                if (t->givenUp) return;  // its stop is set: no ".part" is made
-                t->phase = Phase::Started;
-            }
-            started(*t);
+            // A stop that came while the source was opened reaches the copy now, before
+            // its ".part".
+            const std::lock_guard lock(t->mu);
+            if (!t->givenUp && halted()) t->stop.request_stop();
         },
         t->pump, t->folders.get());
+    bool givenUp = false;
     {
         std::lock_guard lock(t->mu);
-        if (t->givenUp) return false;
-        t->phase = Phase::Ended;
+        t->finished = true;
+        if (t->letGo) return false;
+        givenUp = t->givenUp;
     }
-    ended(*t, outcome);
+    if (!givenUp) ended(*t, outcome);
+    std::lock_guard lock(mu_);
+    inFlight_.erase(t->id);
     return true;
-}
-
-void CopyPhase::started(Transfer& t) {
-    // A stop that came while the source was opened reaches the copy now, before its ".part".
-    if (halted()) t.stop.request_stop();
 }
 
 void CopyPhase::wrote(Transfer& t, std::int64_t n) {
     t.written += n;
-    bytes_.fetch_add(n, std::memory_order_relaxed);
+    feed_.wrote(n);
     out_.addBytes(n);
     // The report may have carried the stop request; the next chunk must see it.
     if (halted()) t.stop.request_stop();
@@ -249,41 +267,48 @@ void CopyPhase::wrote(Transfer& t, std::int64_t n) {
 // why it failed otherwise; a file already there, or stopped, has none.
 void CopyPhase::ended(Transfer& t, const CopyOutcome& outcome) {
     const Error& err = outcome.error;
+    const std::int64_t written = t.written;  // the copy's own thread, done writing
+    const bool second = t.take.secondTry;
     // A failure that left no ".part" behind is an ordinary failure even when the run is
     // halting; one whose ".part" went is the stop's doing.
     if (err && halted() && (outcome.partRemoved || err.is(ErrCancelled))) {
-        count(t, FileEnd::Unfinished, outcome.partRemoved, {});
+        count(t, FileEnd::Unfinished, written, outcome.partRemoved, {});
     } else if (err) {
-        count(t, err.is(ErrStalled) ? FileEnd::Stalled : FileEnd::Failed, false,
-              {failLine(t.file, err)});
+        count(t, err.is(ErrStalled) ? FileEnd::Stalled : FileEnd::Failed, written, false,
+              {failLine(t.file, second, err)});
     } else if (outcome.copied) {
-        count(t, FileEnd::Copied, false, {shownName(t.file)});
+        count(t, FileEnd::Copied, written, false, {copiedLine(t.file, second)});
     } else {
-        count(t, FileEnd::AlreadyThere, false, {});
+        count(t, FileEnd::AlreadyThere, written, false, {});
     }
-    std::lock_guard lock(mu_);
-    inFlight_.erase(t.index);
 }
 
-void CopyPhase::count(Transfer& t, FileEnd how, bool partRemoved, std::vector<std::string> lines) {
-    out_.finish(t.index, how, t.file.Size, t.written, partRemoved, std::move(lines));
-    if (how == FileEnd::Stalled) noteSlow(t);
-    ended_.fetch_add(1, std::memory_order_relaxed);
-    if (how == FileEnd::Stalled && out_.tally().stallsInRow >= kStallsToEnd) stalledOut_ = true;
+void CopyPhase::count(const Transfer& t, FileEnd how, std::int64_t written, bool partRemoved,
+                      std::vector<std::string> lines) {
+    if (t.take.secondTry) {
+        out_.finishRetry(t.take.index, how, t.file.Size, written, partRemoved, std::move(lines));
+    } else {
+        out_.finish(t.take.index, how, t.file.Size, written, partRemoved, std::move(lines));
+    }
+    feed_.ended();
+    if (how == FileEnd::Stalled) feed_.keptWaiting();
+    std::lock_guard lock(mu_);
+    if (how == FileEnd::Stalled && !t.take.secondTry && !halted()) queue_.again(t.take.index);
+    if (!t.take.secondTry) queue_.firstTryEnded();
 }
 
 // ---- the run's thread ----
 
-// Joins the copying threads that are done, passes a halt on to the copies in flight, and
-// gives up copies that have waited for their source longer than the stall bound, putting a
-// new copying thread in the place of each.
+// Joins the copying threads that are done, gives up the copies the filespace has left
+// without an answer (or all of them, when it has gone silent), passes a halt on, feeds the
+// tuner and starts the copies wanted.
 void CopyPhase::tend() {
     std::vector<int> finished;
     std::vector<std::shared_ptr<Transfer>> inFlight;
     {
         std::lock_guard lock(mu_);
         finished.swap(finished_);
-        for (const auto& [index, t] : inFlight_) inFlight.push_back(t);
+        for (const auto& [id, t] : inFlight_) inFlight.push_back(t);
     }
     for (int id : finished) {
         auto it = copiers_.find(id);
@@ -291,99 +316,96 @@ void CopyPhase::tend() {
         it->second.join();
         copiers_.erase(it);
     }
-    const bool halting = halted();
-    const bool bounded = options_.stallBound.count() > 0;
     const auto now = Clock::now();
-    for (const std::shared_ptr<Transfer>& t : inFlight) {
-        bool gone = false;
-        if (halting) {
-            // A stop, or a filespace that is not answering: a copy still opening its source
-            // is not waited for.
-            gone = giveUp(*t, FileEnd::Unfinished);
-        } else if (bounded && now - t->taken >= options_.stallBound) {
-            gone = giveUp(*t, FileEnd::Stalled);
-        }
-        if (gone) {
-            auto it = copiers_.find(t->copier);
-            if (it != copiers_.end()) {
-                // Blocked in the filespace: it ends when the filespace answers, or with the
-                // process.
-                it->second.detach();
-                copiers_.erase(it);
-            }
-            if (!halting) startCopier();
-        } else if (halting) {
-            stopIfStarted(*t);
-        }
+    if (!halted() && watch_->silent(now)) silentOut_ = true;
+    if (halted()) {
+        halt(inFlight);
+        return;
     }
-    if (tuned_ && !halting) tune(inFlight, now);
-}
-
-// Feeds the tuner and brings the copying threads up to its limit; those above it leave as
-// they finish their file.
-void CopyPhase::tune(const std::vector<std::shared_ptr<Transfer>>& inFlight,
-                     Clock::time_point now) {
-    if (options_.stallBound.count() > 0) {
-        for (const std::shared_ptr<Transfer>& t : inFlight)
-            if (now - t->taken >= options_.stallBound / 4 && stillOpening(*t)) noteSlow(*t);
-    }
-    if (tuner_.observe(now - began_, {bytes_.load(), ended_.load(), slow_.load(),
-                                      processorTimeUsed() - processorAtStart_})) {
+    watchOver(inFlight, now);
+    if (feed_.observe(now)) {
         {
             std::lock_guard lock(mu_);
-            limit_ = tuner_.limit();
+            limit_ = feed_.limit();
         }
-        if (options_.transfersTuned) options_.transfersTuned(tuner_.limit());
+        if (options_.transfersTuned) options_.transfersTuned(feed_.limit());
     }
+    startWanted();
+}
+
+// Copies stalled are given up (and tried again later); copies stuck free their slot.
+void CopyPhase::watchOver(const std::vector<std::shared_ptr<Transfer>>& inFlight,
+                          Clock::time_point now) {
+    const std::vector<CopyId> stalled = watch_->stalled(now);
+    int stuck = 0;
+    for (const std::shared_ptr<Transfer>& t : inFlight) {
+        if (std::find(stalled.begin(), stalled.end(), t->id) != stalled.end())
+            giveUp(t, FileEnd::Stalled);
+        letGoIfBlocked(t);
+        if (watch_->stuck(t->id, now)) ++stuck;
+    }
+    std::lock_guard lock(mu_);
+    stuck_ = stuck;
+}
+
+// A stop, or a filespace gone silent: copies in a call the run cannot cut short are let go
+// at once; the others stop before their next chunk and remove their ".part".
+void CopyPhase::halt(const std::vector<std::shared_ptr<Transfer>>& inFlight) {
+    for (const std::shared_ptr<Transfer>& t : inFlight) {
+        if (watch_->inOwnCall(t->id)) giveUp(t, FileEnd::Unfinished);
+        letGoIfBlocked(t);
+        t->stop.request_stop();
+    }
+}
+
+void CopyPhase::giveUp(const std::shared_ptr<Transfer>& t, FileEnd how) {
+    std::int64_t written = 0;
+    {
+        std::lock_guard lock(t->mu);
+        if (t->givenUp || t->finished) return;
+        t->givenUp = true;
+        written = t->written;
+    }
+    watch_->giveUp(t->id);
+    t->stop.request_stop();
+    std::vector<std::string> lines;
+    if (how == FileEnd::Stalled) lines.push_back(failLine(t->file, t->take.secondTry, ErrStalled));
+    count(*t, how, written, false, std::move(lines));
+}
+
+// A copy given up whose thread waits in a call on the filespace: the thread is let go (it
+// removes its ".part" when the call returns) and another may take its place.
+void CopyPhase::letGoIfBlocked(const std::shared_ptr<Transfer>& t) {
+    {
+        std::lock_guard lock(t->mu);
+        if (!t->givenUp || t->finished || t->letGo || !watch_->inOwnCall(t->id)) return;
+        t->letGo = true;
+    }
+    if (auto it = copiers_.find(t->copier); it != copiers_.end()) {
+        it->second.detach();
+        copiers_.erase(it);
+    }
+    std::lock_guard lock(mu_);
+    inFlight_.erase(t->id);
+    --running_;
+}
+
+// Copying threads up to the files wanted, beside those stuck; those above it leave as they
+// finish their file.
+void CopyPhase::startWanted() {
     std::int64_t more = 0;
     {
         std::lock_guard lock(mu_);
-        more = std::min<std::int64_t>(limit_ - running_,
-                                      static_cast<std::int64_t>(files_.size()) - next_);
+        const int slots = limit_ + std::min(stuck_, limit_) - running_;
+        more = std::min<std::int64_t>(slots, queue_.waiting());
     }
     for (; more > 0; --more)
         if (!startCopier()) break;
 }
 
-bool CopyPhase::stillOpening(Transfer& t) {
-    std::lock_guard lock(t.mu);
-    return t.phase == Phase::Opening;
-}
-
-// A copy kept waiting this long (for its source to open, or by a read that stalled) says
-// the filespace is struggling; each copy says so once.
-void CopyPhase::noteSlow(Transfer& t) {
-    if (!t.slowNoted.exchange(true)) slow_.fetch_add(1, std::memory_order_relaxed);
-}
-
-// A copy that has opened its source is stopped before its next chunk and removes its ".part".
-void CopyPhase::stopIfStarted(Transfer& t) {
-    std::lock_guard lock(t.mu);
-    if (t.phase == Phase::Started) t.stop.request_stop();
-}
-
-// Gives up a copy still opening its source; false when it has moved on.
-bool CopyPhase::giveUp(Transfer& t, FileEnd how) {
-    {
-        std::lock_guard lock(t.mu);
-        if (t.phase != Phase::Opening) return false;
-        t.givenUp = true;
-        t.stop.request_stop();
-    }
-    {
-        std::lock_guard lock(mu_);
-        inFlight_.erase(t.index);
-        --running_;  // its thread is left to the filespace
-    }
-    std::vector<std::string> lines;
-    if (how == FileEnd::Stalled) lines.push_back(failLine(t.file, ErrStalled));
-    count(t, how, false, std::move(lines));
-    return true;
-}
-
 void CopyPhase::waitForChange() {
     std::unique_lock lock(mu_);
-    // Stop requests and files still opening their source are looked at every kStopPoll.
+    // Stop requests and the filespace's calls are looked at every kStopPoll.
     changed_.wait_for(lock, kStopPoll, [&] { return !finished_.empty(); });
 }
 

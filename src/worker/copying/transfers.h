@@ -1,24 +1,25 @@
 #pragma once
-// The copy phase of a run: the planned files copied by several threads at once, started in
-// plan order, each through copyFile and its chunk pump. The number of threads is the pinned
-// `transfers`, or, by default, what a TransferTuner makes of the bytes written, the files
-// ended and the files kept waiting (see transfer_tuner.h): threads above it leave as they
-// finish a file, and new ones start when it grows. Every file's chunks read ahead draw on
-// one ChunkBudget for the run, so memory stays bounded however many files are in flight.
+// The copy phase of a run: the planned files copied by several threads at once, in plan
+// order, each through copyFile and its chunk pump. Three parts decide: the scheduler's rules
+// (copy_queue.h: which file next, and room beside copies stuck in one call), the give-up
+// rule (filespace_watch.h: every call on the filespace is watched, and a copy stalls only
+// when the filespace, not the run's own queue, leaves it unanswered for the stall bound),
+// and the tuning feed (tuning_feed.h: how many files in flight). Every file's chunks read
+// ahead draw on one ChunkBudget for the run, so memory stays bounded however many files are
+// in flight.
 //
-// A file makes its ".part" only once its source is open, and its copy never waits for the
-// log: its lines are held back until their turn (see run_outlet.h). A stop request starts
-// no new file; each file in flight stops before its next chunk and removes its ".part", and
-// a file still opening its source is given up at once (within kStopPoll of the request, or a
-// little more, whatever a file waits for). A file whose source does not answer for the
-// stall bound fails as stalled: its reads are left behind by the pump, and a thread still
-// hung opening the source is given up (its thread later ends without making a ".part").
-// When kStallsToEnd files in a row stall, the phase ends early: no new file starts and the
-// files in flight stop. A phase that ends early makes a last report that counts only the
-// bytes of the files kept.
+// A file makes its ".part" only once its source is open. Its name line waits for its turn
+// (see run_outlet.h); why it failed is said at once. A file that stalls is given up at once,
+// whatever call it waits in (open, read, the stat after its last byte, the close): its
+// thread, when blocked in the call, is let go and removes its ".part" when the call returns.
+// Files that stalled are tried once more after the others. A stop request starts no new
+// file; each file in flight stops before its next chunk and removes its ".part", and one
+// blocked in a call is let go (within kStopPoll of the request). When the filespace as a
+// whole answers nothing for the stall bound, the phase ends early the same way. A phase
+// that ends early makes a last report that counts only the bytes of the files kept.
 //
 // Thread-safety: copyPlanned runs on the run's task and returns once every file it started
-// has ended or been given up; given-up threads touch nothing of the run afterwards.
+// has ended or been let go; threads let go touch nothing of the run afterwards.
 
 #include <cstdint>
 #include <stop_token>
@@ -30,13 +31,10 @@
 
 namespace pixhaul::worker {
 
-// Files in a row that stall before the run gives up on the filespace.
-inline constexpr std::int64_t kStallsToEnd = 3;
-
 enum class CopyPhaseEnd {
     Complete,  // every file copied, already there or failed
     Stopped,   // a stop request left files unfinished
-    Stalled,   // kStallsToEnd files in a row stalled
+    Stalled,   // the filespace as a whole answered nothing for the stall bound
 };
 
 // `out` has begun the copy phase for `files`.

@@ -1,0 +1,95 @@
+#include "worker/copying/filespace_watch.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace pixhaul::worker {
+
+FilespaceWatch::FilespaceWatch(std::chrono::milliseconds bound,
+                               std::chrono::milliseconds stuckAfter)
+    : bound_(bound), stuckAfter_(stuckAfter) {}
+
+FilespaceWatch::CallId FilespaceWatch::begin(CopyId copy, Call kind, Clock::time_point now) {
+    std::lock_guard lock(mu_);
+    const CallId id = next_++;
+    out_.emplace(id, Out{copy, kind, now, now});
+    return id;
+}
+
+void FilespaceWatch::end(CallId call, Clock::time_point now) {
+    std::lock_guard lock(mu_);
+    lastAnswer_ = std::max(lastAnswer_, now);
+    const auto it = out_.find(call);
+    if (it == out_.end()) return;  // its copy was given up
+    const CopyId copy = it->second.copy;
+    for (auto earlier = out_.begin(); earlier != it; ++earlier) earlier->second.passedOver = true;
+    // Later calls may have waited behind this one; the copy's own calls heard from it.
+    for (auto later = std::next(it); later != out_.end(); ++later)
+        later->second.quietSince = std::max(later->second.quietSince, now);
+    for (auto& [id, o] : out_)
+        if (o.copy == copy) o.quietSince = std::max(o.quietSince, now);
+    out_.erase(it);
+}
+
+bool FilespaceWatch::givenUp(CopyId copy) const {
+    std::lock_guard lock(mu_);
+    return givenUp_.contains(copy);
+}
+
+FilespaceWatch::Clock::duration FilespaceWatch::quietestLocked(CopyId copy,
+                                                               Clock::time_point now) const {
+    Clock::duration longest{0};
+    if (givenUp_.contains(copy)) return longest;
+    for (const auto& [id, o] : out_)
+        if (o.copy == copy) longest = std::max(longest, now - o.quietSince);
+    return longest;
+}
+
+bool FilespaceWatch::aloneLocked(const Out& o) const {
+    return o.passedOver || lastAnswer_ > o.quietSince || secondTries_.contains(o.copy);
+}
+
+std::vector<FilespaceWatch::CopyId> FilespaceWatch::stalled(Clock::time_point now) const {
+    std::vector<CopyId> found;
+    if (bound_.count() <= 0) return found;
+    std::lock_guard lock(mu_);
+    for (const auto& [id, o] : out_)
+        if (now - o.quietSince >= bound_ && !givenUp_.contains(o.copy) && aloneLocked(o) &&
+            std::find(found.begin(), found.end(), o.copy) == found.end())
+            found.push_back(o.copy);
+    return found;
+}
+
+bool FilespaceWatch::stuck(CopyId copy, Clock::time_point now) const {
+    std::lock_guard lock(mu_);
+    return quietestLocked(copy, now) > stuckAfter_;
+}
+
+bool FilespaceWatch::inOwnCall(CopyId copy) const {
+    std::lock_guard lock(mu_);
+    return std::any_of(out_.begin(), out_.end(), [&](const auto& entry) {
+        return entry.second.copy == copy && entry.second.kind != Call::Read;
+    });
+}
+
+bool FilespaceWatch::silent(Clock::time_point now) const {
+    if (bound_.count() <= 0) return false;
+    std::lock_guard lock(mu_);
+    std::optional<Clock::time_point> since;
+    for (const auto& [id, o] : out_)
+        if (!o.passedOver && !secondTries_.contains(o.copy) && !givenUp_.contains(o.copy))
+            since = std::min(since.value_or(o.began), o.began);
+    return since && now - std::max(lastAnswer_, *since) >= bound_;
+}
+
+void FilespaceWatch::secondTry(CopyId copy) {
+    std::lock_guard lock(mu_);
+    secondTries_.insert(copy);
+}
+
+void FilespaceWatch::giveUp(CopyId copy) {
+    std::lock_guard lock(mu_);
+    givenUp_.insert(copy);
+}
+
+}  // namespace pixhaul::worker

@@ -1,0 +1,101 @@
+#pragma once
+// The give-up rule of a run's copies. Every call a copy makes on the filespace (opening its
+// source and its folder, each read, the stat after the last byte, the close) is begun and
+// ended here, from whatever thread makes it; the run asks which copies the filespace has
+// really left without an answer.
+//
+// A call waiting behind the run's own earlier calls is not the filespace's silence: its quiet
+// time starts again whenever a call made before it is answered (the filespace is working
+// through the queue in front of it) and whenever a call of its own copy is answered. A copy
+// is stuck once one of its calls has been quiet for `stuckAfter` (it then holds no slot of
+// the run), and stalled once one has been quiet for the bound while the filespace answered
+// others: passed over (a later call was answered first) or with some answer since it went
+// quiet; a second try of a stalled copy needs neither. The filespace is silent when calls
+// are out and none at all has been answered for the bound; calls passed over and second
+// tries are silent on their own account, not the filespace's, and do not count there. So a
+// filespace that stops answering altogether is silent, and no copy stalls on its account. A
+// copy given up is forgotten: its calls no longer count, and what they answer later only
+// shows the filespace alive.
+//
+// Thread-safety: every member from any thread; one lock, held only to count.
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <set>
+#include <vector>
+
+namespace pixhaul::worker {
+
+class FilespaceWatch {
+  public:
+    using Clock = std::chrono::steady_clock;
+    using CopyId = std::uint64_t;
+    using CallId = std::uint64_t;
+    // Reads run on the pump's threads; the other calls on the copy's own thread.
+    enum class Call { Open, Read, Stat, Close };
+
+    // `bound` 0: no copy stalls and the filespace is never silent.
+    FilespaceWatch(std::chrono::milliseconds bound, std::chrono::milliseconds stuckAfter);
+
+    std::chrono::milliseconds bound() const { return bound_; }
+
+    // ---- the threads that call the filespace ----
+    CallId begin(CopyId copy, Call kind, Clock::time_point now = Clock::now());
+    void end(CallId call, Clock::time_point now = Clock::now());
+    // The run has let this copy go: it must land nothing.
+    bool givenUp(CopyId copy) const;
+
+    // ---- the run ----
+    std::vector<CopyId> stalled(Clock::time_point now) const;
+    bool stuck(CopyId copy, Clock::time_point now) const;
+    // In a call on its own thread (not a read), which the run cannot cut short; a copy
+    // given up too.
+    bool inOwnCall(CopyId copy) const;
+    bool silent(Clock::time_point now) const;
+    void giveUp(CopyId copy);
+    // `copy` is a second try: its silence does not count as the filespace's.
+    void secondTry(CopyId copy);
+
+  private:
+    struct Out {
+        CopyId copy;
+        Call kind;
+        Clock::time_point began;
+        Clock::time_point quietSince;
+        bool passedOver = false;
+    };
+    // Caller holds mu_. Whether the silence of `o` is its own rather than the filespace's.
+    bool aloneLocked(const Out& o) const;
+    // Caller holds mu_.
+    Clock::duration quietestLocked(CopyId copy, Clock::time_point now) const;
+
+    const std::chrono::milliseconds bound_;
+    const std::chrono::milliseconds stuckAfter_;
+    mutable std::mutex mu_;
+    // guarded by mu_
+    std::map<CallId, Out> out_;  // in the order the calls were made
+    std::set<CopyId> givenUp_;
+    std::set<CopyId> secondTries_;
+    CallId next_ = 1;
+    Clock::time_point lastAnswer_{};
+};
+
+// One call on the filespace, from its start to the end of the scope; nothing without a watch.
+class WatchedCall {
+  public:
+    WatchedCall(FilespaceWatch* watch, FilespaceWatch::CopyId copy, FilespaceWatch::Call kind)
+        : watch_(watch), call_(watch ? watch->begin(copy, kind) : 0) {}
+    ~WatchedCall() {
+        if (watch_) watch_->end(call_);
+    }
+    WatchedCall(const WatchedCall&) = delete;
+    WatchedCall& operator=(const WatchedCall&) = delete;
+
+  private:
+    FilespaceWatch* const watch_;
+    const FilespaceWatch::CallId call_;
+};
+
+}  // namespace pixhaul::worker

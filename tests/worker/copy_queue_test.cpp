@@ -1,0 +1,51 @@
+// The scheduler's rules: plan order first, stalled files once more after every first try
+// has ended, and copies stuck in one call holding no slot, up to as many as are wanted.
+
+#include "worker/copying/copy_queue.h"
+
+#include <gtest/gtest.h>
+
+namespace pixhaul::worker {
+namespace {
+
+TEST(CopyQueue, SecondTriesComeOnceEveryFirstTryHasEnded) {
+    CopyQueue queue(3);
+    for (std::int64_t i = 0; i < 3; ++i) {
+        const std::optional<Take> take = queue.next();
+        ASSERT_TRUE(take);
+        EXPECT_EQ(take->index, i);
+        EXPECT_FALSE(take->secondTry);
+    }
+    EXPECT_TRUE(queue.firstTriesTaken());
+    queue.again(1);
+    queue.firstTryEnded();
+    queue.firstTryEnded();
+    EXPECT_EQ(queue.waiting(), 0);
+    EXPECT_FALSE(queue.next()) << "a first try is still in flight";
+    queue.firstTryEnded();
+    EXPECT_EQ(queue.waiting(), 1);
+    const std::optional<Take> again = queue.next();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->index, 1);
+    EXPECT_TRUE(again->secondTry);
+    EXPECT_FALSE(queue.next());
+}
+
+TEST(CopyQueue, StuckCopiesHoldNoSlotUpToTheLimit) {
+    struct Case {
+        int running, stuck, limit;
+        bool room;
+    };
+    const Case cases[] = {
+        {3, 0, 4, true},  {4, 0, 4, false},  // the plain limit
+        {4, 4, 4, true},  {7, 4, 4, true},   // four stuck: four more beside them
+        {8, 4, 4, false}, {8, 5, 4, false},  // no more stuck ones go around than the limit
+        {1, 1, 1, true},  {2, 2, 1, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(roomForAnother(c.running, c.stuck, c.limit), c.room)
+            << c.running << " running, " << c.stuck << " stuck, limit " << c.limit;
+}
+
+}  // namespace
+}  // namespace pixhaul::worker

@@ -1,0 +1,69 @@
+// A run over a filespace that is slow but answers: every read waits 250 ms and the mount
+// serves at most 10 requests at once, as a real mount with a limited queue does. The run
+// queues many reads of several large files; the reads waiting behind its own are not the
+// filespace's silence, so every file lands and none fails while bytes flow.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "run_fixture.h"
+#include "support/stallfs.h"
+#include "worker/base/paths.h"
+#include "worker/copying/chunk_pump.h"
+#include "worker/copying/run.h"
+
+namespace pixhaul::worker {
+namespace {
+
+using namespace std::chrono_literals;
+using runtest::RunOutput;
+using runtest::RunTest;
+using testing::StallFs;
+
+// Each read request answered in 250 ms, ten at once at most, nothing kept by the kernel.
+constexpr StallFs::Latency kSlowMount{250ms, 0us, 0us, 0ms, 10};
+
+class SlowMountRun : public RunTest {
+  protected:
+    void SetUp() override {
+        std::string why;
+        if (!StallFs::available(&why)) GTEST_SKIP() << "FUSE cannot be mounted here: " << why;
+        tree.dir("vault");
+    }
+
+    // `files` files of `size` bytes, each in a SKU folder of its own, on a slow mount.
+    Config onSlowMount(int files, std::int64_t size) {
+        for (int i = 0; i < files; ++i)
+            render("SKU" + std::to_string(100 + i), "big" + std::to_string(i) + ".tif", size);
+        mount = std::make_unique<StallFs>(pathOf(tree.path("vault")), kSlowMount);
+        std::string why;
+        EXPECT_TRUE(mount->mount(&why)) << why;
+        Config c = job();
+        c.ScanRoot = textOf(mount->mountPoint());
+        return c;
+    }
+
+    std::unique_ptr<StallFs> mount;
+};
+
+// Eight large files with the tuned start: the run takes more files and reads at once as
+// the bytes flow, yet queues no more reads than the mount delivers well within the bound,
+// so every file is copied and none fails. (Sixteen reads pinned for each of eight files
+// queue more than this mount serves in the short bound of a test: no read of the run could
+// answer within it, as no read of a silent filespace does. The real bound is fifteen times
+// longer.)
+TEST_F(SlowMountRun, EveryFileLandsWhileBytesFlow) {
+    options.stallBound = 2s;
+    const Config c = onSlowMount(8, 12 * std::int64_t(kChunkSize));
+    const RunOutput out = run(c);
+    EXPECT_FALSE(out.result.error) << out.result.error.text();
+    EXPECT_EQ(out.result.copied, 8);
+    EXPECT_EQ(out.lines.back(), "Copied 8 of 8 files (0 already there, 0 failed)");
+    EXPECT_EQ(mount->delayCounts(StallFs::Delay::Read).peak, 10u) << "the mount's queue was full";
+}
+
+}  // namespace
+}  // namespace pixhaul::worker
