@@ -283,8 +283,8 @@ CopyOutcome copyFile(const std::stop_token& cancel, const PlannedCopy& file, con
     {
         const WatchedCall call(pump.watch.get(), pump.copy, FilespaceWatch::Call::Open);
         at.from = handles.get(folderOf(file.Src));
-        if (Error err = freeingDescriptors(
-                handles, [&] { return openSource(file, at, handles, *in.file); }))
+        if (Error err = freeingDescriptors(handles,
+                                           [&] { return openSource(file, at, handles, *in.file); }))
             return {false, err};
     }
     const PathStamp source = in.file->opened();
