@@ -68,12 +68,12 @@ TEST(TimeLeft, CoarseStepsThatNeverClaimTooLittle) {
 TEST(RateEstimate, ShowsNothingUntilBytesHaveFlowedForAFewSeconds) {
     RateEstimate rate;
     const Clock::time_point t0{};
-    rate.add(t0, 0, 100 * kMB);
-    rate.add(t0 + 1s, 0, 100 * kMB);  // files still opening: no flow yet
-    rate.add(t0 + 2s, 1 * kMB, 100 * kMB);
-    rate.add(t0 + 3s, 2 * kMB, 100 * kMB);
+    rate.add(t0, {0, 1, 0, 0, 100 * kMB});
+    rate.add(t0 + 1s, {0, 1, 0, 0, 100 * kMB});  // files still opening: no flow yet
+    rate.add(t0 + 2s, {0, 1, 0, 1 * kMB, 100 * kMB});
+    rate.add(t0 + 3s, {0, 1, 0, 2 * kMB, 100 * kMB});
     EXPECT_EQ(rate.text(), "") << "bytes have flowed for 2 s only";
-    rate.add(t0 + 4s, 3 * kMB, 100 * kMB);
+    rate.add(t0 + 4s, {0, 1, 0, 3 * kMB, 100 * kMB});
     EXPECT_EQ(rate.text(), "1 MB/s \u00b7 about 2 min left");
 }
 
@@ -82,17 +82,17 @@ TEST(RateEstimate, ASpikeMovesTheRateLittleAndTheWordsAtMostOnceASecond) {
     Clock::time_point t{};
     std::int64_t done = 0;
     const std::int64_t total = 1000 * kMB;
-    for (int i = 0; i < 20; ++i, t += 500ms, done += 5 * kMB) rate.add(t, done, total);
+    for (int i = 0; i < 20; ++i, t += 500ms, done += 5 * kMB) rate.add(t, {0, 100, 0, done, total});
     EXPECT_EQ(rate.text().substr(0, 8), "10 MB/s ") << rate.text();
     // Half a second with ten times the bytes (files already there counted at once).
     done += 50 * kMB;
-    rate.add(t, done, total);
+    rate.add(t, {0, 100, 0, done, total});
     const std::string afterSpike = rate.text();
     ASSERT_FALSE(afterSpike.empty());
     EXPECT_LT(std::stod(afterSpike), 20) << "one spike must not double the speed: " << afterSpike;
     t += 500ms;
     done += 5 * kMB;
-    rate.add(t, done, total);
+    rate.add(t, {0, 100, 0, done, total});
     EXPECT_EQ(rate.text(), afterSpike) << "the words change at most once a second";
     rate.reset();
     EXPECT_EQ(rate.text(), "");

@@ -14,7 +14,9 @@
 #include "support/eventually.h"
 #include "support/test_window.h"
 #include "support/wine.h"
+#include "ui/activity/log_list.h"
 #include "ui/app/app.h"
+#include "ui/app/app_window.h"
 #include "ui/layouts/geometry.h"
 #include "ui/widgets/rich_text.h"
 
@@ -47,6 +49,8 @@ class RoomTest : public ::testing::Test {
     // The log card's height: the log box has no margin above or below it.
     int logHeight() const { return part("logBox")->height(); }
     int formHeight() const { return part("form")->height(); }
+    // Whole lines the log list has room for.
+    int logRows() const { return window->a->activity.logList->height() / kLogRowHeight; }
     bool formWhole() const {
         return scroll->verticalScrollBar()->maximum() == 0 &&
                scroll->viewport()->height() >= formHeight();
@@ -57,9 +61,9 @@ class RoomTest : public ::testing::Test {
 };
 
 TEST_F(RoomTest, AfterARunTheFormStaysWholeAndTheLogTakesTheRest) {
-    // Windows a 1920 x 1080 monitor holds whole (the default 980 x 830 is 43 px short of the
-    // form and the log's three lines), and a taller one.
-    for (const QSize size : {QSize(980, 880), QSize(1200, 1000)}) {
+    // Windows a 1920 x 1080 monitor holds whole (the default 980 x 830 is short of the form
+    // and the log's three lines), and a taller one.
+    for (const QSize size : {QSize(980, 900), QSize(1200, 1000)}) {
         SCOPED_TRACE(size.height());
         openRunning(size);
         EXPECT_TRUE(eventually([&] { return formWhole(); }))
@@ -71,6 +75,19 @@ TEST_F(RoomTest, AfterARunTheFormStaysWholeAndTheLogTakesTheRest) {
         EXPECT_NEAR(part("logBox")->mapTo(activity, QPoint(0, log.height())).y(),
                     activity->height() - 20, 1);
     }
+}
+
+TEST_F(RoomTest, TheDefaultWindowOnA1920x1080ScreenShowsEightLogLinesBelowTheWholeForm) {
+    // The work area of 1920 x 1080 less a 48-unit taskbar, the window with a usual frame.
+    const QRect area = fitIntoWorkArea({kWindowWidth, kWindowHeight}, {}, kLikelyFrame,
+                                       QRect(0, 0, 1920, 1080 - 48));
+    openRunning(area.size());
+    window->a->activity.showInFlight({"big1.tif", "big2.tif", "big3.tif"});
+    window->a->run.setStatus("Copied 3 files to pix-hauled on your Desktop.", "foreground");
+    window->a->activity.showEnded();
+    EXPECT_TRUE(eventually([&] { return formWhole() && logRows() >= 8; }))
+        << "form " << formHeight() << " in a viewport of " << scroll->viewport()->height() << ", "
+        << logRows() << " log lines in a window of " << area.height();
 }
 
 TEST_F(RoomTest, TheLogGrowsWithTheWindow) {

@@ -3,8 +3,10 @@
 #include <QListView>
 #include <QPushButton>
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
+#include "ui/activity/in_flight.h"
 #include "ui/activity/layout_boundary.h"
 #include "ui/activity/log_list.h"
 #include "ui/activity/log_model.h"
@@ -26,6 +28,11 @@ namespace {
 constexpr float kFieldColumn = 184;
 // The log's smallest card: three lines. It grows into whatever height the form leaves.
 constexpr int kLogMinHeight = 68;
+// The progress row's first line: the label, and the bar or the final message beside it.
+constexpr float kProgressLine = 20;
+// Screen readers hear the bar move at most this often; the in-flight line changes at most
+// this often too, so a flood of small files does not flicker it.
+constexpr auto kTellGap = std::chrono::milliseconds(250);
 
 }  // namespace
 
@@ -61,13 +68,25 @@ QWidget* ActivityPanel::buildActivity(std::shared_ptr<const RunLog> log,
     if (onOpenFolder)
         QObject::connect(openFolderBtn, &QPushButton::clicked, std::move(onOpenFolder));
 
+    inFlightText = newText(QString(), muted, text);
+    inFlightText->setAccessibleDescription(QStringLiteral("Files being copied"));
+    inFlightText->setObjectName(QStringLiteral("inFlight"));
+    inFlightText->hide();
+
     themedText* label = newText(QStringLiteral("Progress"), QStringLiteral("foreground"), text);
     label->setFontStyle(FontStyle{.bold = true});
     // The status keeps a paragraph's padding; pulled out by it, its text sits where the bar is.
     const float pad = themeSize(nullptr, QStringLiteral("innerPadding"));
-    QWidget* field = stack({bar, inset(-pad, -pad, -pad, -pad, runStatus)});
+    // The bar's place is at least the row's first line, so the bar sits centred beside the
+    // label.
+    themedRect* firstLine = newRect(QString(), QString(), 0);
+    firstLine->setMinSize({0, kProgressLine});
+    QWidget* place = stack({firstLine, bar, inset(-pad, -pad, -pad, -pad, runStatus)});
+    // The count line goes under the bar, not beside it: the bar keeps its length however
+    // long the count line grows.
     QWidget* counts = container(hstack{0}, {count, failedText, inset(0, 0, 0, 12, openFolderBtn)});
-    QWidget* progressRow = named(container(formRow{20}, {label, field, counts}), "progressRow");
+    QWidget* field = container(vstack{4}, {place, counts, inFlightText});
+    QWidget* progressRow = named(container(formRow{kProgressLine}, {label, field}), "progressRow");
 
     idleText = named(inset(0, 0, 0, kFieldColumn,
                            newText(QStringLiteral("Nothing copied yet. Progress and any "
@@ -102,8 +121,24 @@ void ActivityPanel::showRunning() {
     bar->show();
     failedText->hide();
     count->SetText(QString::fromStdString(planningTextOf(0, 0)));
+    inFlightText->SetText(QString());
+    inFlightText->hide();
     rate_.reset();
     lastReport_.reset();
+    lastTold_.reset();
+    lastInFlight_.reset();
+}
+
+void ActivityPanel::showInFlight(const std::vector<std::string>& names) {
+    assertUiThread();
+    const auto now = clock();
+    // Shown at once when files begin or all have ended; changes between come less often.
+    const bool none = names.empty();
+    if (!none && inFlightText->isVisible() && lastInFlight_ && now - *lastInFlight_ < kTellGap)
+        return;
+    lastInFlight_ = now;
+    inFlightText->SetText(QString::fromStdString(inFlightTextOf(names)));
+    inFlightText->setVisible(!none);
 }
 
 void ActivityPanel::showPlanning(std::int64_t planned, std::int64_t found) {
@@ -115,6 +150,9 @@ void ActivityPanel::showPlanning(std::int64_t planned, std::int64_t found) {
 void ActivityPanel::showEnded() {
     assertUiThread();
     if (lastReport_) count->SetText(QString::fromStdString(progressTextsOf(*lastReport_).count));
+    inFlightText->hide();
+    // The bar's last value is heard even when it came sooner than the gap allows.
+    tellBarValue(bar);
 }
 
 void ActivityPanel::showOpenFolder(bool on) {
@@ -135,12 +173,16 @@ void ActivityPanel::showStatus(const QString& message, const QString& colorName)
 
 void ActivityPanel::showReport(const worker::Progress& report) {
     assertUiThread();
+    const auto now = clock();
     if (report.TotalFiles > 0) {
         bar->SetValue(barValueOf(report));
-        tellBarValue(bar);
+        if (!lastTold_ || now - *lastTold_ >= kTellGap) {
+            lastTold_ = now;
+            tellBarValue(bar);
+        }
     }
     lastReport_ = report;
-    rate_.add(clock(), report.DoneBytes, report.TotalBytes);
+    rate_.add(now, report);
     const ProgressTexts texts = progressTextsOf(report, rate_.text());
     bar->setAccessibleDescription(QString::fromStdString(texts.count));
     if (!texts.failed.empty()) {

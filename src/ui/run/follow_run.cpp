@@ -13,6 +13,7 @@ RunOutcome followRun(const worker::Config& job, std::stop_token stop, const RunF
     worker::RunOptions options;
     options.planning = feed.planning;
     options.planned = feed.planned;
+    options.copying = feed.copying;
     options.giveWay = true;  // the window comes first
     std::thread engine([&] {
         results.send(worker::Run(

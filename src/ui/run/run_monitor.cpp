@@ -6,6 +6,7 @@
 // uncancelled run that copied files. Whatever happens, the run then ends: its cancel
 // operation is called, then `end` of the run control.
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <system_error>
@@ -84,6 +85,7 @@ void RunFlow::startMonitor(RunHandle run, worker::Config job) {
                                    std::int64_t found) { showPlanning(planned, found); },
                 .planned =
                     [this](const std::vector<worker::PlannedCopy>& files) { notePlan(files); },
+                .copying = [this](std::int64_t index, bool on) { noteCopying(index, on); },
             });
         auto ender = std::make_shared<RunEnder>(std::move(screen), this, std::move(run));
         // Dropped with the screen, the finish still ends the run through its ender.
@@ -121,7 +123,18 @@ void RunFlow::refreshPanel() {
                                      report->Failed > 0);
         parts_.reported(*report);
     }
+    showInFlight();
     activity.syncLog();
+}
+
+void RunFlow::showInFlight() {
+    const std::vector<std::string> names = inFlight_.names();
+    parts_.activity->showInFlight(names);
+    // The warning beside the stop button counts the files a stop would remove.
+    const std::size_t copying = std::max<std::size_t>(names.size(), 1);
+    if (!running_ || parts_.quitting() || copying == warnedFor_) return;
+    warnedFor_ = copying;
+    parts_.setSummary({QString::fromStdString(stopWarningOf(static_cast<std::int64_t>(copying)))});
 }
 
 void RunFlow::showPlanning(std::int64_t planned, std::int64_t found) {
@@ -129,7 +142,15 @@ void RunFlow::showPlanning(std::int64_t planned, std::int64_t found) {
     queuePanelRefresh();
 }
 
-void RunFlow::notePlan(const std::vector<worker::PlannedCopy>& files) { planIndex_.setPlan(files); }
+void RunFlow::notePlan(const std::vector<worker::PlannedCopy>& files) {
+    planIndex_.setPlan(files);
+    inFlight_.setPlan(files);
+}
+
+void RunFlow::noteCopying(std::int64_t index, bool copying) {
+    inFlight_.copying(index, copying);
+    queuePanelRefresh();
+}
 
 void RunFlow::showProgress(std::int64_t done, std::int64_t total, std::int64_t failed,
                            std::int64_t doneBytes, std::int64_t totalBytes) {
@@ -149,6 +170,7 @@ void RunFlow::appendLog(const std::string& text) {
 
 void RunFlow::clearLog() {
     planIndex_.clear();
+    inFlight_.clear();
     parts_.log->clear();
     parts_.activity->resetLog();
 }

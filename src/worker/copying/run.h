@@ -56,6 +56,10 @@ struct RunOptions {
     // The plan once it is made, on the run's task, before the "Copying" line is sent: the
     // window reads the folders of the files its log lines name from it.
     std::function<void(const std::vector<PlannedCopy>& files)> planned;
+    // A file of the plan (by its index) begins to be copied (true) or ends, however it ends
+    // (false; also for one given up while its source was still opening). On its copying
+    // thread, so it must not wait. A file already there never begins.
+    std::function<void(std::int64_t index, bool copying)> copying;
 };
 
 // The budget a run's reads ahead draw from unless its options give one: kReadBudget, with

@@ -232,6 +232,7 @@ bool CopyPhase::copy(const std::shared_ptr<Transfer>& t) {
 void CopyPhase::started(Transfer& t) {
     // A stop that came while the source was opened reaches the copy now, before its ".part".
     if (halted()) t.stop.request_stop();
+    if (options_.copying) options_.copying(t.index, true);
 }
 
 void CopyPhase::wrote(Transfer& t, std::int64_t n) {
@@ -263,6 +264,7 @@ void CopyPhase::ended(Transfer& t, const CopyOutcome& outcome) {
 }
 
 void CopyPhase::count(Transfer& t, FileEnd how, bool partRemoved, std::vector<std::string> lines) {
+    if (options_.copying) options_.copying(t.index, false);
     out_.finish(t.index, how, t.file.Size, t.written, partRemoved, std::move(lines));
     if (how == FileEnd::Stalled) noteSlow(t);
     ended_.fetch_add(1, std::memory_order_relaxed);
