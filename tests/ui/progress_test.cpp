@@ -82,17 +82,17 @@ TEST(RateEstimate, ASpikeMovesTheRateLittleAndTheWordsAtMostOnceASecond) {
     Clock::time_point t{};
     std::int64_t done = 0;
     const std::int64_t total = 1000 * kMB;
-    for (int i = 0; i < 20; ++i, t += 500ms, done += 5 * kMB) rate.add(t, {0, 100, 0, done, total});
+    for (int i = 0; i < 20; ++i, t += 500ms, done += 5 * kMB) rate.add(t, {0, 10, 0, done, total});
     EXPECT_EQ(rate.text().substr(0, 8), "10 MB/s ") << rate.text();
     // Half a second with ten times the bytes (files already there counted at once).
     done += 50 * kMB;
-    rate.add(t, {0, 100, 0, done, total});
+    rate.add(t, {0, 10, 0, done, total});
     const std::string afterSpike = rate.text();
     ASSERT_FALSE(afterSpike.empty());
     EXPECT_LT(std::stod(afterSpike), 20) << "one spike must not double the speed: " << afterSpike;
     t += 500ms;
     done += 5 * kMB;
-    rate.add(t, {0, 100, 0, done, total});
+    rate.add(t, {0, 10, 0, done, total});
     EXPECT_EQ(rate.text(), afterSpike) << "the words change at most once a second";
     rate.reset();
     EXPECT_EQ(rate.text(), "");

@@ -26,6 +26,9 @@ constexpr double kTellApart = 0.1;
 // per file than what was seen: the middle of the two is then within a factor of two of
 // either.
 constexpr double kAlikeMix = 4.0;
+// Before any file has ended, the files left must hold this many seconds of bytes each on
+// average for their bytes alone to give the time left.
+constexpr double kBytesOnlyFile = 1.0;
 // Work must have flowed this long before anything is shown.
 constexpr auto kWarmUp = 3s;
 // The words change at most this often.
@@ -123,8 +126,14 @@ std::optional<double> RateEstimate::timeLeft(const worker::Progress& report) con
         if (unlike > kAlikeMix) return std::nullopt;
         return files * (s.ft / s.ff) * std::sqrt(leftMix / seenMix);
     }
-    // Only bytes have flowed so far (files too large to end often): a time per byte.
-    if (s.bb > 0) return s.bt / s.bb * megabytes;
+    // Only bytes have flowed so far (files too large to end often): a time per byte, which
+    // says nothing of what each file costs besides its bytes. Given only while the files
+    // left are large enough on average for that to be small beside their bytes.
+    if (s.bb > 0) {
+        const double perMegabyte = s.bt / s.bb;
+        if (files > 0 && perMegabyte * megabytes / files < kBytesOnlyFile) return std::nullopt;
+        return perMegabyte * megabytes;
+    }
     // Only files have ended, without bytes (all of them already there).
     if (s.ff > 0) return s.ft / s.ff * files;
     return std::nullopt;
