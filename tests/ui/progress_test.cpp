@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "support/access_events.h"
 #include "support/test_window.h"
 #include "ui/activity/file_folders.h"
 #include "ui/activity/log_list.h"
@@ -278,29 +279,53 @@ TEST_F(PanelTest, TheBarIsAProgressBarWithAValue) {
               QStringLiteral("1 of 4 files \u00b7 45 of 100 bytes"));
 }
 
-std::vector<QAccessible::Event>* seenEvents = nullptr;
-QObject* watched = nullptr;
-void recordEvent(QAccessibleEvent* event) {
-    if (seenEvents != nullptr && event->object() == watched) seenEvents->push_back(event->type());
-}
-
-TEST_F(PanelTest, TheEndStatusIsAnnouncedWhenItAppears) {
-    std::vector<QAccessible::Event> events;
-    seenEvents = &events;
-    QAccessible::setActive(true);  // as with a screen reader listening
-    watched = a->activity.runStatus;
-    QAccessible::installUpdateHandler(recordEvent);
+TEST_F(PanelTest, TheEndStatusIsAnnouncedAsAnAlertWhenItAppears) {
+    testing::AccessEvents events;
+    ASSERT_TRUE(events.listening());
     a->run.setStatus("Copied 3 files to pix-hauled on your Desktop.", "foreground");
-    const bool active = QAccessible::isActive();
-    QAccessible::installUpdateHandler(nullptr);
-    QAccessible::setActive(false);
-    seenEvents = nullptr;
     EXPECT_EQ(accessOf(a->activity.runStatus)->text(QAccessible::Name),
               QStringLiteral("Copied 3 files to pix-hauled on your Desktop."));
-    // Events reach a handler only where the platform has a screen reader bridge.
-    if (!active) GTEST_SKIP() << "no accessibility bridge on this platform: events unseen";
-    EXPECT_NE(std::find(events.begin(), events.end(), QAccessible::Alert), events.end());
-    EXPECT_NE(std::find(events.begin(), events.end(), QAccessible::NameChanged), events.end());
+    EXPECT_EQ(events.of(a->activity.runStatus, QAccessible::Alert).size(), 1u);
+    EXPECT_FALSE(events.of(a->activity.runStatus, QAccessible::NameChanged).empty());
+}
+
+// A job played into the panel as the run's refreshes show it: one refresh every 25 ms of
+// the panel's clock, each with the newest report.
+struct PlayedJob {
+    const char* name;
+    std::int64_t files;
+    std::int64_t fileBytes;
+    std::chrono::milliseconds length;
+};
+
+TEST_F(PanelTest, ScreenReadersHearTheBarMoveAFewTimesASecondOnEveryKindOfJob) {
+    for (const PlayedJob job : {PlayedJob{"two 40 MB files", 2, 40 * kMB, 8000ms},
+                                PlayedJob{"2,002 small files in 2 s", 2002, 200 * 1000, 2000ms},
+                                PlayedJob{"2,002 small files in 40 s", 2002, 200 * 1000, 40000ms},
+                                PlayedJob{"one file of 10 bytes", 1, 10, 100ms}}) {
+        SCOPED_TRACE(job.name);
+        a->activity.showRunning();
+        testing::AccessEvents events;
+        ASSERT_TRUE(events.listening());
+        const Clock::time_point start = now;
+        const std::int64_t total = job.files * job.fileBytes;
+        for (auto t = 0ms; t <= job.length; t += 25ms) {
+            now = start + t;
+            const std::int64_t bytes = total * t.count() / job.length.count();
+            report({bytes / job.fileBytes, job.files, 0, bytes, total});
+        }
+        a->activity.showEnded();
+        const auto told = events.of(a->activity.bar, QAccessible::ValueChanged);
+        ASSERT_FALSE(told.empty()) << "the bar moved unheard";
+        EXPECT_EQ(told.back().value.toInt(), 100) << "its last value is heard";
+        const double seconds = std::chrono::duration<double>(job.length).count();
+        EXPECT_LE(static_cast<double>(told.size()), 4 * seconds + 2)
+            << told.size() << " value changes in " << seconds << " s";
+        if (seconds >= 2) {
+            EXPECT_GE(static_cast<double>(told.size()), seconds) << "heard at least once a second";
+        }
+        now += 1s;
+    }
 }
 
 TEST_F(PanelTest, TheLogIsANamedListThatTakesFocus) {
