@@ -20,8 +20,10 @@
 #include <vector>
 
 #include "support/access_events.h"
+#include "support/eventually.h"
 #include "support/test_window.h"
 #include "ui/activity/file_folders.h"
+#include "ui/activity/in_flight.h"
 #include "ui/activity/log_list.h"
 #include "ui/activity/log_model.h"
 #include "ui/activity/progress_text.h"
@@ -30,6 +32,7 @@
 #include "ui/close/close_message.h"
 #include "ui/run/end_status.h"
 #include "ui/run/run_flow.h"
+#include "ui/widgets/rich_text.h"
 #include "ui/widgets/run_status_text.h"
 #include "ui/widgets/themed_text.h"
 #include "ui/widgets/thin_bar.h"
@@ -326,6 +329,79 @@ TEST_F(PanelTest, ScreenReadersHearTheBarMoveAFewTimesASecondOnEveryKindOfJob) {
         }
         now += 1s;
     }
+}
+
+TEST_F(PanelTest, TheBarKeepsItsLengthHoweverLongTheCountLineGrows) {
+    report({0, 2, 0, 0, 100});
+    QTest::qWait(0);
+    const int length = a->activity.bar->width();
+    ASSERT_GT(length, 300);
+    // Thousands of files, gigabytes, the speed, the time left and failures.
+    for (int i = 0; i <= 10; ++i, now += 500ms)
+        report({1200 + i, 20014, 345, 1200 * kMB + i * 50 * kMB, 28000 * kMB});
+    ASSERT_TRUE(a->activity.count->text().contains(QStringLiteral("left")));
+    ASSERT_TRUE(a->activity.failedText->isVisible());
+    EXPECT_TRUE(testing::eventually([&] {
+        return a->activity.count->width() >= a->activity.count->minimumSizeHint().width();
+    }));
+    EXPECT_EQ(a->activity.bar->width(), length);
+    // The bar spans the field column: from the form's fields to the panel's right edge.
+    const QWidget* row = window->part("progressRow");
+    EXPECT_EQ(a->activity.bar->mapTo(row, QPoint(0, 0)).x(), 184);
+    EXPECT_EQ(a->activity.bar->mapTo(row, QPoint(length, 0)).x(), row->width());
+}
+
+TEST_F(PanelTest, TheFilesBeingCopiedAreNamedAndTheStopWarningCountsThem) {
+    std::vector<worker::PlannedCopy> plan;
+    for (int i = 1; i <= 10; ++i) {
+        const std::string name = "big" + std::to_string(i) + ".tif";
+        plan.push_back({"/vault/SKU" + std::to_string(i) + "/" + name,
+                        "/dest/SKU" + std::to_string(i) + "/" + name,
+                        300 * kMB,
+                        {}});
+    }
+    a->run.setRunning(true);
+    a->run.notePlan(plan);
+    QWidget* line = a->activity.inFlightText;
+    auto shown = [&] { return line->isVisible() ? a->activity.inFlightText->text() : QString(); };
+    auto warning = [&] { return a->footer.summary->plainText(); };
+    a->run.noteCopying(0, true);
+    a->run.refreshPanel();
+    EXPECT_EQ(shown(), QStringLiteral("Copying big1.tif"));
+    EXPECT_EQ(warning(), QStringLiteral("Stopping removes the file being copied right now. "
+                                        "Everything already copied stays in pix-hauled."));
+    for (int i = 1; i < 8; ++i) a->run.noteCopying(i, true);
+    now += 1s;
+    a->run.refreshPanel();
+    EXPECT_EQ(shown(), QStringLiteral("Copying big1.tif, big2.tif and 6 more"));
+    EXPECT_EQ(warning(), QStringLiteral("Stopping removes the 8 files being copied right now. "
+                                        "Everything already copied stays in pix-hauled."));
+    // The line follows the files: two end, the next two begin.
+    a->run.noteCopying(0, false);
+    a->run.noteCopying(1, false);
+    a->run.noteCopying(8, true);
+    now += 1s;
+    a->run.refreshPanel();
+    EXPECT_EQ(shown(), QStringLiteral("Copying big3.tif, big4.tif and 5 more"));
+    a->run.noteCopying(2, false);
+    now += 1s;
+    a->run.refreshPanel();
+    EXPECT_EQ(shown(), QStringLiteral("Copying big4.tif, big5.tif and 4 more"));
+    for (int i = 3; i <= 8; ++i) a->run.noteCopying(i, false);
+    a->run.refreshPanel();
+    EXPECT_EQ(shown(), QString()) << "nothing is being copied";
+    a->run.setRunning(false);
+}
+
+TEST(InFlightWords, NamesTwoFilesAndCountsTheRest) {
+    EXPECT_EQ(inFlightTextOf({}), "");
+    EXPECT_EQ(inFlightTextOf({"a.tif"}), "Copying a.tif");
+    EXPECT_EQ(inFlightTextOf({"a.tif", "b.tif"}), "Copying a.tif and b.tif");
+    EXPECT_EQ(inFlightTextOf({"a.tif", "b.tif", "c.tif"}), "Copying a.tif, b.tif and 1 more");
+    EXPECT_EQ(stopWarningOf(0), stopWarningOf(1));
+    EXPECT_EQ(stopWarningOf(3),
+              "Stopping removes the 3 files being copied right now. Everything "
+              "already copied stays in pix-hauled.");
 }
 
 TEST_F(PanelTest, TheLogIsANamedListThatTakesFocus) {
