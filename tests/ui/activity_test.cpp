@@ -40,7 +40,7 @@ class ActivityPanelTest : public ::testing::Test {
     void addLines(std::initializer_list<const char*> msgs) {
         {
             std::lock_guard lock(a->log.logMu);
-            for (const char* m : msgs) a->log.logLines.push_back({"09:41:07", m, {}, {}});
+            for (const char* m : msgs) a->log.logLines.push_back({"09:41:07", m, {}, {}, {}});
         }
         model->sync();
     }
@@ -125,7 +125,7 @@ TEST_F(ActivityPanelTest, ManyLinesScrollInsideTheCard) {
     const int cardHeight = a->activity.logBox->height();
     {
         std::lock_guard lock(a->log.logMu);
-        for (int i = 0; i < 20000; ++i) a->log.logLines.push_back({"09:41:07", "file.tif", {}, {}});
+        for (int i = 0; i < 20000; ++i) a->log.logLines.push_back({"09:41:07", "file.tif", {}, {}, {}});
     }
     ASSERT_TRUE(model->sync());
     a->activity.logList->scrollToBottom();

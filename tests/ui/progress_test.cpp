@@ -393,6 +393,41 @@ TEST_F(PanelTest, TheFilesBeingCopiedAreNamedAndTheStopWarningCountsThem) {
     a->run.setRunning(false);
 }
 
+TEST_F(PanelTest, FileLinesShowTheirSkuFolderFainterAndCopyKeepsIt) {
+    const std::string vault = "/vault/2026/products/tavor/luminaires/";
+    a->run.notePlan({{vault + "TQ318/product_images/images/renders/front.tif",
+                      "/dest/TQ318/renders/front.tif",
+                      1,
+                      {}},
+                     {vault + "TQ320/product_images/images/renders/front.tif",
+                      "/dest/TQ320/renders/front.tif",
+                      1,
+                      {}}});
+    addLines({"front.tif", "Could not copy front.tif: Permission denied", "Copied 1 of 2 files"});
+    const LogRowText first = logRowTextOf(model->index(0));
+    EXPECT_EQ(first.message, QStringLiteral("front.tif"));
+    EXPECT_EQ(first.folder, QStringLiteral("   TQ318"));
+    EXPECT_EQ(first.folderColor, QStringLiteral("pixhaul-faint"));
+    EXPECT_EQ(logRowTextOf(model->index(1)).folder, QStringLiteral("   TQ320"));
+    EXPECT_EQ(logRowTextOf(model->index(2)).folder, QString()) << "not a line about a file";
+    const QString ts = model->index(0).data(LogModel::StampRole).toString();
+    auto* view = qobject_cast<LogView*>(a->activity.logList);
+    ASSERT_NE(view, nullptr);
+    view->copyAll();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              ts + "   front.tif   TQ318\n" + ts +
+                  "   Could not copy front.tif: Permission denied   TQ320\n" + ts +
+                  "   Copied 1 of 2 files");
+}
+
+TEST(SkuFolder, IsTheFolderThatHoldsTheProductImages) {
+    EXPECT_EQ(skuFolderOf("/v/2026/products/b/t/TQ318/product_images/images/renders/a.tif"),
+              "TQ318");
+    EXPECT_EQ(skuFolderOf("/v/2026/products/b/t/TQ318/product_images/web_thumbnails/x/a.png"),
+              "TQ318");
+    EXPECT_EQ(skuFolderOf("/somewhere/else/a.tif"), "");
+}
+
 TEST(InFlightWords, NamesTwoFilesAndCountsTheRest) {
     EXPECT_EQ(inFlightTextOf({}), "");
     EXPECT_EQ(inFlightTextOf({"a.tif"}), "Copying a.tif");

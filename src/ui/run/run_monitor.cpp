@@ -161,7 +161,7 @@ void RunFlow::showProgress(std::int64_t done, std::int64_t total, std::int64_t f
 
 void RunFlow::appendLog(const std::string& text) {
     if (const std::optional<FileFolders> folders = planIndex_.take(text)) {
-        parts_.log->append(text, folders->from, folders->to);
+        parts_.log->append(text, folders->from, folders->to, folders->sku);
     } else {
         parts_.log->append(text);
     }
