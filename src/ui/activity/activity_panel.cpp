@@ -85,7 +85,7 @@ QWidget* ActivityPanel::buildActivity(std::shared_ptr<const RunLog> log,
     // The count line goes under the bar, not beside it: the bar keeps its length however
     // long the count line grows.
     QWidget* counts = container(hstack{0}, {count, failedText, inset(0, 0, 0, 12, openFolderBtn)});
-    QWidget* field = container(vstack{4}, {place, counts, inFlightText});
+    QWidget* field = container(vstack{2}, {place, counts, inFlightText});
     QWidget* progressRow = named(container(formRow{kProgressLine}, {label, field}), "progressRow");
 
     idleText = named(inset(0, 0, 0, kFieldColumn,
