@@ -125,7 +125,8 @@ TEST_F(ActivityPanelTest, ManyLinesScrollInsideTheCard) {
     const int cardHeight = a->activity.logBox->height();
     {
         std::lock_guard lock(a->log.logMu);
-        for (int i = 0; i < 20000; ++i) a->log.logLines.push_back({"09:41:07", "file.tif", {}, {}, {}});
+        for (int i = 0; i < 20000; ++i)
+            a->log.logLines.push_back({"09:41:07", "file.tif", {}, {}, {}});
     }
     ASSERT_TRUE(model->sync());
     a->activity.logList->scrollToBottom();
