@@ -60,6 +60,14 @@ TEST_F(ActivityPanelTest, BeforeTheFirstRun) {
     EXPECT_EQ(a->activity.count->text(), QStringLiteral("Idle"));
     EXPECT_EQ(a->activity.count->color(), QStringLiteral("pixhaul-muted"));
     EXPECT_EQ(a->activity.failedText->color(), QStringLiteral("pixhaul-danger"));
+    // With neither bar nor message yet, "Idle" stands on the label's line.
+    const QWidget* row = window->part("progressRow");
+    const QWidget* label = nullptr;
+    for (auto* text : row->findChildren<themedText*>())
+        if (text->text() == QStringLiteral("Progress")) label = text;
+    ASSERT_NE(label, nullptr);
+    EXPECT_NEAR(a->activity.count->mapTo(row, a->activity.count->rect().center()).y(),
+                label->mapTo(row, label->rect().center()).y(), 2);
 }
 
 TEST_F(ActivityPanelTest, NewestLineStandsOutAndOlderOnesRecede) {

@@ -82,6 +82,9 @@ QWidget* ActivityPanel::buildActivity(std::shared_ptr<const RunLog> log,
     themedRect* firstLine = newRect(QString(), QString(), 0);
     firstLine->setMinSize({0, kProgressLine});
     QWidget* place = stack({firstLine, bar, inset(-pad, -pad, -pad, -pad, runStatus)});
+    // Before the first run there is neither: "Idle" stands beside the label.
+    barPlace_ = place;
+    place->hide();
     // The count line goes under the bar, not beside it: the bar keeps its length however
     // long the count line grows.
     QWidget* counts = container(hstack{0}, {count, failedText, inset(0, 0, 0, 12, openFolderBtn)});
@@ -115,6 +118,7 @@ void ActivityPanel::showRunning() {
     assertUiThread();
     idleText->hide();
     logBox->show();
+    barPlace_->show();
     runStatus->hide();
     showOpenFolder(false);
     bar->SetValue(0);
@@ -167,6 +171,7 @@ void ActivityPanel::showStatus(const QString& message, const QString& colorName)
     runStatus->setMessage(message, colorName);
     runStatus->update();
     bar->hide();
+    barPlace_->show();
     runStatus->show();
     announce(runStatus);
 }

@@ -80,6 +80,7 @@ struct ActivityPanel {
     };
 
   private:
+    QWidget* barPlace_ = nullptr;  // the bar's or the final message's line, over the count
     RateEstimate rate_;
     std::optional<worker::Progress> lastReport_;
     // When screen readers were last told the bar's value, and the in-flight line last changed.
