@@ -290,6 +290,9 @@ TEST_F(PanelTest, TheEndStatusIsAnnouncedAsAnAlertWhenItAppears) {
               QStringLiteral("Copied 3 files to pix-hauled on your Desktop."));
     EXPECT_EQ(events.of(a->activity.runStatus, QAccessible::Alert).size(), 1u);
     EXPECT_FALSE(events.of(a->activity.runStatus, QAccessible::NameChanged).empty());
+    // Linux's bridge drops alerts; a notification that is shown is what it passes on.
+    EXPECT_EQ(accessOf(a->activity.runStatus)->role(), QAccessible::Notification);
+    EXPECT_FALSE(events.of(a->activity.runStatus, QAccessible::ObjectShow).empty());
 }
 
 // A job played into the panel as the run's refreshes show it: one refresh every 25 ms of

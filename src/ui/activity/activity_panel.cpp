@@ -15,6 +15,7 @@
 #include "ui/layouts/layouts.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/builders.h"
+#include "ui/widgets/drawn_text_access.h"
 #include "ui/widgets/run_status_text.h"
 #include "ui/widgets/themed_rect.h"
 #include "ui/widgets/themed_text.h"
@@ -49,6 +50,7 @@ QWidget* ActivityPanel::buildActivity(std::shared_ptr<const RunLog> log,
     bar->hide();
     runStatus = new RunStatusText;
     runStatus->setAccessibleDescription(QStringLiteral("Run result"));
+    speakAsNotification(runStatus);
     runStatus->setObjectName(QStringLiteral("runStatus"));
     runStatus->hide();
     count = newText(QStringLiteral("Idle"), muted, text);
