@@ -90,6 +90,40 @@ TEST_F(RoomTest, TheDefaultWindowOnA1920x1080ScreenShowsEightLogLinesBelowTheWho
         << logRows() << " log lines in a window of " << area.height();
 }
 
+TEST_F(RoomTest, DraggingTheLogsTopEdgeGivesItRoomThatLastsThroughTheNextRun) {
+    openRunning({980, 990});
+    ASSERT_TRUE(eventually([&] { return formWhole(); }));
+    QWidget* grip = window->root->findChild<QWidget*>(QStringLiteral("logGrip"));
+    ASSERT_NE(grip, nullptr);
+    const int rows = logRows();
+    const int form = scroll->viewport()->height();
+    const QPoint at(grip->width() / 2, 3);
+    QTest::mousePress(grip, Qt::LeftButton, {}, at);
+    QTest::mouseMove(grip, at - QPoint(0, 160));
+    QTest::mouseRelease(grip, Qt::LeftButton, {}, at - QPoint(0, 160));
+    EXPECT_TRUE(eventually([&] { return logRows() >= rows + 9; }))
+        << rows << " log lines, then " << logRows();
+    EXPECT_TRUE(eventually([&] { return scroll->viewport()->height() <= form - 150; }))
+        << "the form gives way and scrolls: " << scroll->viewport()->height() << " in a window of "
+        << window->win->height();
+    // A new run keeps the room the user gave.
+    window->a->activity.showRunning();
+    settle();
+    EXPECT_GE(logRows(), rows + 9);
+    // Never more than half the window.
+    QTest::mousePress(grip, Qt::LeftButton, {}, at);
+    QTest::mouseMove(grip, at - QPoint(0, 2000));
+    QTest::mouseRelease(grip, Qt::LeftButton, {}, at - QPoint(0, 2000));
+    EXPECT_TRUE(eventually([&] { return part("logBox")->height() == window->win->height() / 2; }))
+        << part("logBox")->height();
+    // Dragged down, the room goes back to the form.
+    QTest::mousePress(grip, Qt::LeftButton, {}, at);
+    QTest::mouseMove(grip, at + QPoint(0, 2000));
+    QTest::mouseRelease(grip, Qt::LeftButton, {}, at + QPoint(0, 2000));
+    EXPECT_TRUE(eventually([&] { return formWhole(); }));
+    EXPECT_EQ(window->win->height(), 990) << "the window itself keeps its size";
+}
+
 TEST_F(RoomTest, TheLogGrowsWithTheWindow) {
     openRunning({980, 900});
     const int shortLog = logHeight();

@@ -8,6 +8,7 @@
 
 #include "ui/activity/in_flight.h"
 #include "ui/activity/layout_boundary.h"
+#include "ui/activity/log_grip.h"
 #include "ui/activity/log_list.h"
 #include "ui/activity/log_model.h"
 #include "ui/activity/panel_access.h"
@@ -103,6 +104,8 @@ QWidget* ActivityPanel::buildActivity(std::shared_ptr<const RunLog> log,
     QWidget* card = stack(
         {newRect(QStringLiteral("pixhaul-field"), QString(), 8), inset(10, 14, 10, 14, logList)});
     card->setMinimumHeight(kLogMinHeight);
+    // Its top edge, dragged, gives the log more room.
+    card->layout()->addWidget(new LogGrip(card, kLogMinHeight));
     QSizePolicy growing = card->sizePolicy();
     growing.setVerticalStretch(1);
     card->setSizePolicy(growing);
