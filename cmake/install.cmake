@@ -5,9 +5,9 @@ include(GNUInstallDirs)
 
 # The desktop's names for the program, kept equal to what it registers at start-up: the
 # application identifier (also the desktop file name Qt announces) and the application
-# name, which Qt's X11 windows carry as their WM_CLASS class.
+# name on Linux, which Qt's X11 windows carry as their WM_CLASS class.
 set(PIXHAUL_APP_ID "com.artvault.pixhaul")
-set(PIXHAUL_WM_CLASS "pix-haul.exe")
+set(PIXHAUL_WM_CLASS "pix-haul")
 
 if(TARGET pix-haul)
   install(TARGETS pix-haul RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -12,7 +12,13 @@ class QApplication;
 namespace pixhaul::program {
 
 inline constexpr const char* kAppId = "com.artvault.pixhaul";
+// Windows knows the program by its file's name; elsewhere it is plain "pix-haul", which X11
+// windows carry as their WM_CLASS class and screen readers announce as the application.
+#ifdef _WIN32
 inline constexpr const char* kAppName = "pix-haul.exe";
+#else
+inline constexpr const char* kAppName = "pix-haul";
+#endif
 inline constexpr bool kReleaseBuild = true;
 // The icon, embedded in the executable under this resource name.
 inline constexpr const char* kIconResource = ":/Icon-512.png";

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "support/access_events.h"
 #include "support/eventually.h"
 #include "support/fixture_tree.h"
 #include "support/test_window.h"
@@ -157,6 +158,25 @@ TEST_F(AccessTest, DrawnStatusTextsAreNamedByWhatTheyShow) {
     EXPECT_FALSE(descriptionOf(panel.runStatus).isEmpty());
 }
 
+TEST_F(AccessTest, TheStatusPillIsALabelNamedWithItsState) {
+    hoverTip* pill = a->header.statusTip;
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(pill);
+    ASSERT_NE(spoken, nullptr);
+    EXPECT_EQ(spoken->role(), QAccessible::StaticText);
+    EXPECT_EQ(nameOf(pill), "Connected to LucidLink");
+    testing::AccessEvents events;
+    a->check.setDrive(driveNotResponding, tree.path());
+    EXPECT_EQ(nameOf(pill), "LucidLink not responding");
+    ASSERT_TRUE(events.listening());
+    EXPECT_FALSE(events.of(pill, QAccessible::NameChanged).empty()) << "the change is heard";
+    // Still the way to the pill's card from the keyboard.
+    EXPECT_TRUE(spoken->state().focusable);
+    ASSERT_NE(spoken->actionInterface(), nullptr);
+    spoken->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(a->hover->owner(), pill);
+    a->hover->hide(nullptr);
+}
+
 TEST_F(AccessTest, InfoIconsAreButtonsNamedAfterTheirRowsAndTheSummaryIsALabel) {
     QStringList names;
     for (hoverTip* tip : a->form.infoTips) names << nameOf(tip);
@@ -179,12 +199,15 @@ TEST_F(AccessTest, InfoTipsAreReachedByKeyboardAndReadTheirTitleAndText) {
     for (hoverTip* tip : tips) {
         SCOPED_TRACE(tip->title().toStdString());
         EXPECT_TRUE(tip->focusPolicy() & Qt::TabFocus);
-        EXPECT_EQ(QAccessible::queryAccessibleInterface(tip)->role(), QAccessible::Button);
         const bool isInfo = a->form.infoTips.contains(tip);
         if (isInfo) {
+            EXPECT_EQ(QAccessible::queryAccessibleInterface(tip)->role(), QAccessible::Button);
             EXPECT_TRUE(nameOf(tip).startsWith(QStringLiteral("About "))) << "named after its row";
         } else {
-            EXPECT_EQ(nameOf(tip), tip->title());
+            // The status pill: a label named by the state it shows.
+            EXPECT_EQ(tip, a->header.statusTip);
+            EXPECT_EQ(QAccessible::queryAccessibleInterface(tip)->role(), QAccessible::StaticText);
+            EXPECT_EQ(nameOf(tip), a->header.statusText->text());
         }
         EXPECT_EQ(descriptionOf(tip), tip->text());
     }

@@ -78,7 +78,7 @@ int stackingIndex(const QWidget* root, const QWidget* part) {
 TEST_F(AppTest, WindowIsTitledSizedAndCentred) {
     QMainWindow* win = openWindow();
     EXPECT_EQ(win->windowTitle(), "pix-haul");
-    EXPECT_EQ(win->size(), QSize(980, 880));
+    EXPECT_EQ(win->size(), QSize(980, 990));
     const QPoint screenCentre = win->screen()->availableGeometry().center();
     // Centred up to the window frame, whose size the platform tells only once it is shown.
     const QSize frame = win->frameGeometry().size() - win->size();

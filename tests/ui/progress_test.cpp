@@ -19,8 +19,11 @@
 #include <string>
 #include <vector>
 
+#include "support/access_events.h"
+#include "support/eventually.h"
 #include "support/test_window.h"
 #include "ui/activity/file_folders.h"
+#include "ui/activity/in_flight.h"
 #include "ui/activity/log_list.h"
 #include "ui/activity/log_model.h"
 #include "ui/activity/progress_text.h"
@@ -29,6 +32,7 @@
 #include "ui/close/close_message.h"
 #include "ui/run/run_flow.h"
 #include "ui/run/run_words.h"
+#include "ui/widgets/rich_text.h"
 #include "ui/widgets/run_status_text.h"
 #include "ui/widgets/themed_text.h"
 #include "ui/widgets/thin_bar.h"
@@ -68,12 +72,12 @@ TEST(TimeLeft, CoarseStepsThatNeverClaimTooLittle) {
 TEST(RateEstimate, ShowsNothingUntilBytesHaveFlowedForAFewSeconds) {
     RateEstimate rate;
     const Clock::time_point t0{};
-    rate.add(t0, 0, 100 * kMB);
-    rate.add(t0 + 1s, 0, 100 * kMB);  // files still opening: no flow yet
-    rate.add(t0 + 2s, 1 * kMB, 100 * kMB);
-    rate.add(t0 + 3s, 2 * kMB, 100 * kMB);
+    rate.add(t0, {0, 1, 0, 0, 100 * kMB});
+    rate.add(t0 + 1s, {0, 1, 0, 0, 100 * kMB});  // files still opening: no flow yet
+    rate.add(t0 + 2s, {0, 1, 0, 1 * kMB, 100 * kMB});
+    rate.add(t0 + 3s, {0, 1, 0, 2 * kMB, 100 * kMB});
     EXPECT_EQ(rate.text(), "") << "bytes have flowed for 2 s only";
-    rate.add(t0 + 4s, 3 * kMB, 100 * kMB);
+    rate.add(t0 + 4s, {0, 1, 0, 3 * kMB, 100 * kMB});
     EXPECT_EQ(rate.text(), "1 MB/s \u00b7 about 2 min left");
 }
 
@@ -82,17 +86,17 @@ TEST(RateEstimate, ASpikeMovesTheRateLittleAndTheWordsAtMostOnceASecond) {
     Clock::time_point t{};
     std::int64_t done = 0;
     const std::int64_t total = 1000 * kMB;
-    for (int i = 0; i < 20; ++i, t += 500ms, done += 5 * kMB) rate.add(t, done, total);
+    for (int i = 0; i < 20; ++i, t += 500ms, done += 5 * kMB) rate.add(t, {0, 10, 0, done, total});
     EXPECT_EQ(rate.text().substr(0, 8), "10 MB/s ") << rate.text();
     // Half a second with ten times the bytes (files already there counted at once).
     done += 50 * kMB;
-    rate.add(t, done, total);
+    rate.add(t, {0, 10, 0, done, total});
     const std::string afterSpike = rate.text();
     ASSERT_FALSE(afterSpike.empty());
     EXPECT_LT(std::stod(afterSpike), 20) << "one spike must not double the speed: " << afterSpike;
     t += 500ms;
     done += 5 * kMB;
-    rate.add(t, done, total);
+    rate.add(t, {0, 10, 0, done, total});
     EXPECT_EQ(rate.text(), afterSpike) << "the words change at most once a second";
     rate.reset();
     EXPECT_EQ(rate.text(), "");
@@ -307,29 +311,164 @@ TEST_F(PanelTest, TheBarIsAProgressBarWithAValue) {
               QStringLiteral("1 of 4 files \u00b7 45 of 100 bytes"));
 }
 
-std::vector<QAccessible::Event>* seenEvents = nullptr;
-QObject* watched = nullptr;
-void recordEvent(QAccessibleEvent* event) {
-    if (seenEvents != nullptr && event->object() == watched) seenEvents->push_back(event->type());
-}
-
-TEST_F(PanelTest, TheEndStatusIsAnnouncedWhenItAppears) {
-    std::vector<QAccessible::Event> events;
-    seenEvents = &events;
-    QAccessible::setActive(true);  // as with a screen reader listening
-    watched = a->activity.runStatus;
-    QAccessible::installUpdateHandler(recordEvent);
+TEST_F(PanelTest, TheEndStatusIsAnnouncedAsAnAlertWhenItAppears) {
+    testing::AccessEvents events;
+    ASSERT_TRUE(events.listening());
     a->run.setStatus("Copied 3 files to pix-hauled on your Desktop.", "foreground");
-    const bool active = QAccessible::isActive();
-    QAccessible::installUpdateHandler(nullptr);
-    QAccessible::setActive(false);
-    seenEvents = nullptr;
     EXPECT_EQ(accessOf(a->activity.runStatus)->text(QAccessible::Name),
               QStringLiteral("Copied 3 files to pix-hauled on your Desktop."));
-    // Events reach a handler only where the platform has a screen reader bridge.
-    if (!active) GTEST_SKIP() << "no accessibility bridge on this platform: events unseen";
-    EXPECT_NE(std::find(events.begin(), events.end(), QAccessible::Alert), events.end());
-    EXPECT_NE(std::find(events.begin(), events.end(), QAccessible::NameChanged), events.end());
+    EXPECT_EQ(events.of(a->activity.runStatus, QAccessible::Alert).size(), 1u);
+    EXPECT_FALSE(events.of(a->activity.runStatus, QAccessible::NameChanged).empty());
+    // Linux's bridge drops alerts; a notification that is shown is what it passes on.
+    EXPECT_EQ(accessOf(a->activity.runStatus)->role(), QAccessible::Notification);
+    EXPECT_FALSE(events.of(a->activity.runStatus, QAccessible::ObjectShow).empty());
+}
+
+// A job played into the panel as the run's refreshes show it: one refresh every 25 ms of
+// the panel's clock, each with the newest report.
+struct PlayedJob {
+    const char* name;
+    std::int64_t files;
+    std::int64_t fileBytes;
+    std::chrono::milliseconds length;
+};
+
+TEST_F(PanelTest, ScreenReadersHearTheBarMoveAFewTimesASecondOnEveryKindOfJob) {
+    for (const PlayedJob job : {PlayedJob{"two 40 MB files", 2, 40 * kMB, 8000ms},
+                                PlayedJob{"2,002 small files in 2 s", 2002, 200 * 1000, 2000ms},
+                                PlayedJob{"2,002 small files in 40 s", 2002, 200 * 1000, 40000ms},
+                                PlayedJob{"one file of 10 bytes", 1, 10, 100ms}}) {
+        SCOPED_TRACE(job.name);
+        a->activity.showRunning();
+        testing::AccessEvents events;
+        ASSERT_TRUE(events.listening());
+        const Clock::time_point start = now;
+        const std::int64_t total = job.files * job.fileBytes;
+        for (auto t = 0ms; t <= job.length; t += 25ms) {
+            now = start + t;
+            const std::int64_t bytes = total * t.count() / job.length.count();
+            report({bytes / job.fileBytes, job.files, 0, bytes, total});
+        }
+        a->activity.showEnded();
+        const auto told = events.of(a->activity.bar, QAccessible::ValueChanged);
+        ASSERT_FALSE(told.empty()) << "the bar moved unheard";
+        EXPECT_EQ(told.back().value.toInt(), 100) << "its last value is heard";
+        const double seconds = std::chrono::duration<double>(job.length).count();
+        EXPECT_LE(static_cast<double>(told.size()), 4 * seconds + 2)
+            << told.size() << " value changes in " << seconds << " s";
+        if (seconds >= 2) {
+            EXPECT_GE(static_cast<double>(told.size()), seconds) << "heard at least once a second";
+        }
+        now += 1s;
+    }
+}
+
+TEST_F(PanelTest, TheBarKeepsItsLengthHoweverLongTheCountLineGrows) {
+    report({0, 2, 0, 0, 100});
+    QTest::qWait(0);
+    const int length = a->activity.bar->width();
+    ASSERT_GT(length, 300);
+    // Thousands of files, gigabytes, the speed, the time left and failures.
+    for (int i = 0; i <= 10; ++i, now += 500ms)
+        report({1200 + i, 20014, 345, 1200 * kMB + i * 50 * kMB, 28000 * kMB});
+    ASSERT_TRUE(a->activity.count->text().contains(QStringLiteral("left")));
+    ASSERT_TRUE(a->activity.failedText->isVisible());
+    EXPECT_TRUE(testing::eventually([&] {
+        return a->activity.count->width() >= a->activity.count->minimumSizeHint().width();
+    }));
+    EXPECT_EQ(a->activity.bar->width(), length);
+    // The bar spans the field column: from the form's fields to the panel's right edge.
+    const QWidget* row = window->part("progressRow");
+    EXPECT_EQ(a->activity.bar->mapTo(row, QPoint(0, 0)).x(), 184);
+    EXPECT_EQ(a->activity.bar->mapTo(row, QPoint(length, 0)).x(), row->width());
+}
+
+TEST_F(PanelTest, TheFilesBeingCopiedAreNamedAndTheStopWarningCountsThem) {
+    std::vector<worker::PlannedCopy> plan;
+    for (int i = 1; i <= 10; ++i) {
+        const std::string name = "big" + std::to_string(i) + ".tif";
+        plan.push_back({"/vault/SKU" + std::to_string(i) + "/" + name,
+                        "/dest/SKU" + std::to_string(i) + "/" + name,
+                        300 * kMB,
+                        {}});
+    }
+    a->run.setRunning(true);
+    a->run.notePlan(plan);
+    QWidget* line = a->activity.inFlightText;
+    auto shown = [&] { return line->isVisible() ? a->activity.inFlightText->text() : QString(); };
+    auto warning = [&] { return a->footer.summary->plainText(); };
+    a->run.noteCopying(0, true);
+    a->run.refreshPanel();
+    EXPECT_EQ(shown(), QStringLiteral("Copying big1.tif"));
+    EXPECT_EQ(warning(), QStringLiteral("Stopping removes the file being copied right now. "
+                                        "Everything already copied stays in pix-hauled."));
+    for (int i = 1; i < 8; ++i) a->run.noteCopying(i, true);
+    now += 1s;
+    a->run.refreshPanel();
+    EXPECT_EQ(shown(), QStringLiteral("Copying big1.tif, big2.tif and 6 more"));
+    EXPECT_EQ(warning(), QStringLiteral("Stopping removes the 8 files being copied right now. "
+                                        "Everything already copied stays in pix-hauled."));
+    // The line follows the files: two end, the next two begin.
+    a->run.noteCopying(0, false);
+    a->run.noteCopying(1, false);
+    a->run.noteCopying(8, true);
+    now += 1s;
+    a->run.refreshPanel();
+    EXPECT_EQ(shown(), QStringLiteral("Copying big3.tif, big4.tif and 5 more"));
+    a->run.noteCopying(2, false);
+    now += 1s;
+    a->run.refreshPanel();
+    EXPECT_EQ(shown(), QStringLiteral("Copying big4.tif, big5.tif and 4 more"));
+    for (int i = 3; i <= 8; ++i) a->run.noteCopying(i, false);
+    a->run.refreshPanel();
+    EXPECT_EQ(shown(), QString()) << "nothing is being copied";
+    a->run.setRunning(false);
+}
+
+TEST_F(PanelTest, FileLinesShowTheirSkuFolderFainterAndCopyKeepsIt) {
+    const std::string vault = "/vault/2026/products/tavor/luminaires/";
+    a->run.notePlan({{vault + "TQ318/product_images/images/renders/front.tif",
+                      "/dest/TQ318/renders/front.tif",
+                      1,
+                      {}},
+                     {vault + "TQ320/product_images/images/renders/front.tif",
+                      "/dest/TQ320/renders/front.tif",
+                      1,
+                      {}}});
+    addLines({"front.tif", "Could not copy front.tif: Permission denied", "Copied 1 of 2 files"});
+    const LogRowText first = logRowTextOf(model->index(0));
+    EXPECT_EQ(first.message, QStringLiteral("front.tif"));
+    EXPECT_EQ(first.folder, QStringLiteral("   TQ318"));
+    EXPECT_EQ(first.folderColor, QStringLiteral("pixhaul-faint"));
+    EXPECT_EQ(logRowTextOf(model->index(1)).folder, QStringLiteral("   TQ320"));
+    EXPECT_EQ(logRowTextOf(model->index(2)).folder, QString()) << "not a line about a file";
+    const QString ts = model->index(0).data(LogModel::StampRole).toString();
+    auto* view = qobject_cast<LogView*>(a->activity.logList);
+    ASSERT_NE(view, nullptr);
+    view->copyAll();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              ts + "   front.tif   TQ318\n" + ts +
+                  "   Could not copy front.tif: Permission denied   TQ320\n" + ts +
+                  "   Copied 1 of 2 files");
+}
+
+TEST(SkuFolder, IsTheFolderThatHoldsTheProductImages) {
+    EXPECT_EQ(skuFolderOf("/v/2026/products/b/t/TQ318/product_images/images/renders/a.tif"),
+              "TQ318");
+    EXPECT_EQ(skuFolderOf("/v/2026/products/b/t/TQ318/product_images/web_thumbnails/x/a.png"),
+              "TQ318");
+    EXPECT_EQ(skuFolderOf("/somewhere/else/a.tif"), "");
+}
+
+TEST(InFlightWords, NamesTwoFilesAndCountsTheRest) {
+    EXPECT_EQ(inFlightTextOf({}), "");
+    EXPECT_EQ(inFlightTextOf({"a.tif"}), "Copying a.tif");
+    EXPECT_EQ(inFlightTextOf({"a.tif", "b.tif"}), "Copying a.tif and b.tif");
+    EXPECT_EQ(inFlightTextOf({"a.tif", "b.tif", "c.tif"}), "Copying a.tif, b.tif and 1 more");
+    EXPECT_EQ(stopWarningOf(0), stopWarningOf(1));
+    EXPECT_EQ(stopWarningOf(3),
+              "Stopping removes the 3 files being copied right now. Everything "
+              "already copied stays in pix-hauled.");
 }
 
 TEST_F(PanelTest, TheLogIsANamedListThatTakesFocus) {

@@ -14,7 +14,9 @@
 #include "support/eventually.h"
 #include "support/test_window.h"
 #include "support/wine.h"
+#include "ui/activity/log_list.h"
 #include "ui/app/app.h"
+#include "ui/app/app_window.h"
 #include "ui/layouts/geometry.h"
 #include "ui/widgets/rich_text.h"
 
@@ -47,6 +49,8 @@ class RoomTest : public ::testing::Test {
     // The log card's height: the log box has no margin above or below it.
     int logHeight() const { return part("logBox")->height(); }
     int formHeight() const { return part("form")->height(); }
+    // Whole lines the log list has room for.
+    int logRows() const { return window->a->activity.logList->height() / kLogRowHeight; }
     bool formWhole() const {
         return scroll->verticalScrollBar()->maximum() == 0 &&
                scroll->viewport()->height() >= formHeight();
@@ -57,9 +61,9 @@ class RoomTest : public ::testing::Test {
 };
 
 TEST_F(RoomTest, AfterARunTheFormStaysWholeAndTheLogTakesTheRest) {
-    // Windows a 1920 x 1080 monitor holds whole (the default 980 x 830 is 43 px short of the
-    // form and the log's three lines), and a taller one.
-    for (const QSize size : {QSize(980, 880), QSize(1200, 1000)}) {
+    // Windows a 1920 x 1080 monitor holds whole (the default 980 x 830 is short of the form
+    // and the log's three lines), and a taller one.
+    for (const QSize size : {QSize(980, 900), QSize(1200, 1000)}) {
         SCOPED_TRACE(size.height());
         openRunning(size);
         EXPECT_TRUE(eventually([&] { return formWhole(); }))
@@ -71,6 +75,53 @@ TEST_F(RoomTest, AfterARunTheFormStaysWholeAndTheLogTakesTheRest) {
         EXPECT_NEAR(part("logBox")->mapTo(activity, QPoint(0, log.height())).y(),
                     activity->height() - 20, 1);
     }
+}
+
+TEST_F(RoomTest, TheDefaultWindowOnA1920x1080ScreenShowsEightLogLinesBelowTheWholeForm) {
+    // The work area of 1920 x 1080 less a 48-unit taskbar, the window with a usual frame.
+    const QRect area = fitIntoWorkArea({kWindowWidth, kWindowHeight}, {}, kLikelyFrame,
+                                       QRect(0, 0, 1920, 1080 - 48));
+    openRunning(area.size());
+    window->a->activity.showInFlight({"big1.tif", "big2.tif", "big3.tif"});
+    window->a->run.setStatus("Copied 3 files to pix-hauled on your Desktop.", "foreground");
+    window->a->activity.showEnded();
+    EXPECT_TRUE(eventually([&] { return formWhole() && logRows() >= 8; }))
+        << "form " << formHeight() << " in a viewport of " << scroll->viewport()->height() << ", "
+        << logRows() << " log lines in a window of " << area.height();
+}
+
+TEST_F(RoomTest, DraggingTheLogsTopEdgeGivesItRoomThatLastsThroughTheNextRun) {
+    openRunning({980, 990});
+    ASSERT_TRUE(eventually([&] { return formWhole(); }));
+    QWidget* grip = window->root->findChild<QWidget*>(QStringLiteral("logGrip"));
+    ASSERT_NE(grip, nullptr);
+    const int rows = logRows();
+    const int form = scroll->viewport()->height();
+    const QPoint at(grip->width() / 2, 3);
+    QTest::mousePress(grip, Qt::LeftButton, {}, at);
+    QTest::mouseMove(grip, at - QPoint(0, 160));
+    QTest::mouseRelease(grip, Qt::LeftButton, {}, at - QPoint(0, 160));
+    EXPECT_TRUE(eventually([&] { return logRows() >= rows + 9; }))
+        << rows << " log lines, then " << logRows();
+    EXPECT_TRUE(eventually([&] { return scroll->viewport()->height() <= form - 150; }))
+        << "the form gives way and scrolls: " << scroll->viewport()->height() << " in a window of "
+        << window->win->height();
+    // A new run keeps the room the user gave.
+    window->a->activity.showRunning();
+    settle();
+    EXPECT_GE(logRows(), rows + 9);
+    // Never more than half the window.
+    QTest::mousePress(grip, Qt::LeftButton, {}, at);
+    QTest::mouseMove(grip, at - QPoint(0, 2000));
+    QTest::mouseRelease(grip, Qt::LeftButton, {}, at - QPoint(0, 2000));
+    EXPECT_TRUE(eventually([&] { return part("logBox")->height() == window->win->height() / 2; }))
+        << part("logBox")->height();
+    // Dragged down, the room goes back to the form.
+    QTest::mousePress(grip, Qt::LeftButton, {}, at);
+    QTest::mouseMove(grip, at + QPoint(0, 2000));
+    QTest::mouseRelease(grip, Qt::LeftButton, {}, at + QPoint(0, 2000));
+    EXPECT_TRUE(eventually([&] { return formWhole(); }));
+    EXPECT_EQ(window->win->height(), 990) << "the window itself keeps its size";
 }
 
 TEST_F(RoomTest, TheLogGrowsWithTheWindow) {

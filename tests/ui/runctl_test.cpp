@@ -761,6 +761,48 @@ TEST_F(RunWindow, AStopAfterFailuresTellsCopiedAndFailedApart) {
     EXPECT_FALSE(fs::exists(destOf("TQ400", "huge.tif")));
     stall.unmount();
 }
+
+// Two large files copying at once: both are named, the stop warning counts them, and
+// Ctrl+Return from the log starts the run and stops it.
+TEST_F(RunWindow, TwoLargeFilesInFlightAreNamedAndCtrlReturnStopsThem) {
+    std::string why;
+    if (!testing::StallFs::available(&why)) GTEST_SKIP() << "no FUSE here: " << why;
+    render("TQ318", "huge.tif", 8 << 20);
+    render("TQ400", "wide.tif", 8 << 20);
+    testing::StallFs fs(tree.path("vault"));
+    ASSERT_TRUE(fs.mount(&why)) << why;
+    const std::string huge = rel("TQ318", "huge.tif");
+    const std::string wide = rel("TQ400", "wide.tif");
+    for (const std::string& f : {huge, wide}) {
+        fs.slowRead(f, 64 << 10);
+        fs.allowChunks(f, 2);
+    }
+    open(fs.mountPoint().string());
+    window->win->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window->win));
+
+    QWidget* log = a->activity.logList;
+    a->form.categories[1]->setFocus();
+    QTest::keyClick(a->form.categories[1], Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(a->run.running()) << "Ctrl+Return starts the run";
+    ASSERT_TRUE(fs.waitUntilBlocked(huge, testing::StallFs::Op::Read));
+    ASSERT_TRUE(fs.waitUntilBlocked(wide, testing::StallFs::Op::Read));
+    EXPECT_TRUE(eventually([this] {
+        return a->activity.inFlightText->isVisible() &&
+               a->activity.inFlightText->text() == QStringLiteral("Copying huge.tif and wide.tif");
+    })) << a->activity.inFlightText->text().toStdString();
+    EXPECT_EQ(a->footer.summary->plainText(),
+              QStringLiteral("Stopping removes the 2 files being copied right now. Everything "
+                             "already copied stays in pix-hauled."));
+    log->setFocus();
+    QTest::keyClick(log, Qt::Key_Return, Qt::ControlModifier);  // "Stop copying"
+    for (const std::string& f : {huge, wide}) fs.allowChunks(f, 1);
+    ASSERT_TRUE(eventually([this] { return !a->run.running() && !a->run.control().active(); }));
+    EXPECT_FALSE(a->activity.inFlightText->isVisible());
+    EXPECT_TRUE(destFiles().empty()) << "no partial file is left";
+    expectIdleButton();
+    fs.unmount();
+}
 #endif
 
 }  // namespace

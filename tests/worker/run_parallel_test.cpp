@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -189,6 +190,40 @@ TEST_F(ParallelRun, ARunThatGivesWayCopiesBelowTheProgramsPriority) {
     }
 }
 #endif
+
+// The files being copied, as the run tells them: each file begins once and ends once, never
+// more files at once than the run copies at once, and none is left in flight; a file that
+// is already there never begins.
+TEST_F(ParallelRun, ItTellsWhichFilesAreBeingCopied) {
+    std::mutex mu;
+    std::map<std::int64_t, int> began, ended;
+    std::set<std::int64_t> inFlight;
+    std::size_t most = 0;
+    options.copying = [&](std::int64_t index, bool on) {
+        std::lock_guard lock(mu);
+        if (on) {
+            ++began[index];
+            inFlight.insert(index);
+            most = std::max(most, inFlight.size());
+        } else {
+            ++ended[index];
+            inFlight.erase(index);
+        }
+    };
+    ASSERT_FALSE(run(job()).result.error);
+    EXPECT_EQ(began.size(), files.size());
+    for (const auto& [index, times] : began) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(times, 1);
+        EXPECT_EQ(ended[index], 1);
+    }
+    EXPECT_TRUE(inFlight.empty());
+    EXPECT_LE(most, 4u);
+    began.clear();
+    ended.clear();
+    ASSERT_FALSE(run(job()).result.error);
+    EXPECT_TRUE(began.empty()) << "every file was already there";
+}
 
 // Run again: every file is already there, whatever the number of copies at once.
 TEST_F(ParallelRun, SecondRunFindsEveryFileAlreadyThere) {

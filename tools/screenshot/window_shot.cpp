@@ -30,6 +30,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "ui/activity/rate_estimate.h"
 #include "ui/app/app.h"
@@ -103,8 +104,10 @@ void playRun(pixhaul::ui::app& a, bool ended) {
     using namespace std::chrono_literals;
     constexpr std::int64_t kFile = 300 * 1000 * 1000;
     constexpr std::int64_t kTotal = 8 * kFile;
-    auto now = pixhaul::ui::RateEstimate::Clock::time_point{};
-    a.activity.clock = [&now] { return now; };
+    // The panel keeps the clock after the run is played: it owns the time it reads.
+    auto clock = std::make_shared<pixhaul::ui::RateEstimate::Clock::time_point>();
+    auto& now = *clock;
+    a.activity.clock = [clock] { return *clock; };
     a.run.setRunning(true);
     a.run.clearLog();
     a.activity.showRunning();
@@ -117,7 +120,21 @@ void playRun(pixhaul::ui::app& a, bool ended) {
         "TQ322_front.tif",
         "TQ324_front.tif",
     };
+    // The plan, for the SKU folders of the log's lines and the files being copied.
+    std::vector<pixhaul::worker::PlannedCopy> plan;
+    for (int sku = 318; sku <= 332; sku += 2) {
+        const std::string name = "TQ" + std::to_string(sku) + "_front.tif";
+        const std::string folder = "TQ" + std::to_string(sku);
+        plan.push_back({"/vault/2026/products/tavor_studio/luminaires/" + folder +
+                            "/product_images/images/renders/" + name,
+                        "/dest/" + folder + "/renders/" + name,
+                        kFile,
+                        {}});
+    }
+    a.run.notePlan(plan);
     for (const char* line : lines) a.run.appendLog(line);
+    // Three copying at once: the sixth half done, the last two begun.
+    for (int i = 5; i < 8; ++i) a.run.noteCopying(i, true);
     std::int64_t done = kFile;  // already there
     for (int i = 0; i < 60; ++i, now += 500ms) {
         done = std::min(done + 22 * 1000 * 1000, 5 * kFile + kFile / 2);
@@ -125,6 +142,7 @@ void playRun(pixhaul::ui::app& a, bool ended) {
     }
     a.run.refreshPanel();
     if (!ended) return;
+    for (int i = 5; i < 8; ++i) a.run.noteCopying(i, false);
     for (const char* line : {"TQ326_front.tif", "TQ328_front.tif", "TQ330_front.tif",
                              "Copied 7 of 8 files (1 already there, 0 failed)"})
         a.run.appendLog(line);

@@ -3,9 +3,12 @@
 #include <QListView>
 #include <QPushButton>
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
+#include "ui/activity/in_flight.h"
 #include "ui/activity/layout_boundary.h"
+#include "ui/activity/log_grip.h"
 #include "ui/activity/log_list.h"
 #include "ui/activity/log_model.h"
 #include "ui/activity/panel_access.h"
@@ -13,6 +16,7 @@
 #include "ui/layouts/layouts.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/builders.h"
+#include "ui/widgets/drawn_text_access.h"
 #include "ui/widgets/run_status_text.h"
 #include "ui/widgets/themed_rect.h"
 #include "ui/widgets/themed_text.h"
@@ -26,6 +30,11 @@ namespace {
 constexpr float kFieldColumn = 184;
 // The log's smallest card: three lines. It grows into whatever height the form leaves.
 constexpr int kLogMinHeight = 68;
+// The progress row's first line: the label, and the bar or the final message beside it.
+constexpr float kProgressLine = 20;
+// Screen readers hear the bar move at most this often; the in-flight line changes at most
+// this often too, so a flood of small files does not flicker it.
+constexpr auto kTellGap = std::chrono::milliseconds(250);
 
 // A flat button beside the final message, hidden until a run's end asks for it.
 QPushButton* newLinkButton(const char* name, const QString& text) {
@@ -61,6 +70,7 @@ QWidget* ActivityPanel::buildActivity(std::shared_ptr<const RunLog> log,
     bar->hide();
     runStatus = new RunStatusText;
     runStatus->setAccessibleDescription(QStringLiteral("Run result"));
+    speakAsNotification(runStatus);
     runStatus->setObjectName(QStringLiteral("runStatus"));
     runStatus->hide();
     count = newText(QStringLiteral("Idle"), muted, text);
@@ -76,14 +86,29 @@ QWidget* ActivityPanel::buildActivity(std::shared_ptr<const RunLog> log,
     retryBtn = newLinkButton("retryFailed", QStringLiteral("Try failed files again"));
     if (onRetry) QObject::connect(retryBtn, &QPushButton::clicked, std::move(onRetry));
 
+    inFlightText = newText(QString(), muted, text);
+    inFlightText->setAccessibleDescription(QStringLiteral("Files being copied"));
+    inFlightText->setObjectName(QStringLiteral("inFlight"));
+    inFlightText->hide();
+
     themedText* label = newText(QStringLiteral("Progress"), QStringLiteral("foreground"), text);
     label->setFontStyle(FontStyle{.bold = true});
     // The status keeps a paragraph's padding; pulled out by it, its text sits where the bar is.
     const float pad = themeSize(nullptr, QStringLiteral("innerPadding"));
-    QWidget* field = stack({bar, inset(-pad, -pad, -pad, -pad, runStatus)});
+    // The bar's place is at least the row's first line, so the bar sits centred beside the
+    // label.
+    themedRect* firstLine = newRect(QString(), QString(), 0);
+    firstLine->setMinSize({0, kProgressLine});
+    QWidget* place = stack({firstLine, bar, inset(-pad, -pad, -pad, -pad, runStatus)});
+    // Before the first run there is neither: "Idle" stands beside the label.
+    barPlace_ = place;
+    place->hide();
+    // The count line goes under the bar, not beside it: the bar keeps its length however
+    // long the count line grows.
     QWidget* counts = container(hstack{0}, {count, failedText, inset(0, 0, 0, 12, retryBtn),
                                             inset(0, 0, 0, 12, openFolderBtn)});
-    QWidget* progressRow = named(container(formRow{20}, {label, field, counts}), "progressRow");
+    QWidget* field = container(vstack{2}, {place, counts, inFlightText});
+    QWidget* progressRow = named(container(formRow{kProgressLine}, {label, field}), "progressRow");
 
     idleText = named(inset(0, 0, 0, kFieldColumn,
                            newText(QStringLiteral("Nothing copied yet. Progress and any "
@@ -95,6 +120,8 @@ QWidget* ActivityPanel::buildActivity(std::shared_ptr<const RunLog> log,
     QWidget* card = stack(
         {newRect(QStringLiteral("pixhaul-field"), QString(), 8), inset(10, 14, 10, 14, logList)});
     card->setMinimumHeight(kLogMinHeight);
+    // Its top edge, dragged, gives the log more room.
+    card->layout()->addWidget(new LogGrip(card, kLogMinHeight));
     QSizePolicy growing = card->sizePolicy();
     growing.setVerticalStretch(1);
     card->setSizePolicy(growing);
@@ -112,6 +139,7 @@ void ActivityPanel::showRunning() {
     assertUiThread();
     idleText->hide();
     logBox->show();
+    barPlace_->show();
     runStatus->hide();
     showOpenFolder(false);
     showRetry(false);
@@ -119,8 +147,24 @@ void ActivityPanel::showRunning() {
     bar->show();
     failedText->hide();
     count->SetText(QString::fromStdString(planningTextOf(0, 0)));
+    inFlightText->SetText(QString());
+    inFlightText->hide();
     rate_.reset();
     lastReport_.reset();
+    lastTold_.reset();
+    lastInFlight_.reset();
+}
+
+void ActivityPanel::showInFlight(const std::vector<std::string>& names) {
+    assertUiThread();
+    const auto now = clock();
+    // Shown at once when files begin or all have ended; changes between come less often.
+    const bool none = names.empty();
+    if (!none && inFlightText->isVisible() && lastInFlight_ && now - *lastInFlight_ < kTellGap)
+        return;
+    lastInFlight_ = now;
+    inFlightText->SetText(QString::fromStdString(inFlightTextOf(names)));
+    inFlightText->setVisible(!none);
 }
 
 void ActivityPanel::showPlanning(std::int64_t planned, std::int64_t found) {
@@ -132,6 +176,9 @@ void ActivityPanel::showPlanning(std::int64_t planned, std::int64_t found) {
 void ActivityPanel::showEnded() {
     assertUiThread();
     if (lastReport_) count->SetText(QString::fromStdString(progressTextsOf(*lastReport_).count));
+    inFlightText->hide();
+    // The bar's last value is heard even when it came sooner than the gap allows.
+    tellBarValue(bar);
 }
 
 void ActivityPanel::showOpenFolder(bool on) {
@@ -149,18 +196,23 @@ void ActivityPanel::showStatus(const QString& message, const QString& colorName)
     runStatus->setMessage(message, colorName);
     runStatus->update();
     bar->hide();
+    barPlace_->show();
     runStatus->show();
     announce(runStatus);
 }
 
 void ActivityPanel::showReport(const worker::Progress& report) {
     assertUiThread();
+    const auto now = clock();
     if (report.TotalFiles > 0) {
         bar->SetValue(barValueOf(report));
-        tellBarValue(bar);
+        if (!lastTold_ || now - *lastTold_ >= kTellGap) {
+            lastTold_ = now;
+            tellBarValue(bar);
+        }
     }
     lastReport_ = report;
-    rate_.add(clock(), report.DoneBytes, report.TotalBytes);
+    rate_.add(now, report);
     const ProgressTexts texts = progressTextsOf(report, rate_.text());
     bar->setAccessibleDescription(QString::fromStdString(texts.count));
     if (!texts.failed.empty()) {

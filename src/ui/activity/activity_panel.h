@@ -1,11 +1,12 @@
 #pragma once
 // ActivityPanel: the band at the bottom of the window. The "Progress" row (the thin bar, or
-// the run's final message in its place, wrapped whole; the count line, the failed count and
-// the "Try failed files again" and "Open folder" buttons beside it), the idle sentence
-// shown before the first run, and the log card with the run log's lines, which grows with
-// the window. During a run its progress and log refreshes reach the UI thread through
-// `feed`; the bar follows the bytes, and the count line adds the speed and the time left
-// once they can be estimated.
+// the run's final message in its place, wrapped whole; under it the count line, the failed
+// count and the "Try failed files again" and "Open folder" buttons, and while files are being
+// copied a line naming them), the idle sentence shown before the first run, and the log card
+// with the run log's lines, which grows with the window. During a run its progress and log
+// refreshes reach the UI thread through `feed`; the bar follows the bytes, keeps its length
+// whatever the count line says, and is heard by screen readers a few times a second at most;
+// the count line adds the speed and the time left once they can be estimated.
 //
 // Thread-safety: UI thread only, except `feed`, whose own notes say what any thread may do.
 
@@ -15,6 +16,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "ui/activity/panel_feed.h"
 #include "ui/activity/rate_estimate.h"
@@ -47,7 +50,11 @@ struct ActivityPanel {
     void showReport(const worker::Progress& report);
     // Planning's progress, while no report has come: "Looking for files… 3 of 40 SKU folders".
     void showPlanning(std::int64_t planned, std::int64_t found);
-    // The run has ended: the count line keeps the last report without speed and time left.
+    // The files being copied right now, under the count line ("Copying big1.tif, big2.tif
+    // and 6 more"); hidden when none is.
+    void showInFlight(const std::vector<std::string>& names);
+    // The run has ended: the count line keeps the last report without speed and time left,
+    // and no file is being copied any more.
     void showEnded();
     // "Open folder" beside the final message, or not.
     void showOpenFolder(bool on);
@@ -64,6 +71,7 @@ struct ActivityPanel {
     RunStatusText* runStatus = nullptr;
     themedText* count = nullptr;
     themedText* failedText = nullptr;
+    themedText* inFlightText = nullptr;
     QWidget* idleText = nullptr;
     QWidget* logBox = nullptr;
     QListView* logList = nullptr;
@@ -76,8 +84,12 @@ struct ActivityPanel {
     };
 
   private:
+    QWidget* barPlace_ = nullptr;  // the bar's or the final message's line, over the count
     RateEstimate rate_;
     std::optional<worker::Progress> lastReport_;
+    // When screen readers were last told the bar's value, and the in-flight line last changed.
+    std::optional<RateEstimate::Clock::time_point> lastTold_;
+    std::optional<RateEstimate::Clock::time_point> lastInFlight_;
 };
 
 }  // namespace pixhaul::ui

@@ -27,6 +27,16 @@ std::string unquoted(const std::string& text) {
     return text;
 }
 
+std::string skuFolderOf(const std::string& src) {
+    std::filesystem::path sku;
+    std::string found;
+    for (const std::filesystem::path& element : worker::pathOf(src)) {
+        if (element == "product_images" && !sku.empty()) found = worker::textOf(sku);
+        sku = element;
+    }
+    return found;
+}
+
 void PlanIndex::setPlan(const std::vector<worker::PlannedCopy>& files) {
     std::lock_guard lock(mu_);
     byName_.clear();
@@ -34,7 +44,8 @@ void PlanIndex::setPlan(const std::vector<worker::PlannedCopy>& files) {
         const std::filesystem::path dest = worker::pathOf(f.Dest);
         const std::filesystem::path src = worker::pathOf(f.Src);
         byName_[worker::shownText(worker::textOf(dest.filename()))].push_back(
-            {worker::textOf(src.parent_path()), worker::textOf(dest.parent_path())});
+            {worker::textOf(src.parent_path()), worker::textOf(dest.parent_path()),
+             skuFolderOf(f.Src)});
     }
 }
 

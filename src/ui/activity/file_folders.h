@@ -23,6 +23,7 @@ namespace pixhaul::ui {
 struct FileFolders {
     std::string from;  // the source's folder
     std::string to;    // the destination's folder
+    std::string sku;   // the SKU folder the file comes from; empty when its path has none
 };
 
 class PlanIndex {
@@ -42,6 +43,10 @@ class PlanIndex {
     // order
     std::unordered_map<std::string, std::deque<FileFolders>> byName_;
 };
+
+// The SKU folder of a source image: the folder that holds its "product_images" folder
+// (<SKU>/product_images/images/<category>/<name>); empty when the path has none.
+std::string skuFolderOf(const std::string& src);
 
 // `text` without one pair of surrounding quotes ("", “”, ‘’ or '').
 std::string unquoted(const std::string& text);

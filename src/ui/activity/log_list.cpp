@@ -21,8 +21,13 @@ LogRowText logRowTextOf(const QModelIndex& index) {
     const bool newest = index.data(LogModel::NewestRole).toBool();
     QString color = newest ? QStringLiteral("foreground") : QStringLiteral("pixhaul-muted");
     if (index.data(LogModel::FailureRole).toBool()) color = QStringLiteral("error");
+    const QString folder = index.data(LogModel::FolderRole).toString();
     return {index.data(LogModel::StampRole).toString() + QStringLiteral("   "),
-            QStringLiteral("pixhaul-faint"), index.data(Qt::DisplayRole).toString(), color};
+            QStringLiteral("pixhaul-faint"),
+            index.data(Qt::DisplayRole).toString(),
+            color,
+            folder.isEmpty() ? QString() : QStringLiteral("   ") + folder,
+            QStringLiteral("pixhaul-faint")};
 }
 
 LogView::LogView(QWidget* parent) : QListView(parent) {}
@@ -95,11 +100,21 @@ void LogRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     painter->setPen(themeColor(view, row.stampColor));
     painter->drawText(QRectF(cell.left(), cell.top(), stampWidth, cell.height()),
                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, row.stamp);
-    const qreal room = std::max<qreal>(0, cell.width() - stampWidth);
+    // The folder keeps its room; the message is cut to what is left.
+    const qreal folderWidth = std::min(metrics.horizontalAdvance(row.folder),
+                                       std::max<qreal>(0, cell.width() - stampWidth));
+    const qreal room = std::max<qreal>(0, cell.width() - stampWidth - folderWidth);
     const QString message = metrics.elidedText(row.message, Qt::ElideRight, room);
     painter->setPen(themeColor(view, row.messageColor));
     painter->drawText(QRectF(cell.left() + stampWidth, cell.top(), room, cell.height()),
                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, message);
+    if (!row.folder.isEmpty()) {
+        const qreal after = cell.left() + stampWidth + metrics.horizontalAdvance(message);
+        painter->setPen(themeColor(view, row.folderColor));
+        painter->drawText(QRectF(after, cell.top(), folderWidth, cell.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                          metrics.elidedText(row.folder, Qt::ElideRight, folderWidth));
+    }
     painter->restore();
 }
 

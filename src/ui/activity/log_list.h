@@ -2,8 +2,10 @@
 // The run log's list: a LogView over LogModel whose rows are drawn by LogRowDelegate.
 // Each row is 16 high and one line: the time stamp and three spaces in "pixhaul-faint",
 // then the message in "foreground" for the newest line and "pixhaul-muted" for older ones,
-// a failure in "error", cut with an ellipsis when it does not fit; the whole line and the
-// file's folders are in the row's tooltip. Rows can be selected (with Shift and Ctrl for
+// a failure in "error", cut with an ellipsis when it does not fit; a line about one file
+// ends in its SKU folder in "pixhaul-faint", which two files of one name in different SKUs
+// tell apart by, and which is never cut. The whole line and the file's folders are in the
+// row's tooltip. Rows can be selected (with Shift and Ctrl for
 // several) and copied with Ctrl+C or the context menu ("Copy", "Copy all"); the list takes
 // the keyboard focus in the Tab order. It shows whole rows only (what is left over stays
 // empty below them); scrolled to its end, it stays there when it is resized. It has no
@@ -60,6 +62,8 @@ struct LogRowText {
     QString stampColor;
     QString message;
     QString messageColor;
+    QString folder;  // the SKU folder beside a file's line, after three spaces; else empty
+    QString folderColor;
 };
 LogRowText logRowTextOf(const QModelIndex& index);
 

@@ -26,8 +26,10 @@ namespace {
 bool isFailure(const std::string& msg) { return msg.rfind("Could not copy ", 0) == 0; }
 
 QString lineOf(const logLine& line) {
-    return QString::fromStdString(line.ts) + QStringLiteral("   ") +
-           QString::fromStdString(line.msg);
+    QString text =
+        QString::fromStdString(line.ts) + QStringLiteral("   ") + QString::fromStdString(line.msg);
+    if (!line.sku.empty()) text += QStringLiteral("   ") + QString::fromStdString(line.sku);
+    return text;
 }
 
 QString tooltipOf(const logLine& line) {
@@ -40,8 +42,8 @@ QString tooltipOf(const logLine& line) {
 }  // namespace
 
 QVariant LogModel::data(const QModelIndex& index, int role) const {
-    static const int kRoles[] = {Qt::DisplayRole, Qt::ToolTipRole, StampRole,
-                                 NewestRole,      FailureRole,     LineRole};
+    static const int kRoles[] = {Qt::DisplayRole, Qt::ToolTipRole, StampRole, NewestRole,
+                                 FailureRole,     LineRole,        FolderRole};
     if (std::find(std::begin(kRoles), std::end(kRoles), role) == std::end(kRoles)) return {};
     logLine line;
     std::size_t n = 0;
@@ -60,6 +62,8 @@ QVariant LogModel::data(const QModelIndex& index, int role) const {
             return isFailure(line.msg);
         case LineRole:
             return lineOf(line);
+        case FolderRole:
+            return QString::fromStdString(line.sku);
         case Qt::ToolTipRole:
             return line.msg.empty() ? QVariant() : QVariant(tooltipOf(line));
         default:

@@ -23,7 +23,8 @@ class LogModel final : public QAbstractListModel {
   public:
     // Extra roles beside Qt::DisplayRole (the message) and Qt::ToolTipRole (the whole line,
     // then the file's folders for a line about one file).
-    enum Role { StampRole = Qt::UserRole + 1, NewestRole, FailureRole, LineRole };
+    // FolderRole: the SKU folder of a line about one file (empty for other lines).
+    enum Role { StampRole = Qt::UserRole + 1, NewestRole, FailureRole, LineRole, FolderRole };
 
     explicit LogModel(std::shared_ptr<const RunLog> log, QObject* parent = nullptr);
 
@@ -36,7 +37,8 @@ class LogModel final : public QAbstractListModel {
     bool sync();
     // Forgets every row (after the log was emptied) and then syncs.
     void reset();
-    // Rows as text, one line each ("09:41:07   back.tif"), for the clipboard.
+    // Rows as text, one line each ("09:41:07   back.tif   TQ318", the SKU folder last where
+    // the line has one), for the clipboard.
     QString linesText(const QModelIndexList& rows) const;
     QString allText() const;
 

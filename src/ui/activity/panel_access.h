@@ -3,7 +3,8 @@
 // as a plain widget: here it is a progress bar (role ProgressBar) with its value from 0 to
 // 100, a text value ("45%") and the count line as its description. A status that appears
 // is announced: shown, its name changed, and an alert raised, whichever the screen reader
-// listens for.
+// listens for (the run's final message is a notification, which Linux's bridge passes on
+// when it is shown; that bridge drops alerts).
 //
 // Thread-safety: UI thread only.
 

@@ -4,10 +4,11 @@
 
 namespace pixhaul::ui {
 
-void RunLog::append(const std::string& text, const std::string& from, const std::string& to) {
+void RunLog::append(const std::string& text, const std::string& from, const std::string& to,
+                    const std::string& sku) {
     const std::string ts = QTime::currentTime().toString(QStringLiteral("HH:mm:ss")).toStdString();
     std::lock_guard lock(logMu);
-    logLines.push_back({ts, text, from, to});
+    logLines.push_back({ts, text, from, to, sku});
 }
 
 void RunLog::clear() {

@@ -16,17 +16,19 @@
 namespace pixhaul::ui {
 
 // One line of the run log: local arrival time as HH:MM:SS and the engine's text; for a line
-// about one file, the folders it comes from and goes to (empty otherwise).
+// about one file, the folders it comes from and goes to and its SKU folder (empty otherwise).
 struct logLine {
     std::string ts;
     std::string msg;
     std::string from;
     std::string to;
+    std::string sku;
 };
 
 struct RunLog {
     // Appends `text` stamped with the current local time, with the file's folders if any.
-    void append(const std::string& text, const std::string& from = {}, const std::string& to = {});
+    void append(const std::string& text, const std::string& from = {}, const std::string& to = {},
+                const std::string& sku = {});
     void clear();
     std::size_t size() const;
 

@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <utility>
 
+#include "ui/app/run_keys.h"
 #include "ui/close/close_intercept.h"
 #include "ui/hover/hover_layer.h"
 #include "ui/hover/hover_tip.h"
@@ -16,6 +17,7 @@
 #include "ui/run/open_folder.h"
 #include "ui/widgets/background_tasks.h"
 #include "ui/widgets/builders.h"
+#include "ui/widgets/focus_ring.h"
 #include "ui/widgets/return_press.h"
 #include "ui/widgets/ui_thread.h"
 #include "ui/widgets/wide_scroll.h"
@@ -186,6 +188,7 @@ void wireFlows(const std::shared_ptr<app>& a) {
 
 NewAppResult newApp(QMainWindow* win, Services services) {
     installReturnPress();  // Return presses the focused button everywhere in the window
+    installFocusRings();   // rings only where the keyboard moved the focus
     std::shared_ptr<app> a = newRecord(win, std::move(services));
     win->setContentsMargins(0, 0, 0, 0);
 
@@ -203,6 +206,7 @@ NewAppResult newApp(QMainWindow* win, Services services) {
     // Work that ends after the screen (a check waiting on a stalled probe) is dropped with it.
     a->ui = UiContext(root);
     wireFlows(a);
+    installRunKeys(win, a->footer.runBtn, a->form.sku);
 
     a->orderFocus();
     a->form.year->setFocus(Qt::OtherFocusReason);  // where the window opens, once enabled

@@ -1,7 +1,8 @@
 #pragma once
 // The program's one main window: titled "pix-haul", its content the screen that BuildUI
-// builds, 980 x 880 where the screen has room (tall enough for the whole form above the
-// log once a run has shown it), centred on its screen. Not yet shown.
+// builds, 980 x 990 where the screen has room (a 1920 x 1080 screen has, less its taskbar:
+// tall enough for the whole form above eight lines of the log once a run has shown it),
+// centred on its screen. Not yet shown. A taller window gives the log its extra height.
 //
 // The window is fitted into the work area of the screen it opens on, title bar included:
 // where the work area is smaller than the window (a 1366 x 768 laptop, or 1920 x 1080 at
@@ -20,7 +21,7 @@ class QScreen;
 namespace pixhaul::ui {
 
 inline constexpr int kWindowWidth = 980;
-inline constexpr int kWindowHeight = 880;
+inline constexpr int kWindowHeight = 990;
 
 // What a window manager commonly adds around the content before the real frame is known: a
 // title bar and thin borders (Windows 10 and 11 count their invisible resize borders too).

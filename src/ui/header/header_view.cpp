@@ -38,6 +38,8 @@ QWidget* HeaderView::buildHeader(hoverLayer* hover, std::function<void()> onRefr
     statusText->setAccessibleDescription(QStringLiteral("LucidLink status"));
     statusTip = newHoverTip(hover, QStringLiteral("LucidLink"), kStatusTipIntro,
                             statusPill(statusDot, statusText));
+    // Screen readers hear the pill as what it says: "Connected to LucidLink".
+    statusTip->setSpokenAsLabel(true);
     refreshBtn = newRefreshButton();
     QObject::connect(refreshBtn, &QPushButton::clicked, refreshBtn,
                      [onRefresh = std::move(onRefresh)] { onRefresh(); });
@@ -53,6 +55,7 @@ void HeaderView::showDrive(driveState state, const std::string& root) {
     statusDot->setFill(look.dot);
     statusDot->update();  // the dot repaints on every state change, even when its colour stays
     statusText->SetText(look.text);  // repaints only on a change
+    statusTip->setSpokenName(look.text);
     statusTip->setText(statusTipText(root));
 }
 

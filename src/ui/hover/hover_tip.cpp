@@ -20,10 +20,16 @@ constexpr int kInfoIconSide = 16;
 constexpr qreal kFocusRingWidth = 2;
 constexpr qreal kFocusRingRadius = 6;
 
-// A tip is a button to screen readers: pressing it pins (or unpins) its card.
+// A tip is a button to screen readers (or a label, when it shows a state): pressing it pins
+// (or unpins) its card.
 class TipAccessible final : public QAccessibleWidget {
   public:
     explicit TipAccessible(hoverTip* tip) : QAccessibleWidget(tip, QAccessible::Button) {}
+
+    QAccessible::Role role() const override {
+        return static_cast<hoverTip*>(widget())->spokenAsLabel() ? QAccessible::StaticText
+                                                                 : QAccessible::Button;
+    }
 
     QStringList actionNames() const override { return {pressAction()}; }
     void doAction(const QString& action) override {

@@ -31,6 +31,10 @@ class hoverTip : public QWidget {
 
     // The name screen readers give the tip instead of its title; empty: the title.
     void setSpokenName(const QString& name);
+    // A tip around words that tell a state is a label to screen readers, not a button; it
+    // still takes the focus and pins its card on a press.
+    void setSpokenAsLabel(bool label) { label_ = label; }
+    bool spokenAsLabel() const { return label_; }
 
     const QString& title() const { return title_; }
     const QString& text() const { return text_; }
@@ -63,6 +67,7 @@ class hoverTip : public QWidget {
     QString title_;
     QString text_;
     QString spokenName_;
+    bool label_ = false;
     QWidget* content_;
     QPointer<hoverLayer> layer_;
     // The focus ring shows focus the user can follow; not the focus a window hands its first

@@ -15,6 +15,7 @@ RunOutcome followRun(const worker::Config& job, std::vector<worker::PlannedCopy>
     worker::RunOptions options;
     options.planning = feed.planning;
     options.planned = feed.planned;
+    options.copying = feed.copying;
     options.giveWay = true;  // the window comes first
     options.onlyFiles = std::move(onlyFiles);
     std::thread engine([&] {

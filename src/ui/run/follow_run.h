@@ -32,6 +32,8 @@ struct RunFeed {
     // planning's progress, and the plan before its "Copying" line.
     std::function<void(std::int64_t planned, std::int64_t found)> planning;
     std::function<void(const std::vector<worker::PlannedCopy>& files)> planned;
+    // A planned file begins to be copied or ends (on its copying thread, without waiting).
+    std::function<void(std::int64_t index, bool copying)> copying;
 };
 
 // `onlyFiles`, when not empty, are copied instead of the job's plan (RunOptions::onlyFiles).

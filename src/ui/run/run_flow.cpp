@@ -67,9 +67,8 @@ void RunFlow::setRunning(bool on) {
         parts_.taskbar->showProgress(0, 0, false);
         parts_.footer->showRunButton(true);
         parts_.footer->setStartEnabled(true);
-        parts_.setSummary(
-            {QStringLiteral("Stopping removes the file being copied right now. Everything "
-                            "already copied stays in pix-hauled.")});
+        warnedFor_ = 1;
+        parts_.setSummary({QString::fromStdString(stopWarningOf(1))});
         parts_.footer->showDest(false);
         return;
     }

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "ui/activity/file_folders.h"
+#include "ui/activity/in_flight.h"
 #include "ui/run/open_folder.h"
 #include "ui/run/run_control.h"
 #include "ui/run/taskbar_progress.h"
@@ -93,6 +94,8 @@ class RunFlow {
     // From the engine's task itself, without waiting: planning's progress, and the plan.
     void showPlanning(std::int64_t planned, std::int64_t found);
     void notePlan(const std::vector<worker::PlannedCopy>& files);
+    // From a copying thread, without waiting: a planned file begins or ends.
+    void noteCopying(std::int64_t index, bool copying);
     void clearLog();
     // Shows the newest report (in the panel, on the taskbar and in an open close
     // confirmation) and the log lines appended since the last refresh.
@@ -111,14 +114,18 @@ class RunFlow {
     void startMonitor(RunHandle run, worker::Config job,
                       std::vector<worker::PlannedCopy> onlyFiles);
     void finish(const RunOutcome& outcome, const RunHandle& run);
+    // The files being copied in the panel, and the stop warning in their number.
+    void showInFlight();
     // Asks for one refresh of the panel; requests made while one is queued are covered by it.
     void queuePanelRefresh();
 
     Parts parts_;
     bool running_ = false;
     runControl control_;
-    PlanIndex planIndex_;     // the current run's files, for the folders of its log lines
-    worker::Config lastJob_;  // the job of the last run started
+    PlanIndex planIndex_;        // the current run's files, for the folders of its log lines
+    InFlightFiles inFlight_;     // the current run's files being copied right now
+    std::size_t warnedFor_ = 0;  // files in flight the stop warning was last worded for
+    worker::Config lastJob_;     // the job of the last run started
     std::vector<worker::PlannedCopy> lastFailed_;  // what that run could not copy
 };
 

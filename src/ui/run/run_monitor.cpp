@@ -8,6 +8,7 @@
 // uncancelled run that copied files. Whatever happens, the run then ends: its cancel
 // operation is called, then `end` of the run control.
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -90,6 +91,7 @@ void RunFlow::startMonitor(RunHandle run, worker::Config job,
                                    std::int64_t found) { showPlanning(planned, found); },
                 .planned =
                     [this](const std::vector<worker::PlannedCopy>& files) { notePlan(files); },
+                .copying = [this](std::int64_t index, bool on) { noteCopying(index, on); },
             });
         outcome.destHoldsFiles = worker::holdsCopies(job.DestBase);
         auto ender = std::make_shared<RunEnder>(std::move(screen), this, std::move(run));
@@ -128,7 +130,18 @@ void RunFlow::refreshPanel() {
                                      report->Failed > 0);
         parts_.reported(*report);
     }
+    showInFlight();
     activity.syncLog();
+}
+
+void RunFlow::showInFlight() {
+    const std::vector<std::string> names = inFlight_.names();
+    parts_.activity->showInFlight(names);
+    // The warning beside the stop button counts the files a stop would remove.
+    const std::size_t copying = std::max<std::size_t>(names.size(), 1);
+    if (!running_ || parts_.quitting() || copying == warnedFor_) return;
+    warnedFor_ = copying;
+    parts_.setSummary({QString::fromStdString(stopWarningOf(static_cast<std::int64_t>(copying)))});
 }
 
 void RunFlow::showPlanning(std::int64_t planned, std::int64_t found) {
@@ -136,7 +149,15 @@ void RunFlow::showPlanning(std::int64_t planned, std::int64_t found) {
     queuePanelRefresh();
 }
 
-void RunFlow::notePlan(const std::vector<worker::PlannedCopy>& files) { planIndex_.setPlan(files); }
+void RunFlow::notePlan(const std::vector<worker::PlannedCopy>& files) {
+    planIndex_.setPlan(files);
+    inFlight_.setPlan(files);
+}
+
+void RunFlow::noteCopying(std::int64_t index, bool copying) {
+    inFlight_.copying(index, copying);
+    queuePanelRefresh();
+}
 
 void RunFlow::showProgress(const worker::Progress& report) {
     control_.setReport(report);
@@ -146,7 +167,7 @@ void RunFlow::showProgress(const worker::Progress& report) {
 
 void RunFlow::appendLog(const std::string& text) {
     if (const std::optional<FileFolders> folders = planIndex_.take(text)) {
-        parts_.log->append(text, folders->from, folders->to);
+        parts_.log->append(text, folders->from, folders->to, folders->sku);
     } else {
         parts_.log->append(text);
     }
@@ -155,6 +176,7 @@ void RunFlow::appendLog(const std::string& text) {
 
 void RunFlow::clearLog() {
     planIndex_.clear();
+    inFlight_.clear();
     parts_.log->clear();
     parts_.activity->resetLog();
 }

@@ -109,7 +109,14 @@ QString buttonSheet(const Palette& c) {
                          c("foregroundOnPrimary"), c, false);
     sheet += buttonRules(QStringLiteral("QPushButton[importance=\"danger\"]"), c("error"),
                          c("foregroundOnError"), c, false);
-    sheet += QStringLiteral("QPushButton:focus { border-color: %1; }\n").arg(css(c("primary")));
+    // Focus shows only where the keyboard moved it (ui/widgets/focus_ring.h). On the filled
+    // accent button an accent ring would vanish into the fill: there it is the text colour.
+    sheet += QStringLiteral("QPushButton:focus[keyboardFocus=\"true\"] { border-color: %1; }\n")
+                 .arg(css(c("primary")));
+    sheet += QStringLiteral(
+                 "QPushButton[importance=\"high\"]:focus[keyboardFocus=\"true\"] { "
+                 "border-color: %1; }\n")
+                 .arg(css(c("foreground")));
     return sheet;
 }
 
@@ -131,7 +138,7 @@ QString inputSheet(const Palette& c) {
     const float itemPadding = std::max(0.0f, padding - border);
     return QStringLiteral(
                "QLineEdit, QComboBox { %1 }\n"
-               "QLineEdit:focus, QComboBox:focus { %2 }\n"
+               "QLineEdit:focus, QComboBox:focus[keyboardFocus=\"true\"] { %2 }\n"
                "QComboBox:hover { background-color: %3; }\n"
                "QLineEdit:disabled, QComboBox:disabled { color: %4; }\n"
                "QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center "
@@ -167,7 +174,8 @@ QString toggleSheet(const Palette& c) {
                "QCheckBox, QRadioButton { color: %1; spacing: %2; background: transparent; "
                "border: %11 solid transparent; border-radius: %12; padding: 0px 4px 0px 2px; "
                "outline: none; }\n"
-               "QCheckBox:focus, QRadioButton:focus { border-color: %13; }\n"
+               "QCheckBox:focus[keyboardFocus=\"true\"], "
+               "QRadioButton:focus[keyboardFocus=\"true\"] { border-color: %13; }\n"
                "QCheckBox:disabled, QRadioButton:disabled { color: %3; }\n"
                "QCheckBox::indicator, QRadioButton::indicator { width: %4; height: %4; "
                "border: %10 solid %1; background-color: transparent; }\n"
@@ -218,7 +226,7 @@ QString surfaceSheet(const Palette& c) {
                "QListView { background: transparent; border: 2px solid transparent; "
                "border-radius: 4px; color: %1; outline: none; "
                "selection-background-color: %3; selection-color: %1; }\n"
-               "QListView:focus { border-color: %4; }\n"
+               "QListView:focus[keyboardFocus=\"true\"] { border-color: %4; }\n"
                "QLabel { background: transparent; }\n")
         .arg(css(c("foreground")), css(c("background")), css(c("selection")), css(c("primary")));
 }

@@ -10,12 +10,18 @@ namespace pixhaul::ui {
 namespace {
 
 constexpr const char* kDrawnTextProperty = "pixhaulDrawnText";
+constexpr const char* kNotificationProperty = "pixhaulNotification";
 
 // Static text named by what the widget draws, unless the widget was given a name.
 class DrawnTextAccessible final : public QAccessibleWidget {
   public:
     explicit DrawnTextAccessible(QWidget* widget)
         : QAccessibleWidget(widget, QAccessible::StaticText) {}
+
+    QAccessible::Role role() const override {
+        return widget()->property(kNotificationProperty).toBool() ? QAccessible::Notification
+                                                                  : QAccessible::StaticText;
+    }
 
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
@@ -39,6 +45,8 @@ void installOnce() {
 }
 
 }  // namespace
+
+void speakAsNotification(QWidget* widget) { widget->setProperty(kNotificationProperty, true); }
 
 void followDrawnText(QWidget* widget, const QString& text) {
     const QVariant before = widget->property(kDrawnTextProperty);

@@ -15,4 +15,9 @@ namespace pixhaul::ui {
 // Presents `widget` as static text named `text`; call it whenever the drawn text changes.
 void followDrawnText(QWidget* widget, const QString& text);
 
+// Presents `widget` as a notification instead of static text: a message that appears to
+// tell of something that happened. Linux's screen-reader bridge drops Qt's alert events;
+// a notification that appears (shown) is what screen readers there announce.
+void speakAsNotification(QWidget* widget);
+
 }  // namespace pixhaul::ui

@@ -59,6 +59,10 @@ struct RunOptions {
     // Exactly these files instead of the job's plan (the failed files of an earlier run,
     // tried again): nothing is listed or planned; the destination is checked as for a plan.
     std::vector<PlannedCopy> onlyFiles;
+    // A file of the plan (by its index) begins to be copied (true) or ends, however it ends
+    // (false; also for one given up while its source was still opening). On its copying
+    // thread, so it must not wait. A file already there never begins.
+    std::function<void(std::int64_t index, bool copying)> copying;
 };
 
 // The budget a run's reads ahead draw from unless its options give one: kReadBudget, with

@@ -64,8 +64,8 @@ class RunOutlet {
     // A second try of the file at `index`, already counted as failed, ended: copied or
     // already there, it counts so instead (and is no longer among the failed files); failed
     // again or stopped, it stays failed. `lines` go out at once.
-    void finishRetry(std::int64_t index, FileEnd how, std::int64_t size, std::int64_t written, bool partRemoved,
-                     std::vector<std::string> lines);
+    void finishRetry(std::int64_t index, FileEnd how, std::int64_t size, std::int64_t written,
+                     bool partRemoved, std::vector<std::string> lines);
     // A report now, whatever the interval: after a stop it counts only the files kept.
     void reportNow();
 

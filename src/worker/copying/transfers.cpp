@@ -239,7 +239,9 @@ bool CopyPhase::copy(const std::shared_ptr<Transfer>& t) {
             // A stop that came while the source was opened reaches the copy now, before
             // its ".part".
             const std::lock_guard lock(t->mu);
-            if (!t->givenUp && halted()) t->stop.request_stop();
+            if (t->givenUp) return;
+            if (halted()) t->stop.request_stop();
+            if (options_.copying) options_.copying(t->take.index, true);
         },
         t->pump, t->folders.get());
     bool givenUp = false;
@@ -285,6 +287,7 @@ void CopyPhase::ended(Transfer& t, const CopyOutcome& outcome) {
 
 void CopyPhase::count(const Transfer& t, FileEnd how, std::int64_t written, bool partRemoved,
                       std::vector<std::string> lines) {
+    if (options_.copying) options_.copying(t.take.index, false);
     if (t.take.secondTry) {
         out_.finishRetry(t.take.index, how, t.file.Size, written, partRemoved, std::move(lines));
     } else {
