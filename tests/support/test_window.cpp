@@ -51,6 +51,9 @@ std::vector<std::string> testYears() { return worker::Years(testToday()); }
 ui::Services testServices() {
     ui::Services services = ui::realServices();
     services.now = [] { return testToday(); };
+    // A test never opens the system's file browser (under Wine an Explorer window would
+    // outlive the test and hold its output); those that follow the call set their own.
+    services.openFolder = [](const std::string&) {};
     return services;
 }
 

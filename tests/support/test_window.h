@@ -53,7 +53,7 @@ std::chrono::system_clock::time_point testToday();
 // The year folders the form offers on testToday(), as the engine names them.
 std::vector<std::string> testYears();
 
-// The program's services living on testToday().
+// The program's services living on testToday(), with a folder opener that opens nothing.
 ui::Services testServices();
 // Those services with `probes` in place of the engine's, and a check time-out of 30 s.
 ui::Services servicesWith(ui::probe probes);
