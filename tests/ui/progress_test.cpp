@@ -191,49 +191,29 @@ TEST(EndStatus, NewCasesAndCounts) {
               "Copied 0 of 1 file. 1 could not be copied; see the list below.");
 }
 
-TEST(PlanIndex, NameLinesAndFailuresFindTheirFilesInPlanOrder) {
+// Each line about one file finds the file the engine told of just before the line went in,
+// never another file of the same name: a failure is said when it happens, before the names
+// of files earlier in the plan.
+TEST(PlanIndex, EachLineFindsTheFileTheEngineToldOf) {
     PlanIndex index;
-    const auto file = [](const std::string& folder, const std::string& name) {
-        return worker::PlannedCopy{
-            "/vault/" + folder + "/" + name, "/dest/" + folder + "/" + name, 1, {}};
+    const auto file = [](const std::string& sku, const std::string& name) {
+        const std::string images = "/vault/" + sku + "/product_images/images/renders/";
+        return worker::PlannedCopy{images + name, "/dest/" + sku + "/renders/" + name, 1, {}};
     };
-    index.setPlan({file("renders", "QL302_01.png"), file("app_shot", "QL302_01.png"),
-                   file("renders", "a: b.tif")});
-    const auto first = index.take("QL302_01.png");
-    ASSERT_TRUE(first);
-    EXPECT_EQ(first->from, "/vault/renders");
-    EXPECT_EQ(first->to, "/dest/renders");
-    const auto second = index.take("Could not copy \"QL302_01.png\": Permission denied");
+    index.setPlan({file("TQ318", "front.tif"), file("TQ400", "front.tif")});
+    const std::string failed = "Could not copy front.tif: Permission denied";
+    index.fileLine(1, failed);
+    index.fileLine(0, "front.tif");
+    EXPECT_FALSE(index.take("Note: a line about no one file"));
+    const auto second = index.take(failed);
     ASSERT_TRUE(second);
-    EXPECT_EQ(second->to, "/dest/app_shot") << "the same name from the other folder";
-    const auto colon = index.take("Could not copy a: b.tif: No space left on device");
-    ASSERT_TRUE(colon);
-    EXPECT_EQ(colon->to, "/dest/renders");
-    EXPECT_FALSE(index.take("QL302_01.png")) << "each file is named once";
-    EXPECT_FALSE(index.take("Copying 3 files (3 bytes)"));
-    EXPECT_EQ(unquoted("\u201cfront.tif\u201d"), "front.tif");
-}
-
-// Lines show a name by the engine's rule (quoted, with escapes where it could not be seen as
-// it is); such a name still finds its file, and a plain name with the same look does not.
-TEST(PlanIndex, NamesShownWithEscapesFindTheirFiles) {
-    PlanIndex index;
-    const auto file = [](const std::string& name) {
-        return worker::PlannedCopy{"/vault/renders/" + name, "/dest/renders/" + name, 1, {}};
-    };
-    const std::string override = "QL302_\u202E01.png";
-    const std::string spaced = " QL302_02.png";
-    const std::string zeroWidth = "QL302\u200B_03.png";
-    index.setPlan({file(override), file(spaced), file(zeroWidth)});
-    for (const std::string& line :
-         {worker::shownText(override), "Could not copy " + worker::shownText(spaced) + ": Gone",
-          worker::shownText(zeroWidth)}) {
-        SCOPED_TRACE(line);
-        const auto found = index.take(line);
-        ASSERT_TRUE(found);
-        EXPECT_EQ(found->to, "/dest/renders");
-    }
-    EXPECT_FALSE(index.take("QL302_02.png")) << "without its leading space it is another name";
+    EXPECT_EQ(second->sku, "TQ400");
+    EXPECT_EQ(second->from, "/vault/TQ400/product_images/images/renders");
+    EXPECT_EQ(second->to, "/dest/TQ400/renders");
+    const auto first = index.take("front.tif");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->sku, "TQ318");
+    EXPECT_FALSE(index.take("front.tif")) << "each line told of is read once";
 }
 
 // ---- the panel in the window ----
@@ -435,6 +415,8 @@ TEST_F(PanelTest, FileLinesShowTheirSkuFolderFainterAndCopyKeepsIt) {
                       "/dest/TQ320/renders/front.tif",
                       1,
                       {}}});
+    a->run.noteFileLine(0, "front.tif");
+    a->run.noteFileLine(1, "Could not copy front.tif: Permission denied");
     addLines({"front.tif", "Could not copy front.tif: Permission denied", "Copied 1 of 2 files"});
     const LogRowText first = logRowTextOf(model->index(0));
     EXPECT_EQ(first.message, QStringLiteral("front.tif"));
@@ -513,6 +495,8 @@ TEST_F(PanelTest, LinesAreSelectedAndCopiedWithCtrlCAndTheContextMenu) {
 TEST_F(PanelTest, TooltipsTellSameNamedFilesApartAndFailuresStandOut) {
     a->run.notePlan({{"/vault/renders/QL302_01.png", "/dest/renders/QL302_01.png", 1, {}},
                      {"/vault/app_shot/QL302_01.png", "/dest/app_shot/QL302_01.png", 1, {}}});
+    a->run.noteFileLine(0, "QL302_01.png");
+    a->run.noteFileLine(1, "Could not copy QL302_01.png: Permission denied");
     addLines(
         {"QL302_01.png", "Could not copy QL302_01.png: Permission denied", "Copied 1 of 2 files"});
     const QString first = model->index(0).data(Qt::ToolTipRole).toString();

@@ -762,6 +762,44 @@ TEST_F(RunWindow, AStopAfterFailuresTellsCopiedAndFailedApart) {
     stall.unmount();
 }
 
+// A failure is said when it happens, before the name of a file earlier in the plan: its row
+// still shows its own SKU folder, not that of the earlier file of the same name.
+TEST_F(RunWindow, AFailureSaidFirstShowsItsOwnSkuFolder) {
+    std::string why;
+    if (!testing::StallFs::available(&why)) GTEST_SKIP() << "no FUSE here: " << why;
+    render("TQ318", "front.tif", 4 << 20);
+    render("TQ400", "front.tif", 10);
+    // A folder where the second copy would land makes it fail at once.
+    tree.file(
+        "home/Desktop/pix-hauled/" + year + "/tavor_studio/luminaires/TQ400/renders/front.tif/keep",
+        1);
+    testing::StallFs stall(tree.path("vault"));
+    ASSERT_TRUE(stall.mount(&why)) << why;
+    const std::string held = rel("TQ318", "front.tif");
+    stall.slowRead(held, 64 << 10);
+    stall.allowChunks(held, 1);
+    open(stall.mountPoint().string());
+
+    press();
+    ASSERT_TRUE(stall.waitUntilBlocked(held, testing::StallFs::Op::Read));
+    // The first row whose words begin so.
+    const auto rowOf = [this](const std::string& start) -> std::optional<logLine> {
+        std::lock_guard lock(a->log.logMu);
+        for (const logLine& l : a->log.logLines)
+            if (l.msg.starts_with(start)) return l;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(eventually([&] { return rowOf("Could not copy front.tif: ").has_value(); }))
+        << ::testing::PrintToString(logMessages());
+    EXPECT_EQ(rowOf("Could not copy front.tif: ")->sku, "TQ400");
+    stall.releaseAll();
+    ASSERT_TRUE(eventually([this] { return !a->run.running() && !a->run.control().active(); }));
+    const auto copied = rowOf("front.tif");  // the name line, after the failure's
+    ASSERT_TRUE(copied.has_value()) << ::testing::PrintToString(logMessages());
+    EXPECT_EQ(copied->sku, "TQ318");
+    stall.unmount();
+}
+
 // Two large files copying at once: both are named, the stop warning counts them, and
 // Ctrl+Return from the log starts the run and stops it.
 TEST_F(RunWindow, TwoLargeFilesInFlightAreNamedAndCtrlReturnStopsThem) {

@@ -1,31 +1,10 @@
 #include "ui/activity/file_folders.h"
 
 #include <filesystem>
-#include <string_view>
 
 #include "worker/base/paths.h"
-#include "worker/planning/safe_name.h"
 
 namespace pixhaul::ui {
-namespace {
-
-constexpr std::string_view kFailed = "Could not copy ";
-
-bool wrappedIn(std::string_view text, std::string_view open, std::string_view close) {
-    return text.size() >= open.size() + close.size() && text.substr(0, open.size()) == open &&
-           text.substr(text.size() - close.size()) == close;
-}
-
-}  // namespace
-
-std::string unquoted(const std::string& text) {
-    static const std::pair<std::string_view, std::string_view> kQuotes[] = {
-        {"\"", "\""}, {"\u201c", "\u201d"}, {"\u2018", "\u2019"}, {"'", "'"}};
-    for (const auto& [open, close] : kQuotes)
-        if (wrappedIn(text, open, close))
-            return text.substr(open.size(), text.size() - open.size() - close.size());
-    return text;
-}
 
 std::string skuFolderOf(const std::string& src) {
     std::filesystem::path sku;
@@ -39,43 +18,32 @@ std::string skuFolderOf(const std::string& src) {
 
 void PlanIndex::setPlan(const std::vector<worker::PlannedCopy>& files) {
     std::lock_guard lock(mu_);
-    byName_.clear();
-    for (const worker::PlannedCopy& f : files) {
-        const std::filesystem::path dest = worker::pathOf(f.Dest);
-        const std::filesystem::path src = worker::pathOf(f.Src);
-        byName_[worker::shownText(worker::textOf(dest.filename()))].push_back(
-            {worker::textOf(src.parent_path()), worker::textOf(dest.parent_path()),
-             skuFolderOf(f.Src)});
-    }
+    byIndex_.clear();
+    told_.clear();
+    for (const worker::PlannedCopy& f : files)
+        byIndex_.push_back({worker::textOf(worker::pathOf(f.Src).parent_path()),
+                            worker::textOf(worker::pathOf(f.Dest).parent_path()),
+                            skuFolderOf(f.Src)});
 }
 
 void PlanIndex::clear() {
     std::lock_guard lock(mu_);
-    byName_.clear();
+    byIndex_.clear();
+    told_.clear();
+}
+
+void PlanIndex::fileLine(std::int64_t index, const std::string& line) {
+    std::lock_guard lock(mu_);
+    told_.emplace_back(index, line);
 }
 
 std::optional<FileFolders> PlanIndex::take(const std::string& line) {
     std::lock_guard lock(mu_);
-    if (byName_.empty()) return std::nullopt;
-    if (line.rfind(kFailed, 0) == 0) {
-        // The name ends at one of the ": " that follow it; names may hold ": " themselves.
-        const std::string rest = line.substr(kFailed.size());
-        for (std::size_t at = rest.find(": "); at != std::string::npos;
-             at = rest.find(": ", at + 1))
-            if (auto found = takeName(rest.substr(0, at))) return found;
-        return std::nullopt;
-    }
-    return takeName(line);
-}
-
-std::optional<FileFolders> PlanIndex::takeName(const std::string& shown) {
-    auto it = byName_.find(shown);
-    // A plain name in quotes, as some lines give it.
-    if (it == byName_.end()) it = byName_.find(worker::shownText(unquoted(shown)));
-    if (it == byName_.end() || it->second.empty()) return std::nullopt;
-    FileFolders folders = std::move(it->second.front());
-    it->second.pop_front();
-    return folders;
+    if (told_.empty() || told_.front().second != line) return std::nullopt;
+    const std::int64_t index = told_.front().first;
+    told_.pop_front();
+    if (index < 0 || static_cast<std::size_t>(index) >= byIndex_.size()) return std::nullopt;
+    return byIndex_[static_cast<std::size_t>(index)];
 }
 
 }  // namespace pixhaul::ui

@@ -1,10 +1,12 @@
 #pragma once
 // FileFolders: which planned file a log line is about, so its row can tell where the file
 // comes from and where it goes (two files of one name from different folders look alike in
-// the log otherwise). The run hands over its plan before its first line about copying; name
-// lines and "Could not copy" lines then name files in plan order, so each name's files are
-// handed out in that order. Lines show a name by the engine's one rule (shownText: quoted,
-// with escapes, where it could not be seen as it is), so files are found by that text.
+// the log otherwise). The run hands over its plan before its first line about copying, and
+// tells of each line about one file, by the file's index in the plan, just before the line
+// goes into the log (RunOptions::fileLine). Lines are read in the order they went in, so the
+// next line told of is the next such line read; every other line is about no one file. A
+// line is never matched to a file by its name: failures are said when they happen, second
+// tries after the rest, so the order of names says nothing.
 //
 // Thread-safety: every member may be called from any thread; `mu_` is a leaf lock.
 
@@ -13,7 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "worker/base/catalog.h"
@@ -28,27 +30,24 @@ struct FileFolders {
 
 class PlanIndex {
   public:
-    // A new plan: every file's name with its folders, in plan order.
+    // A new plan: every file's folders, by its index in the plan.
     void setPlan(const std::vector<worker::PlannedCopy>& files);
     void clear();
-    // The folders of the file `line` is about: a name line (the name, quoted or not) or a
-    // "Could not copy <name>: <reason>" line; that file is then taken. Nothing for others.
+    // The engine is about to log `line` about the planned file `index`.
+    void fileLine(std::int64_t index, const std::string& line);
+    // The folders of the file `line` is about, when it is the next line told of by fileLine;
+    // nothing for every other line.
     std::optional<FileFolders> take(const std::string& line);
 
   private:
-    std::optional<FileFolders> takeName(const std::string& shown);  // mu_ held
-
     std::mutex mu_;
-    // guarded by mu_: per destination file name as lines show it, its files' folders in plan
-    // order
-    std::unordered_map<std::string, std::deque<FileFolders>> byName_;
+    // guarded by mu_
+    std::vector<FileFolders> byIndex_;                       // the plan's files' folders
+    std::deque<std::pair<std::int64_t, std::string>> told_;  // lines told of, not yet read
 };
 
 // The SKU folder of a source image: the folder that holds its "product_images" folder
 // (<SKU>/product_images/images/<category>/<name>); empty when the path has none.
 std::string skuFolderOf(const std::string& src);
-
-// `text` without one pair of surrounding quotes ("", “”, ‘’ or '').
-std::string unquoted(const std::string& text);
 
 }  // namespace pixhaul::ui

@@ -16,6 +16,7 @@ RunOutcome followRun(const worker::Config& job, std::vector<worker::PlannedCopy>
     options.planning = feed.planning;
     options.planned = feed.planned;
     options.copying = feed.copying;
+    options.fileLine = feed.fileLine;
     options.giveWay = true;  // the window comes first
     options.onlyFiles = std::move(onlyFiles);
     std::thread engine([&] {

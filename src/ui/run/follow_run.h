@@ -34,6 +34,8 @@ struct RunFeed {
     std::function<void(const std::vector<worker::PlannedCopy>& files)> planned;
     // A planned file begins to be copied or ends (on its copying thread, without waiting).
     std::function<void(std::int64_t index, bool copying)> copying;
+    // A line about one planned file is about to reach `line` (RunOptions::fileLine).
+    std::function<void(std::int64_t index, const std::string& line)> fileLine;
 };
 
 // `onlyFiles`, when not empty, are copied instead of the job's plan (RunOptions::onlyFiles).

@@ -94,8 +94,10 @@ class RunFlow {
     // From the engine's task itself, without waiting: planning's progress, and the plan.
     void showPlanning(std::int64_t planned, std::int64_t found);
     void notePlan(const std::vector<worker::PlannedCopy>& files);
-    // From a copying thread, without waiting: a planned file begins or ends.
+    // From a copying thread, without waiting: a planned file begins or ends; a line about
+    // one planned file is about to go into the log.
     void noteCopying(std::int64_t index, bool copying);
+    void noteFileLine(std::int64_t index, const std::string& line);
     void clearLog();
     // Shows the newest report (in the panel, on the taskbar and in an open close
     // confirmation) and the log lines appended since the last refresh.

@@ -92,6 +92,8 @@ void RunFlow::startMonitor(RunHandle run, worker::Config job,
                 .planned =
                     [this](const std::vector<worker::PlannedCopy>& files) { notePlan(files); },
                 .copying = [this](std::int64_t index, bool on) { noteCopying(index, on); },
+                .fileLine = [this](std::int64_t index,
+                                   const std::string& line) { noteFileLine(index, line); },
             });
         outcome.destHoldsFiles = worker::holdsCopies(job.DestBase);
         auto ender = std::make_shared<RunEnder>(std::move(screen), this, std::move(run));
@@ -157,6 +159,10 @@ void RunFlow::notePlan(const std::vector<worker::PlannedCopy>& files) {
 void RunFlow::noteCopying(std::int64_t index, bool copying) {
     inFlight_.copying(index, copying);
     queuePanelRefresh();
+}
+
+void RunFlow::noteFileLine(std::int64_t index, const std::string& line) {
+    planIndex_.fileLine(index, line);
 }
 
 void RunFlow::showProgress(const worker::Progress& report) {

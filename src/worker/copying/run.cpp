@@ -195,7 +195,7 @@ std::shared_ptr<ChunkBudget> defaultReadBudget() {
 RunResult Run(std::stop_token cancel, Channel<std::string>* log, const ProgressFn& progress,
               const Config& config, const RunOptions& options) {
     if (options.giveWay) giveWayToForeground();
-    RunOutlet st(log, progress);
+    RunOutlet st(log, progress, options.fileLine);
     const Config job = config;
     const bool retry = !options.onlyFiles.empty();
     if (Error err = validate(job)) return planningEnd(err);

@@ -63,6 +63,11 @@ struct RunOptions {
     // (false; also for one given up while its source was still opening). On its copying
     // thread, so it must not wait. A file already there never begins.
     std::function<void(std::int64_t index, bool copying)> copying;
+    // A line about one file of the plan (by its index: its name, or why it failed) is about
+    // to go into the log. Called with the lines' own lock held, in the order the lines go
+    // in, so a reader of the log can tell which file each such line names (two files of one
+    // name in different folders look alike); it must not wait.
+    std::function<void(std::int64_t index, const std::string& line)> fileLine;
 };
 
 // The budget a run's reads ahead draw from unless its options give one: kReadBudget, with

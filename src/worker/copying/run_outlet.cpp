@@ -12,8 +12,9 @@ using SteadyClock = std::chrono::steady_clock;
 constexpr auto kReportInterval = std::chrono::milliseconds(100);
 }  // namespace
 
-RunOutlet::RunOutlet(Channel<std::string>* log, const ProgressFn& progress)
-    : log_(log), progress_(progress) {}
+RunOutlet::RunOutlet(Channel<std::string>* log, const ProgressFn& progress,
+                     std::function<void(std::int64_t index, const std::string& line)> fileLine)
+    : log_(log), progress_(progress), fileLine_(std::move(fileLine)) {}
 
 RunOutlet::~RunOutlet() {
     if (log_) log_->close();
@@ -65,7 +66,9 @@ void RunOutlet::finish(std::int64_t index, FileEnd how, std::int64_t size, std::
     std::lock_guard out(outMu_);
     // A failure is said when it happens; names wait for their turn.
     const bool failure = how == FileEnd::Failed || how == FileEnd::Stalled;
-    std::vector<std::string> due = failure ? std::move(lines) : std::vector<std::string>{};
+    std::vector<FileLine> due;
+    if (failure)
+        for (std::string& line : lines) due.emplace_back(index, std::move(line));
     Progress now;
     bool report = true;
     {
@@ -96,12 +99,12 @@ void RunOutlet::finish(std::int64_t index, FileEnd how, std::int64_t size, std::
             lastReport_ = SteadyClock::now();
             now = snapshotLocked();
         }
-        std::vector<std::string> named = takeDueLinesLocked(index, failure ? Lines{} : lines);
+        std::vector<FileLine> named =
+            takeDueLinesLocked(index, failure ? Lines{} : std::move(lines));
         due.insert(due.end(), std::make_move_iterator(named.begin()),
                    std::make_move_iterator(named.end()));
     }
-    if (log_)
-        for (std::string& line : due) log_->send(std::move(line));
+    sendFileLines(std::move(due));
     if (report && progress_) progress_(now);
 }
 
@@ -123,9 +126,18 @@ void RunOutlet::finishRetry(std::int64_t index, FileEnd how, std::int64_t size,
         lastReport_ = SteadyClock::now();
         now = snapshotLocked();
     }
-    if (log_)
-        for (std::string& line : lines) log_->send(std::move(line));
+    std::vector<FileLine> said;
+    for (std::string& line : lines) said.emplace_back(index, std::move(line));
+    sendFileLines(std::move(said));
     if (progress_) progress_(now);
+}
+
+void RunOutlet::sendFileLines(std::vector<FileLine> lines) {
+    if (!log_) return;
+    for (auto& [index, line] : lines) {
+        if (fileLine_) fileLine_(index, line);
+        log_->send(std::move(line));
+    }
 }
 
 void RunOutlet::reportNow() {
@@ -139,9 +151,9 @@ void RunOutlet::reportNow() {
     if (progress_) progress_(now);
 }
 
-std::vector<std::string> RunOutlet::takeDueLinesLocked(std::int64_t index,
-                                                       std::vector<std::string> lines) {
-    std::vector<std::string> due;
+std::vector<RunOutlet::FileLine> RunOutlet::takeDueLinesLocked(std::int64_t index,
+                                                               std::vector<std::string> lines) {
+    std::vector<FileLine> due;
     const auto files = static_cast<std::int64_t>(ended_.size());
     if (index < 0 || index >= files) return due;
     const auto at = static_cast<std::size_t>(index);
@@ -149,7 +161,7 @@ std::vector<std::string> RunOutlet::takeDueLinesLocked(std::int64_t index,
     ended_[at] = 1;
     for (; nextLines_ < files && ended_[static_cast<std::size_t>(nextLines_)]; ++nextLines_) {
         std::vector<std::string>& held = heldLines_[static_cast<std::size_t>(nextLines_)];
-        for (std::string& line : held) due.push_back(std::move(line));
+        for (std::string& line : held) due.emplace_back(nextLines_, std::move(line));
         held = {};
     }
     return due;

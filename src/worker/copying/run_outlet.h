@@ -14,8 +14,10 @@
 // slow reader is meant to.
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "worker/base/catalog.h"
@@ -43,7 +45,10 @@ struct RunTally {
 
 class RunOutlet {
   public:
-    RunOutlet(Channel<std::string>* log, const ProgressFn& progress);
+    // `fileLine` (may be empty) hears of each line about one file before it is sent
+    // (RunOptions::fileLine).
+    RunOutlet(Channel<std::string>* log, const ProgressFn& progress,
+              std::function<void(std::int64_t index, const std::string& line)> fileLine = {});
     // The log is closed exactly once, on whatever way the run ends.
     ~RunOutlet();
     RunOutlet(const RunOutlet&) = delete;
@@ -76,12 +81,17 @@ class RunOutlet {
   private:
     // Caller holds mu_.
     Progress snapshotLocked() const;
+    // A line about one file of the plan, by its index.
+    using FileLine = std::pair<std::int64_t, std::string>;
     // Holds file `index`'s lines and takes those whose turn has come, in plan order.
-    std::vector<std::string> takeDueLinesLocked(std::int64_t index, std::vector<std::string> lines);
+    std::vector<FileLine> takeDueLinesLocked(std::int64_t index, std::vector<std::string> lines);
+    // Sends each line, telling `fileLine_` first. Caller holds outMu_.
+    void sendFileLines(std::vector<FileLine> lines);
     bool reportDueLocked() const;
 
     Channel<std::string>* const log_;
     const ProgressFn& progress_;
+    const std::function<void(std::int64_t index, const std::string& line)> fileLine_;
 
     std::mutex outMu_;  // held while a line or report is handed over
 
