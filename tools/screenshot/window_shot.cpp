@@ -132,7 +132,13 @@ void playRun(pixhaul::ui::app& a, bool ended) {
                         {}});
     }
     a.run.notePlan(plan);
-    for (const char* line : lines) a.run.appendLog(line);
+    // A file's line, as the engine says it: the plan index first, then the line.
+    const auto say = [&a](const std::string& line) {
+        if (line.starts_with("TQ") && line.ends_with("_front.tif"))
+            a.run.noteFileLine((std::stoi(line.substr(2, 3)) - 318) / 2, line);
+        a.run.appendLog(line);
+    };
+    for (const char* line : lines) say(line);
     // Three copying at once: the sixth half done, the last two begun.
     for (int i = 5; i < 8; ++i) a.run.noteCopying(i, true);
     std::int64_t done = kFile;  // already there
@@ -145,7 +151,7 @@ void playRun(pixhaul::ui::app& a, bool ended) {
     for (int i = 5; i < 8; ++i) a.run.noteCopying(i, false);
     for (const char* line : {"TQ326_front.tif", "TQ328_front.tif", "TQ330_front.tif",
                              "Copied 7 of 8 files (1 already there, 0 failed)"})
-        a.run.appendLog(line);
+        say(line);
     a.run.refreshPanel();
     a.activity.showReport({8, 8, 0, kTotal, kTotal, 7, 1});
     pixhaul::ui::RunOutcome end;

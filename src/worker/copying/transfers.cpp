@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -12,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "worker/base/long_path.h"
 #include "worker/base/paths.h"
 #include "worker/base/stall_bound.h"
 #include "worker/base/thread.h"
@@ -22,6 +24,7 @@
 #include "worker/copying/filespace_watch.h"
 #include "worker/copying/tuning_feed.h"
 #include "worker/filespace/file_limit.h"
+#include "worker/planning/name_limit.h"
 #include "worker/planning/safe_name.h"
 
 namespace pixhaul::worker {
@@ -103,7 +106,8 @@ class CopyPhase {
     bool startCopier();
     void tend();
     void waitForChange();
-    void giveUp(const std::shared_ptr<Transfer>& t, FileEnd how);
+    void giveUp(const std::shared_ptr<Transfer>& t, FileEnd how, bool partRemoved = false);
+    static bool partOnDisk(const Transfer& t);
     void letGoIfBlocked(const std::shared_ptr<Transfer>& t);
     void watchOver(const std::vector<std::shared_ptr<Transfer>>& inFlight, Clock::time_point now);
     void halt(const std::vector<std::shared_ptr<Transfer>>& inFlight);
@@ -355,13 +359,20 @@ void CopyPhase::watchOver(const std::vector<std::shared_ptr<Transfer>>& inFlight
 // at once; the others stop before their next chunk and remove their ".part".
 void CopyPhase::halt(const std::vector<std::shared_ptr<Transfer>>& inFlight) {
     for (const std::shared_ptr<Transfer>& t : inFlight) {
-        if (watch_->inOwnCall(t->id)) giveUp(t, FileEnd::Unfinished);
+        if (watch_->inOwnCall(t->id)) giveUp(t, FileEnd::Unfinished, partOnDisk(*t));
         letGoIfBlocked(t);
         t->stop.request_stop();
     }
 }
 
-void CopyPhase::giveUp(const std::shared_ptr<Transfer>& t, FileEnd how) {
+// Whether the copy's ".part" is on the (local) destination now: a copy given up in a call
+// removes it when the call returns, so a stop counts it as removed already.
+bool CopyPhase::partOnDisk(const Transfer& t) {
+    std::error_code ec;
+    return std::filesystem::exists(longPath(pathOf(partPathFor(t.file.Dest))), ec);
+}
+
+void CopyPhase::giveUp(const std::shared_ptr<Transfer>& t, FileEnd how, bool partRemoved) {
     std::int64_t written = 0;
     {
         std::lock_guard lock(t->mu);
@@ -373,7 +384,7 @@ void CopyPhase::giveUp(const std::shared_ptr<Transfer>& t, FileEnd how) {
     t->stop.request_stop();
     std::vector<std::string> lines;
     if (how == FileEnd::Stalled) lines.push_back(failLine(t->file, t->take.secondTry, ErrStalled));
-    count(*t, how, written, false, std::move(lines));
+    count(*t, how, written, partRemoved, std::move(lines));
 }
 
 // A copy given up whose thread waits in a call on the filespace: the thread is let go (it
