@@ -227,7 +227,9 @@ TEST_F(ParallelRun, ItTellsWhichFilesAreBeingCopied) {
 
 // Run again: every file is already there, whatever the number of copies at once.
 TEST_F(ParallelRun, SecondRunFindsEveryFileAlreadyThere) {
-    ASSERT_FALSE(run(job()).result.error);
+    const RunOutput first = run(job());
+    ASSERT_FALSE(first.result.error) << first.result.error.text() << "\n"
+                                     << ::testing::PrintToString(first.lines);
     const RunOutput again = run(job());
     EXPECT_FALSE(again.result.error) << again.result.error.text();
     EXPECT_EQ(again.result.copied, 0);
