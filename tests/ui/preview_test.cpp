@@ -143,12 +143,17 @@ TEST_F(PreviewWindow, TellsWhatAPressCopiesAndWritesNothing) {
         << a->footer.preview().toStdString();
     EXPECT_FALSE(fs::exists(worker::pathOf(dest))) << "a preview makes no folder";
 
-    // A run copies them; during it the line goes, after it the preview counts again.
+    // A run copies them; during it the line goes, and after it the line stays away (the end
+    // status tells what became of the job, and the log keeps its room) until the job changes.
     QTest::mouseClick(a->footer.runBtn, Qt::LeftButton);
     ASSERT_TRUE(a->run.running());
     EXPECT_TRUE(a->footer.preview().isEmpty());
     ASSERT_TRUE(eventually([this] { return !a->run.running() && !a->run.control().active(); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(a->footer.preview().isEmpty()) << a->footer.preview().toStdString();
+    category("app_shot")->setChecked(true);
     ASSERT_TRUE(previewSays(QStringLiteral("Nothing new to copy; 3 already there")));
+    category("app_shot")->setChecked(false);
 
     // One more file in the filespace; a change of the form counts again, reading only.
     render("TQ500", "new.tif", 11);

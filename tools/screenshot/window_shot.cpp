@@ -162,6 +162,7 @@ void playRun(pixhaul::ui::app& a, bool ended) {
     end.result.total = 8;
     a.run.showEnd(end);
     a.run.setRunning(false);
+    a.check.runEnded();
 }
 
 // Eleven 300 MB TIFFs stopped part way: five copied, three failed to read, three unfinished
@@ -198,6 +199,7 @@ void playStoppedRun(pixhaul::ui::app& a) {
     end.result.failedFiles.resize(3);
     a.run.showEnd(end);
     a.run.setRunning(false);
+    a.check.runEnded();
 }
 
 // The end status of a run refused at once: another copies into pix-hauled.
@@ -211,6 +213,7 @@ void playBusy(pixhaul::ui::app& a) {
     end.result.error = pixhaul::worker::ErrDestinationBusy;
     a.run.showEnd(end);
     a.run.setRunning(false);
+    a.check.runEnded();
 }
 
 }  // namespace

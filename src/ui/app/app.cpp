@@ -170,7 +170,11 @@ void wireFlows(const std::shared_ptr<app>& a) {
             },
         .reported =
             [record](const worker::Progress& report) { record->close.updateMessage(report); },
-        .ended = [record] { record->close.runEnded(); },
+        .ended =
+            [record] {
+                record->close.runEnded();
+                record->check.runEnded();
+            },
         .quitting = [record] { return record->close.quitting(); },
     });
     a->close.wire({

@@ -68,6 +68,8 @@ class CheckFlow {
     void startCheck();
     void refresh();
     void yearChanged();
+    // A run has ended: the preview rests until the job changes.
+    void runEnded() { preview_.restAfterRun(); }
     // Blocks until the year's scan, shared with every other waiter for it, has ended.
     // Background tasks only.
     CheckOutcome await(const std::string& year);

@@ -25,6 +25,13 @@ void PreviewFlow::follow(bool canStart) {
         parts_.footer->setPreview({});
         return;
     }
+    if (resting_) {
+        if (*resting_ == job()) {
+            parts_.footer->setPreview({});
+            return;
+        }
+        resting_.reset();
+    }
     parts_.footer->setPreview(previewCountingText());
     if (!quiet_) {
         quiet_ = new QTimer(context);
@@ -41,12 +48,21 @@ void PreviewFlow::stop() {
     parts_.footer->setPreview({});
 }
 
+void PreviewFlow::restAfterRun() {
+    assertUiThread();
+    resting_ = job();
+    stop();
+}
+
+worker::Config PreviewFlow::job() const {
+    return parts_.form->config(parts_.mountRoot(), *parts_.destBase);
+}
+
 void PreviewFlow::begin() {
     cancel_ = std::stop_source();
     ++*tasks_;
-    (*parts_.spawn)([this, job = parts_.form->config(parts_.mountRoot(), *parts_.destBase),
-                     cancel = cancel_.get_token(), generation = generation_, ui = *parts_.ui,
-                     tasks = tasks_] {
+    (*parts_.spawn)([this, job = job(), cancel = cancel_.get_token(), generation = generation_,
+                     ui = *parts_.ui, tasks = tasks_] {
         worker::PreviewCounts counts = worker::Preview(cancel, job);
         // Runs only while the screen, and so this flow, is there.
         ui.post([this, generation, counts = std::move(counts)] { show(generation, counts); });

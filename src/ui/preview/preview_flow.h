@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stop_token>
 #include <string>
 
@@ -57,6 +58,9 @@ class PreviewFlow {
     void follow(bool canStart);
     // No preview while a run or a check holds the footer: the line goes.
     void stop();
+    // A run of the form's job has just ended and its end status tells what became of it:
+    // the line stays away until the job changes (the log keeps its room).
+    void restAfterRun();
 
     // Preview tasks that have not ended yet, stale ones included. Any thread.
     int tasksRunning() const { return *tasks_; }
@@ -65,11 +69,13 @@ class PreviewFlow {
     void drop();
     void begin();
     void show(std::uint64_t generation, const worker::PreviewCounts& counts);
+    worker::Config job() const;
 
     Parts parts_;
-    QPointer<QTimer> quiet_;        // made on first use, on the screen's context object
-    std::uint64_t generation_ = 0;  // one more with every change: answers older are stale
-    std::stop_source cancel_;       // the preview under way
+    QPointer<QTimer> quiet_;                 // made on first use, on the screen's context object
+    std::uint64_t generation_ = 0;           // one more with every change: answers older are stale
+    std::stop_source cancel_;                // the preview under way
+    std::optional<worker::Config> resting_;  // the job of the run just ended, until it changes
     std::shared_ptr<std::atomic<int>> tasks_ = std::make_shared<std::atomic<int>>(0);
 };
 

@@ -62,6 +62,8 @@ struct Config {
     bool Published = false;
     bool FlattenOutput = false;
     std::string DestBase;
+
+    bool operator==(const Config&) const = default;
 };
 
 // Size and time are the source's as listed when the plan was made: a copy must match them.
