@@ -72,6 +72,14 @@ bool FilespaceWatch::inOwnCall(CopyId copy) const {
     });
 }
 
+std::optional<FilespaceWatch::Clock::duration> FilespaceWatch::ownCallFor(
+    CopyId copy, Clock::time_point now) const {
+    std::lock_guard lock(mu_);
+    for (const auto& [id, o] : out_)
+        if (o.copy == copy && o.kind != Call::Read) return now - o.began;
+    return std::nullopt;
+}
+
 bool FilespaceWatch::silent(Clock::time_point now) const {
     if (bound_.count() <= 0) return false;
     std::lock_guard lock(mu_);

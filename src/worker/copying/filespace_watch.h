@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -53,6 +54,8 @@ class FilespaceWatch {
     // In a call on its own thread (not a read), which the run cannot cut short; a copy
     // given up too.
     bool inOwnCall(CopyId copy) const;
+    // How long the copy has been in such a call; nothing when it is in none.
+    std::optional<Clock::duration> ownCallFor(CopyId copy, Clock::time_point now) const;
     bool silent(Clock::time_point now) const;
     void giveUp(CopyId copy);
     // `copy` is a second try: its silence does not count as the filespace's.

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -83,6 +84,9 @@ struct Transfer {
     bool finished = false;  // copyFile returned
 };
 
+// How long a stop waits for a copy's call on the filespace before letting the copy go.
+constexpr std::chrono::milliseconds kStopGrace{300};
+
 class CopyPhase {
   public:
     CopyPhase(const std::stop_token& cancel, RunOutlet& out, const std::vector<PlannedCopy>& files,
@@ -110,7 +114,7 @@ class CopyPhase {
     static bool partOnDisk(const Transfer& t);
     void letGoIfBlocked(const std::shared_ptr<Transfer>& t);
     void watchOver(const std::vector<std::shared_ptr<Transfer>>& inFlight, Clock::time_point now);
-    void halt(const std::vector<std::shared_ptr<Transfer>>& inFlight);
+    void halt(const std::vector<std::shared_ptr<Transfer>>& inFlight, Clock::time_point now);
     void startWanted();
 
     // ---- on a copying thread ----
@@ -326,7 +330,7 @@ void CopyPhase::tend() {
     const auto now = Clock::now();
     if (!halted() && watch_->silent(now)) silentOut_ = true;
     if (halted()) {
-        halt(inFlight);
+        halt(inFlight, now);
         return;
     }
     watchOver(inFlight, now);
@@ -355,11 +359,17 @@ void CopyPhase::watchOver(const std::vector<std::shared_ptr<Transfer>>& inFlight
     stuck_ = stuck;
 }
 
-// A stop, or a filespace gone silent: copies in a call the run cannot cut short are let go
-// at once; the others stop before their next chunk and remove their ".part".
-void CopyPhase::halt(const std::vector<std::shared_ptr<Transfer>>& inFlight) {
+// A stop, or a filespace gone silent: copies in a call the run cannot cut short are let go,
+// at once when the filespace is silent, after kStopGrace for a stop (a copy's last stat or
+// close answers at once on a working filespace, and its file then lands, as a stop after the
+// last chunk must let it); the others stop before their next chunk and remove their ".part".
+void CopyPhase::halt(const std::vector<std::shared_ptr<Transfer>>& inFlight,
+                     Clock::time_point now) {
+    const bool silent = silentOut_.load();
     for (const std::shared_ptr<Transfer>& t : inFlight) {
-        if (watch_->inOwnCall(t->id)) giveUp(t, FileEnd::Unfinished, partOnDisk(*t));
+        const std::optional<Clock::duration> inCall = watch_->ownCallFor(t->id, now);
+        if (inCall && (silent || *inCall >= kStopGrace))
+            giveUp(t, FileEnd::Unfinished, partOnDisk(*t));
         letGoIfBlocked(t);
         t->stop.request_stop();
     }
