@@ -6,13 +6,8 @@
 
 #include "worker/base/long_path.h"
 #include "worker/base/paths.h"
+#include "worker/copying/empty_folders.h"
 #include "worker/copying/run.h"
-
-#ifdef _WIN32
-#include "worker/base/windows_api.h"
-#else
-#include <unistd.h>
-#endif
 
 namespace pixhaul::worker {
 
@@ -34,14 +29,6 @@ std::string checkName() {
     std::string name = ".pix-haul-write-check-";
     for (std::uint64_t v = bits(), i = 0; i < 16; ++i, v >>= 4) name += kDigits[v & 0xF];
     return name;
-}
-
-void removeIfEmptyFolder(const fs::path& dir) {
-#ifdef _WIN32
-    ::RemoveDirectoryW(dir.c_str());
-#else
-    ::rmdir(dir.c_str());
-#endif
 }
 
 }  // namespace

@@ -18,20 +18,6 @@ namespace pixhaul::worker {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// Removes `dir` only while it is an empty folder: never a file, never a folder with anything
-// in it, and in one call, so nothing can slip in between a look and the removal.
-void removeIfEmptyFolder(const fs::path& dir) {
-#ifdef _WIN32
-    ::RemoveDirectoryW(dir.c_str());
-#else
-    ::rmdir(dir.c_str());
-#endif
-}
-
-}  // namespace
-
 NewFolders::NewFolders(const std::string& destBase, const std::vector<PlannedCopy>& files) {
     const fs::path base = pathOf(destBase).lexically_normal();
     // The base and every folder between it and a planned file; a destination outside the
@@ -61,6 +47,14 @@ NewFolders::NewFolders(const std::string& destBase, const std::vector<PlannedCop
 
 void NewFolders::removeEmpty() const {
     for (const std::string& folder : missing_) removeIfEmptyFolder(longPath(pathOf(folder)));
+}
+
+void removeIfEmptyFolder(const fs::path& dir) {
+#ifdef _WIN32
+    ::RemoveDirectoryW(dir.c_str());
+#else
+    ::rmdir(dir.c_str());
+#endif
 }
 
 }  // namespace pixhaul::worker

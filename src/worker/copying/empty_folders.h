@@ -6,6 +6,7 @@
 //
 // Thread-safety: one object per run, used on the run's own task.
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -24,5 +25,9 @@ class NewFolders {
   private:
     std::vector<std::string> missing_;
 };
+
+// Removes `dir` only while it is an empty folder: never a file, never a folder with anything
+// in it, and in one call, so nothing can slip in between a look and the removal.
+void removeIfEmptyFolder(const std::filesystem::path& dir);
 
 }  // namespace pixhaul::worker
