@@ -15,7 +15,6 @@
 #include "ui/hover/hover_tip.h"
 #include "ui/layouts/layouts.h"
 #include "ui/run/open_folder.h"
-#include "ui/widgets/background_tasks.h"
 #include "ui/widgets/builders.h"
 #include "ui/widgets/focus_ring.h"
 #include "ui/widgets/return_press.h"
@@ -57,28 +56,6 @@ app::app() {
         .close = &close,
         .setFormEnabled = [this](bool on) { setFormEnabled(on); },
     });
-}
-
-Services realServices() {
-    return {
-        .probe =
-            {
-                .detect =
-                    [] {
-                        const worker::MountStatus status = worker::DetectMount();
-                        return mount{status.mounted, status.path};
-                    },
-                .brandAvail = &worker::BrandAvailable,
-                .typeAvail = &worker::ProductTypeAvailable,
-            },
-        .checkTimeout = std::chrono::milliseconds(3000),
-        // Tasks may outlive the window (a probe stuck on the filespace): never joined.
-        .spawn = [](std::function<void()> task) { startDetached(std::move(task)); },
-        .taskbar = [](QWidget* window) { return newTaskbarProgress(window); },
-        .openFolder = &openInFileBrowser,
-        .destBase = worker::DefaultDestBase().path,
-        .now = [] { return std::chrono::system_clock::now(); },
-    };
 }
 
 namespace {
