@@ -62,4 +62,16 @@ std::string readAll(const fs::path& p) {
     return s.str();
 }
 
+TreeShot shotOf(const fs::path& root) {
+    TreeShot shot;
+    if (!fs::exists(root)) return shot;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        const bool file = e.is_regular_file();
+        const std::u8string name = e.path().u8string();
+        shot[std::string(name.begin(), name.end())] = {
+            file, file ? e.file_size() : 0, e.last_write_time(), file ? readAll(e.path()) : ""};
+    }
+    return shot;
+}
+
 }  // namespace pixhaul::testing

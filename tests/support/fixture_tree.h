@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <tuple>
 
 namespace pixhaul::testing {
 
@@ -28,5 +30,12 @@ class TempTree {
 };
 
 std::string readAll(const std::filesystem::path& p);
+
+// Everything below a folder: each path with its kind (a file or not), size, time and, for
+// files, bytes; two snapshots are equal only when nothing there changed.
+using TreeShot =
+    std::map<std::string,
+             std::tuple<bool, std::uintmax_t, std::filesystem::file_time_type, std::string>>;
+TreeShot shotOf(const std::filesystem::path& root);
 
 }  // namespace pixhaul::testing

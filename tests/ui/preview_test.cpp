@@ -64,20 +64,8 @@ TEST(PreviewText, SaysWhatAPressCopies) {
 
 constexpr const char* kBrand = "tavor_studio";
 
-// Everything below `root`: each path with its kind, size, time and, for files, bytes.
-using TreeShot =
-    std::map<std::string, std::tuple<bool, std::uintmax_t, fs::file_time_type, std::string>>;
-
-TreeShot shotOf(const fs::path& root) {
-    TreeShot shot;
-    if (!fs::exists(root)) return shot;
-    for (const auto& e : fs::recursive_directory_iterator(root)) {
-        const bool file = e.is_regular_file();
-        shot[worker::textOf(e.path())] = {file, file ? e.file_size() : 0, e.last_write_time(),
-                                          file ? testing::readAll(e.path()) : std::string()};
-    }
-    return shot;
-}
+using testing::shotOf;
+using testing::TreeShot;
 
 class PreviewWindow : public ::testing::Test {
   protected:

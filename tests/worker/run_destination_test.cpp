@@ -40,6 +40,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using runtest::eventually;
 using runtest::RunOutput;
 using runtest::RunTest;
 using testing::readAll;
@@ -223,16 +224,6 @@ TEST_F(RunTest, AFailedFlattenedRunLeavesNoFolderHoldingOnlyItsRecord) {
 #if defined(PIXHAUL_HAVE_STALLFS) && defined(PIXHAUL_RUN_CHILD)
 
 using testing::StallFs;
-
-// Looks at `ready` every few milliseconds until it holds; false once `patience` has passed.
-bool eventually(const std::function<bool()>& ready, std::chrono::seconds patience = 20s) {
-    const auto deadline = std::chrono::steady_clock::now() + patience;
-    while (!ready()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
 
 // A run in a process of its own (run_child.cpp), its log in a file.
 class ChildRun {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -33,6 +34,18 @@ namespace runtest {
 
 namespace fs = std::filesystem;
 using testing::TempTree;
+
+// Looks at `ready` every few milliseconds until it holds (from whatever threads the run
+// uses); false once `patience` has passed, which only a broken run comes near.
+inline bool eventually(const std::function<bool()>& ready,
+                       std::chrono::milliseconds patience = std::chrono::seconds(20)) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (!ready()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
 
 struct RunOutput {
     RunResult result;

@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "run_fixture.h"
+#include "mounted_run.h"
 #include "support/stallfs.h"
 #include "worker/base/error.h"
 #include "worker/base/paths.h"
@@ -24,8 +24,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using runtest::MountedRun;
 using runtest::RunOutput;
-using runtest::RunTest;
 using testing::StallFs;
 
 // Short enough to keep the tests quick; the folder below takes a few times as long to list.
@@ -44,27 +44,13 @@ std::string imageName(int i) {
     return name;
 }
 
-class SlowListingRun : public RunTest {
+class SlowListingRun : public MountedRun {
   protected:
     void SetUp() override {
-        std::string why;
-        if (!StallFs::available(&why)) GTEST_SKIP() << "FUSE cannot be mounted here: " << why;
         for (int i = 0; i < kImages; ++i) render("big", imageName(i), 1);
-        stall = std::make_unique<StallFs>(pathOf(tree.path("vault")), kSlowMetadata);
-        ASSERT_TRUE(stall->mount(&why)) << why;
+        mountVault(kSlowMetadata);
         options.stallBound = kBound;
     }
-    void TearDown() override {
-        if (stall) stall->unmount();
-    }
-
-    Config onMount() const {
-        Config c = job();
-        c.ScanRoot = textOf(stall->mountPoint());
-        return c;
-    }
-
-    std::unique_ptr<StallFs> stall;
 };
 
 TEST_F(SlowListingRun, AFolderThatTakesLongerThanTheBoundToListPlansWhileItAnswers) {

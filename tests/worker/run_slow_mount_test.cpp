@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "run_fixture.h"
+#include "mounted_run.h"
 #include "support/stallfs.h"
 #include "worker/base/paths.h"
 #include "worker/copying/chunk_pump.h"
@@ -19,34 +19,26 @@ namespace pixhaul::worker {
 namespace {
 
 using namespace std::chrono_literals;
+using runtest::MountedRun;
 using runtest::RunOutput;
-using runtest::RunTest;
 using testing::StallFs;
 
 // Each read request answered in 250 ms, ten at once at most, nothing kept by the kernel.
 constexpr StallFs::Latency kSlowMount{250ms, 0us, 0us, 0ms, 10};
 
-class SlowMountRun : public RunTest {
+class SlowMountRun : public MountedRun {
   protected:
     void SetUp() override {
         std::string why;
         if (!StallFs::available(&why)) GTEST_SKIP() << "FUSE cannot be mounted here: " << why;
-        tree.dir("vault");
     }
-
     // `files` files of `size` bytes, each in a SKU folder of its own, on a slow mount.
     Config onSlowMount(int files, std::int64_t size) {
         for (int i = 0; i < files; ++i)
             render("SKU" + std::to_string(100 + i), "big" + std::to_string(i) + ".tif", size);
-        mount = std::make_unique<StallFs>(pathOf(tree.path("vault")), kSlowMount);
-        std::string why;
-        EXPECT_TRUE(mount->mount(&why)) << why;
-        Config c = job();
-        c.ScanRoot = textOf(mount->mountPoint());
-        return c;
+        mountVault(kSlowMount);
+        return onMount();
     }
-
-    std::unique_ptr<StallFs> mount;
 };
 
 // Eight large files with the tuned start: the run takes more files and reads at once as
@@ -62,7 +54,7 @@ TEST_F(SlowMountRun, EveryFileLandsWhileBytesFlow) {
     EXPECT_FALSE(out.result.error) << out.result.error.text();
     EXPECT_EQ(out.result.copied, 8);
     EXPECT_EQ(out.lines.back(), "Copied 8 of 8 files (0 already there, 0 failed)");
-    EXPECT_EQ(mount->delayCounts(StallFs::Delay::Read).peak, 10u) << "the mount's queue was full";
+    EXPECT_EQ(stall->delayCounts(StallFs::Delay::Read).peak, 10u) << "the mount's queue was full";
 }
 
 }  // namespace

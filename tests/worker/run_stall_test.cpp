@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "run_fixture.h"
+#include "mounted_run.h"
 #include "support/stallfs.h"
 #include "worker/base/error.h"
 #include "worker/base/paths.h"
@@ -29,8 +29,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using runtest::eventually;
+using runtest::MountedRun;
 using runtest::RunOutput;
-using runtest::RunTest;
 using testing::StallFs;
 using Strings = std::vector<std::string>;
 
@@ -40,37 +41,14 @@ constexpr auto kBound = 1s;
 
 const std::string kStalledReason = "LucidLink stopped responding while this file was read";
 
-// Looks at `ready` every few milliseconds until it holds; false once `kPatience` has passed.
-bool eventually(const std::function<bool()>& ready) {
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (!ready()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
-
 // A job whose filespace is the tree's vault seen through the stalling filesystem. Each
 // file sits in a SKU folder of its own (SKU folder = the file's letter), so that a hung
 // lookup of one never holds up its neighbours.
-class StalledRun : public RunTest {
+class StalledRun : public MountedRun {
   protected:
     void SetUp() override {
-        std::string why;
-        if (!StallFs::available(&why)) GTEST_SKIP() << "FUSE cannot be mounted here: " << why;
-        tree.dir("vault");
-        stall = std::make_unique<StallFs>(pathOf(tree.path("vault")));
-        ASSERT_TRUE(stall->mount(&why)) << why;
+        mountVault();
         options.stallBound = kBound;
-    }
-    void TearDown() override {
-        if (stall) stall->unmount();
-    }
-
-    Config onMount() const {
-        Config c = job();
-        c.ScanRoot = textOf(stall->mountPoint());
-        return c;
     }
 
     void add(const std::string& letter, std::int64_t size) {
@@ -99,7 +77,6 @@ class StalledRun : public RunTest {
         return {};
     }
 
-    std::unique_ptr<StallFs> stall;
 };
 
 // While the first file still waits for its source to open, the files after it start
