@@ -76,7 +76,6 @@ class StalledRun : public MountedRun {
                 return Strings(out.lines.begin() + long(i) + 1, out.lines.end());
         return {};
     }
-
 };
 
 // While the first file still waits for its source to open, the files after it start
