@@ -3,46 +3,41 @@
 #   cmake -DSOURCE_DIR=<repository>/src -P layers.cmake
 # (CTest does, as ui_layers); it lists every include that breaks the order and fails.
 #
-# toolkit (knows no screen)   screen (the bands, the flows, the app record)  program
-#   theme     0                 drive form activity            10           app 30
-#   layouts   1                 summary header                 11
-#   widgets   2                 footer                         12
-#   hover     3                 run (a flow: uses the bands)   13
-#   brands    3                 close (a flow: uses the run's  15
-#                               control)
-#                               check (a flow: reads the       16
-#                               other two)
-#                               ui/app (composition root)      20
-set(_rank_theme 0)
-set(_rank_layouts 1)
-set(_rank_widgets 2)
-set(_rank_hover 3)
-set(_rank_brands 3)
-set(_rank_drive 10)
-set(_rank_form 10)
-set(_rank_activity 10)
-set(_rank_summary 11)
-set(_rank_header 11)
-set(_rank_footer 12)
-set(_rank_run 13)
-set(_rank_preview 14)
-set(_rank_close 15)
-set(_rank_check 16)
-set(_rank_app 20)
-set(_rank_program 30)
+# The folders, bottom to top: rank, the name ARCHITECTURE.md's table of layers shows, and
+# what each is for. Toolkit (ranks 0-3) knows no screen; screen (10-20): the bands, the
+# flows (13-16, each may use the bands and everything below) and the app record; program:
+# src/app. ARCHITECTURE.md section 1 lists the same folders (checked below).
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/layer_order.cmake)
+layer(theme 0 theme "toolkit: colours, fonts, sizes, style sheets, icons, the system's light/dark setting")
+layer(layouts 1 layouts "toolkit: the layouts as pure geometry and their Qt layouts")
+layer(widgets 2 widgets "toolkit: themed widgets, builders, the UI-thread seam, accessibility and focus helpers")
+layer(hover 3 hover "toolkit: the hover layer and its tips")
+layer(brands 3 brands "toolkit: the grouped brand picker and where its pop-up opens")
+layer(drive 10 drive "screen: the check's building blocks: bounded probes, a year's scan, drive status, availability cache")
+layer(form 10 form "screen: the selection form, its readers and its state")
+layer(activity 10 activity "screen: the activity panel, the run log, progress text and the files in flight")
+layer(summary 11 summary "screen: the summary sentence")
+layer(header 11 header "screen: the status pill and Refresh")
+layer(footer 12 footer "screen: the summary, the destination line and the start/stop button")
+layer(run 13 run "a flow: starting, following and ending a run; the run control, its words, the taskbar progress")
+layer(preview 14 preview "a flow: what a press of the start button would copy, counted in the background")
+layer(close 15 close "a flow: the close request, its confirmation and stop-and-quit")
+layer(check 16 check "a flow: filespace checks, the drive state, the year's availability, the summary")
+layer(app 20 app "screen: the app record that composes the bands and wires the flows; its services")
+layer(program 30 src/app "program: the entry and its resources; one window per user session")
 
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "layers.cmake: pass -DSOURCE_DIR=<repository>/src")
 endif()
-include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/layer_order.cmake)
-
 # A file's folder is ui/<folder>/..., or "program" for src/app.
 file(GLOB_RECURSE _files RELATIVE ${SOURCE_DIR}
   ${SOURCE_DIR}/ui/*.h ${SOURCE_DIR}/ui/*.cpp ${SOURCE_DIR}/app/*.h ${SOURCE_DIR}/app/*.cpp)
 layer_order_breaks(_broken SOURCE_DIR ${SOURCE_DIR} INCLUDES "^#include \"ui/" FILES ${_files}
   FOLDERS "^ui/([^/]+)/" "\\1" "^app/" program)
+layer_doc_breaks(_doc_broken ${SOURCE_DIR}/../ARCHITECTURE.md)
+string(APPEND _broken "${_doc_broken}")
 if(_broken)
-  message(FATAL_ERROR "Includes against the layer order:${_broken}")
+  message(FATAL_ERROR "Includes against the layer order, or a table of layers out of date:${_broken}")
 endif()
 list(LENGTH _files _count)
 message(STATUS "layers: ${_count} files keep the order")

@@ -6,18 +6,16 @@
 # Run it as
 #   cmake -DSOURCE_DIR=<repository>/src -P worker/layers.cmake
 # (CTest does, as worker_layers); it lists every include that breaks a rule and fails.
-#
-#   base       0  errors, channel, text and names, paths, file stamps, the catalogue
-#   filespace  1  reading and writing files, folder readers, the mount rule
-#   planning   2  listings, selection, safe names, the name record, the plan, probes
-#   copying    3  the run, its transfers and outlet, the chunk pump, copying one file, the
-#                 read-only preview of a run
-cmake_minimum_required(VERSION 3.25)
 
-set(_rank_base 0)
-set(_rank_filespace 1)
-set(_rank_planning 2)
-set(_rank_copying 3)
+cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/layer_order.cmake)
+
+# The folders, bottom to top, each with what it is for; ARCHITECTURE.md section 1 lists the
+# same folders (checked below).
+layer(base 0 base "the vocabulary that crosses to the window, errors and their wording, channels, text and names, paths, threads")
+layer(filespace 1 filespace "reading and writing files: folder readers, the mount rule, open folders, the open-file limit")
+layer(planning 2 planning "listings, selecting images, safe names, the name record, the plan, the probes")
+layer(copying 3 copying "the run, its transfers and outlet, the chunk pump, copying one file, the read-only preview")
 
 # What the window may include: the records that cross to the screen and the calls it makes,
 # and what those bring with them.
@@ -42,8 +40,6 @@ set(_public
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "layers.cmake: pass -DSOURCE_DIR=<repository>/src")
 endif()
-
-include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/layer_order.cmake)
 
 file(GLOB_RECURSE _engine RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/worker/*.h ${SOURCE_DIR}/worker/*.cpp)
 # Every include of the engine names its folder: worker/<folder>/...
@@ -77,8 +73,10 @@ foreach(_header ${_public})
   endforeach()
 endforeach()
 
+layer_doc_breaks(_doc_broken ${SOURCE_DIR}/../ARCHITECTURE.md)
+string(APPEND _broken "${_doc_broken}")
 if(_broken)
-  message(FATAL_ERROR "Includes against the engine's order or surface:${_broken}")
+  message(FATAL_ERROR "Includes against the engine's order or surface, or a table of layers out of date:${_broken}")
 endif()
 list(LENGTH _engine _count_engine)
 list(LENGTH _window _count_window)

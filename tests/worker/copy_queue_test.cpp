@@ -16,7 +16,6 @@ TEST(CopyQueue, SecondTriesComeOnceEveryFirstTryHasEnded) {
         EXPECT_EQ(take->index, i);
         EXPECT_FALSE(take->secondTry);
     }
-    EXPECT_TRUE(queue.firstTriesTaken());
     queue.again(1);
     queue.firstTryEnded();
     queue.firstTryEnded();

@@ -27,10 +27,9 @@
 namespace pixhaul::worker {
 
 // The run's budget, with room kept for the first chunk of each of the most files a run has
-// in flight: 48 files at the fixed four reads ahead used to hold 240 MiB; now the files share
-// 80 MiB of further chunks, room for 16 reads ahead (the most a file tunes itself to) for
-// five large files at once, or one more each for all 48. The figures are in
-// bench/pump_bench.cpp and bench/latency_bench.cpp.
+// in flight (48 MiB for 48 files); the files share 80 MiB of further chunks, room for 16 reads
+// ahead (the most a file tunes itself to) for five large files at once, or one more each for
+// all 48. The figures are in bench/pump_bench.cpp and bench/latency_bench.cpp.
 inline constexpr std::int64_t kReadBudget = std::int64_t{128} << 20;
 
 using ChunkBuffer = std::unique_ptr<std::byte[]>;

@@ -152,7 +152,7 @@ Error createPart(PartName& part, const std::string& dest, Places& at, FolderHand
 }
 
 // The source, opened in its folder. Where that fails, the whole path decides: a folder
-// replaced since it was opened is found again, and a failure reads as it always did.
+// replaced since it was opened is found again, and a failure is worded by the whole path.
 Error openSource(const PlannedCopy& file, const Places& at, FolderHandles& handles,
                  SourceFile& in) {
     Error err = at.from->openSource(at.sourceName, file.Src, in);

@@ -31,8 +31,6 @@ class CopyQueue {
     void firstTryEnded() { ++firstEnded_; }
     // Files left to take now.
     std::int64_t waiting() const;
-    // Every file of the plan has been taken once.
-    bool firstTriesTaken() const { return next_ >= files_; }
 
   private:
     const std::int64_t files_;

@@ -6,7 +6,7 @@
 #include "worker/filespace/file_io.h"
 #include "worker/filespace/open_folder.h"
 
-// Windows resolves each call's whole path as it always did: no folder is held.
+// Windows resolves each call's whole path: no folder is held.
 namespace pixhaul::worker {
 
 namespace fs = std::filesystem;
