@@ -4,6 +4,7 @@
 // wide paths and POSIX byte paths both round-trip.
 
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,15 @@ inline std::string textOf(const std::filesystem::path& p) {
 // Joins with the platform separator; "/" inside a relative part becomes the separator.
 inline std::string joinPath(std::string_view base, std::string_view rel) {
     return textOf((pathOf(base) / pathOf(rel)).make_preferred());
+}
+
+// `base` followed by each non-empty element, joined with the platform separator.
+inline std::string joinElements(std::string_view base,
+                                std::initializer_list<std::string_view> elements) {
+    std::filesystem::path p = pathOf(base);
+    for (std::string_view e : elements)
+        if (!e.empty()) p /= pathOf(e);
+    return textOf(p.make_preferred());
 }
 
 }  // namespace pixhaul::worker

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <initializer_list>
 #include <string_view>
 #include <system_error>
 
@@ -10,13 +9,12 @@
 #include "worker/base/name_key.h"
 #include "worker/base/paths.h"
 #include "worker/base/text.h"
-#include "worker/filespace/folder_reader.h"
-#include "worker/filespace/mount_rule.h"
 #include "worker/planning/bounded_listing.h"
 #include "worker/planning/listing.h"
 #include "worker/planning/name_limit.h"
 #include "worker/planning/safe_name.h"
 #include "worker/planning/select.h"
+#include "worker/planning/walk.h"
 
 namespace pixhaul::worker {
 
@@ -26,16 +24,6 @@ namespace {
 
 constexpr std::string_view kScopeSep = " \xE2\x80\xBA ";  // U+203A between spaces
 constexpr const char* kProductsFolder = "products";
-constexpr const char* kPpidBase = "product_images/web_thumbnails";
-
-// `base` followed by each non-empty element, joined with the platform separator.
-std::string joinElements(const std::string& base,
-                         std::initializer_list<std::string_view> elements) {
-    fs::path p = pathOf(base);
-    for (std::string_view e : elements)
-        if (!e.empty()) p /= pathOf(e);
-    return textOf(p.make_preferred());
-}
 
 // Entries that repeat an earlier one are dropped; the first place counts.
 std::vector<std::string> distinct(const std::vector<std::string>& items) {
@@ -50,23 +38,22 @@ std::string fileNameOf(const std::string& path);
 // Fields of one plan call: the settings, the result being built and the reserved set.
 class Planner {
   public:
-    Planner(const Config& config, planResult& out, BoundedListing& listing,
-            const PlanProgressFn& onSku)
+    Planner(const Config& config, planResult& out, BoundedListing& listing)
         : config_(config),
           out_(out),
           listing_(listing),
           year_(trimSpace(config.Year)),
-          prefix_(toLowerText(trimSpace(config.SkuPrefix))),
-          family_(config.CreateAdditional ? familyFolderName(prefix_) : std::string()),
-          categories_(distinct(config.Categories)),
-          onSku_(onSku) {}
+          family_(config.CreateAdditional
+                      ? familyFolderName(toLowerText(trimSpace(config.SkuPrefix)))
+                      : std::string()),
+          folders_(categoryFoldersOf(config)) {}
 
-    Error planBrand(const std::stop_token& cancel, const std::string& brand);
+    Error planBrand(const std::string& brand, const BrandWalk& walked);
 
   private:
     void note(std::string text) { out_.notes.push_back(std::move(text)); }
-    void tell() const {
-        if (onSku_) onSku_(skusPlanned_, out_.skuCount);
+    void notes(const std::vector<std::string>& texts) {
+        out_.notes.insert(out_.notes.end(), texts.begin(), texts.end());
     }
     // Once per name: a name from the filespace is saved under another.
     void noteSavedAs(const std::string& name, const std::string& saved);
@@ -74,12 +61,10 @@ class Planner {
     // one its safe form `saved` gave it, or one it was given for a safe form had its name.
     void noteFinalName(const std::string& name, const std::string& saved, const std::string& wanted,
                        const std::string& dest);
-    // `savedSku`: the SKU folder's name on the destination side.
-    Error planCategory(const std::string& skuDir, const std::string& category,
-                       const std::string& savedSku, const std::string& key,
-                       const std::string& dest);
-    Error planPpid(const std::string& skuDir, const std::string& savedSku, const std::string& key,
-                   const std::string& dest);
+    // The destination folder of one category folder's images; `savedSku`: the SKU folder's
+    // name on the destination side.
+    std::string destFolderOf(const CategoryFolder& folder, const std::string& savedSku,
+                             const std::string& dest) const;
     // Fails only where a comparison of bytes meets a stop or a filespace that stopped
     // answering.
     Error add(const std::string& category, const std::string& key, const std::string& folder,
@@ -91,11 +76,8 @@ class Planner {
     planResult& out_;
     BoundedListing& listing_;
     const std::string year_;
-    const std::string prefix_;
     const std::string family_;
-    const std::vector<std::string> categories_;
-    const PlanProgressFn& onSku_;
-    std::int64_t skusPlanned_ = 0;
+    const std::vector<CategoryFolder> folders_;
     ReservedPaths reserved_;
     std::set<std::string> savedAsNoted_;
     // The destination paths (as nameKeys) of files saved under a safe form of their name.
@@ -104,84 +86,35 @@ class Planner {
     std::string skuName_, skuSavedAs_;
 };
 
-Error Planner::planBrand(const std::stop_token& cancel, const std::string& brand) {
+Error Planner::planBrand(const std::string& brand, const BrandWalk& walked) {
     const std::string& type = config_.ProductType;
-    const std::string dir = productTypeDir(config_.ScanRoot, year_, brand, type);
     out_.scopes.push_back(year_ + std::string(kScopeSep) + brand + std::string(kScopeSep) + type);
-    PathInfo info;
-    if (Error err = listing_.infoOf(dir, info)) return err;
-    if (!info.readable || info.kind != EntryKind::Folder) {
-        note(brand + " has no " + type + " folder in " + year_ + ", skipped");
-        return {};
-    }
-    SkuList skus;
-    if (Error err = listing_.listSkus(dir, prefix_, skus)) return err;
-    if (skus.outside) return {};
-    if (skus.error) {
-        note("could not read " + shownText(dir) + ": " + skus.error.text());
-        return {};
-    }
-    if (skus.names.empty() && !prefix_.empty())
-        note(brand + "/" + type + " has no SKU folders matching prefix " + quoteText(prefix_));
-    out_.skuCount += static_cast<std::int64_t>(skus.names.size());
-    tell();
+    notes(walked.notes);
+    out_.skuCount += static_cast<std::int64_t>(walked.skus.size());
     const std::string dest = joinElements(config_.DestBase, {year_, brand, type});
-    for (const std::string& sku : skus.names) {
-        if (cancel.stop_requested()) return ErrCancelled;
-        const std::string skuDir = joinElements(dir, {sku});
-        const std::string key = brand + "/" + sku;
-        skuName_ = sku;
-        skuSavedAs_ = windowsSafeName(sku);
-        for (const std::string& category : categories_) {
-            const Error err = category == kPpidCategory
-                                  ? planPpid(skuDir, skuSavedAs_, key, dest)
-                                  : planCategory(skuDir, category, skuSavedAs_, key, dest);
-            if (err) return err;
+    for (const SkuWalk& sku : walked.skus) {
+        const std::string key = brand + "/" + sku.name;
+        skuName_ = sku.name;
+        skuSavedAs_ = windowsSafeName(sku.name);
+        for (std::size_t i = 0; i < folders_.size() && i < sku.folders.size(); ++i) {
+            const ImageRead& read = sku.folders[i];
+            notes(read.notes);
+            const std::string destFolder = destFolderOf(folders_[i], skuSavedAs_, dest);
+            for (std::size_t f = 0; f < read.names.size(); ++f)
+                if (Error err = add(folders_[i].category, key, read.folder, read.names[f],
+                                    read.stamps[f], destFolder))
+                    return err;
         }
-        ++skusPlanned_;
-        tell();
     }
     return {};
 }
 
-Error Planner::planCategory(const std::string& skuDir, const std::string& category,
-                            const std::string& savedSku, const std::string& key,
-                            const std::string& dest) {
-    const std::string src = joinPath(skuDir, categoryDirs.at(category));
-    SourceChoice chosen;
-    if (Error err = listing_.selectSource(src, config_.Format, config_.Published, chosen))
-        return err;
-    if (chosen.error) note("could not read " + shownText(src) + ": " + chosen.error.text());
-    const std::string destFolder = config_.FlattenOutput
-                                       ? joinElements(dest, {category, family_})
-                                       : joinElements(dest, {family_, savedSku, category});
-    for (const std::string& name : chosen.names)
-        if (Error err = add(category, key, chosen.folder, name, chosen.stamps.at(name), destFolder))
-            return err;
-    return {};
-}
-
-// PPID exports are taken as they are: every image whose stem has no lower-case letter.
-Error Planner::planPpid(const std::string& skuDir, const std::string& savedSku,
-                        const std::string& key, const std::string& dest) {
-    for (const std::string& sub : ppidFolders) {
-        const std::string src = joinElements(joinPath(skuDir, kPpidBase), {sub});
-        ImageList images;
-        if (Error err = listing_.readImages(src, config_.Format, images)) return err;
-        if (images.error) {
-            note("could not read " + shownText(src) + ": " + images.error.text());
-            continue;
-        }
-        const std::string destFolder =
-            config_.FlattenOutput ? joinElements(dest, {kPpidCategory, sub, family_})
-                                  : joinElements(dest, {family_, savedSku, kPpidCategory, sub});
-        for (const std::string& name : images.names) {
-            if (!isUpperStem(name)) continue;
-            if (Error err = add(kPpidCategory, key, src, name, images.stamps.at(name), destFolder))
-                return err;
-        }
-    }
-    return {};
+std::string Planner::destFolderOf(const CategoryFolder& folder, const std::string& savedSku,
+                                  const std::string& dest) const {
+    const std::string& category = folder.category;
+    const std::string& sub = folder.ppidFolder;
+    return config_.FlattenOutput ? joinElements(dest, {category, sub, family_})
+                                 : joinElements(dest, {family_, savedSku, category, sub});
 }
 
 Error Planner::add(const std::string& category, const std::string& key, const std::string& folder,
@@ -366,27 +299,31 @@ std::string resolveCollision(const std::string& path, const Placing& file, Reser
 
 namespace {
 
-Error planInto(std::stop_token cancel, const Config& config, planResult& out,
-               std::chrono::milliseconds listingBound, const PlanProgressFn& onSku) {
-    if (Error err = validate(config)) return err;
-    BoundedListing listing(cancel, listingBound, config.ScanRoot,
-                           [&out](std::string text) { out.notes.push_back(std::move(text)); });
-    MountRead mount;
-    if (Error err = listing.readMount(config.ScanRoot, mount)) return err;
-    if (!mount.mounted || !mount.folder) return ErrNotConnected;
-    Planner p(config, out, listing, onSku);
-    for (const std::string& brand : distinct(config.Brands))
-        if (Error err = p.planBrand(cancel, brand)) return err;
+Error planInto(const std::stop_token& cancel, const Config& config, const SourceWalk& walk,
+               std::chrono::milliseconds listingBound, planResult& out) {
+    if (walk.error) return walk.error;
+    // Only a comparison of bytes reads the filespace here; it makes no notes.
+    BoundedListing listing(cancel, listingBound, config.ScanRoot, {});
+    Planner p(config, out, listing);
+    const std::vector<std::string> brands = distinct(config.Brands);
+    for (std::size_t i = 0; i < brands.size() && i < walk.brands.size(); ++i)
+        if (Error err = p.planBrand(brands[i], walk.brands[i])) return err;
     return {};
 }
 
 }  // namespace
 
+planResult planFrom(std::stop_token cancel, const Config& config, const SourceWalk& walk,
+                    std::chrono::milliseconds listingBound) {
+    planResult out;
+    out.error = planInto(cancel, config, walk, listingBound, out);
+    return out;
+}
+
 planResult plan(std::stop_token cancel, const Config& config,
                 std::chrono::milliseconds listingBound, const PlanProgressFn& onSku) {
-    planResult out;
-    out.error = planInto(std::move(cancel), config, out, listingBound, onSku);
-    return out;
+    return planFrom(cancel, config, walkFilespace(cancel, config, listingBound, onSku),
+                    listingBound);
 }
 
 }  // namespace pixhaul::worker

@@ -1,7 +1,8 @@
 #pragma once
 // Planning: turns a job's settings into the complete, ordered list of files to copy with
-// unique destination paths, before a byte is copied. Reads the filespace only; keeps no
-// state between calls. Runs on the copy run's background task.
+// unique destination paths, before a byte is copied: the walk of the filespace (walk.h),
+// then the destination names. Reads only; keeps no state between calls. Runs on the copy
+// run's background task.
 
 #include <chrono>
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include "worker/base/file_stamp.h"
 #include "worker/base/stall_bound.h"
 #include "worker/planning/name_record.h"
+#include "worker/planning/walk.h"
 
 namespace pixhaul::worker {
 
@@ -36,10 +38,6 @@ struct planResult {
     Error error;
 };
 
-// How far planning has come: SKU folders planned, of those found so far (brands are listed
-// one after the other, so the second number grows as each brand's folders are found).
-using PlanProgressFn = std::function<void(std::int64_t planned, std::int64_t found)>;
-
 // The plan of `config`, or its error (see planResult::error). A brand or category listed more than
 // once in the job is planned once, at its first place, so no file is planned twice. A read of the
 // filespace that gives no answer for `listingBound` (0: no bound) ends planning with
@@ -48,6 +46,12 @@ using PlanProgressFn = std::function<void(std::int64_t planned, std::int64_t fou
 planResult plan(std::stop_token cancel, const Config& config,
                 std::chrono::milliseconds listingBound = kStallBound,
                 const PlanProgressFn& onSku = {});
+
+// The destination side of plan: the plan of `config` from the walk of its filespace (see
+// walk.h), whose error it takes. Reads the filespace only where a file's bytes decide
+// whether a name at the destination is its own, each read bounded by `listingBound`.
+planResult planFrom(std::stop_token cancel, const Config& config, const SourceWalk& walk,
+                    std::chrono::milliseconds listingBound = kStallBound);
 
 // root/year/products/brand/productType
 std::string productTypeDir(const std::string& root, const std::string& year,

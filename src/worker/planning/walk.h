@@ -1,0 +1,71 @@
+#pragma once
+// The filespace side of planning: what the filespace holds for one job, read before any
+// destination name is chosen. A walk keeps every read's notes with the read, so that the
+// plan made from it (planFrom) says them in the order the job's brands, SKU folders and
+// categories come, however the reads were made.
+//
+// Thread-safety: a SourceWalk is a plain value; walkFilespace may run on any thread.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "worker/base/catalog.h"
+#include "worker/base/error.h"
+#include "worker/base/file_stamp.h"
+#include "worker/base/stall_bound.h"
+
+namespace pixhaul::worker {
+
+// How far planning has come: SKU folders planned, of those found so far (the second number
+// grows as each brand's folders are found).
+using PlanProgressFn = std::function<void(std::int64_t planned, std::int64_t found)>;
+
+// One folder a SKU folder's images are taken from, for one category of the job: the
+// category folder itself, or one PPID export folder (`ppidFolder`).
+struct CategoryFolder {
+    std::string category;
+    std::string ppidFolder;  // empty but for the PPID category
+};
+
+// The folders read in each SKU folder, in the job's order; a category listed twice is read
+// once, at its first place.
+std::vector<CategoryFolder> categoryFoldersOf(const Config& config);
+
+// One category folder's images that the job takes, and what reading it had to say.
+struct ImageRead {
+    std::string folder;  // the folder read: the category folder, its "_published", a PPID folder
+    std::vector<std::string> names;  // in the order they are planned
+    std::vector<FileStamp> stamps;   // parallel to names: size and time as listed
+    std::vector<std::string> notes;  // in the order they arose
+};
+
+struct SkuWalk {
+    std::string name;                // as spelt in the filespace
+    std::vector<ImageRead> folders;  // parallel to categoryFoldersOf(config)
+};
+
+struct BrandWalk {
+    std::vector<std::string> notes;  // the brand's own: skipped, unreadable, no matching folders
+    std::vector<SkuWalk> skus;       // sorted byte-wise
+};
+
+struct SourceWalk {
+    std::vector<BrandWalk> brands;  // one per distinct brand of the job, in its order
+    // Validation, ErrNotConnected (the mount is checked first), ErrCancelled or
+    // ErrStoppedResponding; with an error the walk is not to be used.
+    Error error;
+};
+
+// What the filespace holds for `config`. A read that gives no answer for `listingBound`
+// (0: no bound), counted from its last answer, ends the walk with ErrStoppedResponding; a
+// stop ends it with ErrCancelled. `onSku` (may be empty) hears of each brand listed and
+// each SKU folder read.
+SourceWalk walkFilespace(std::stop_token cancel, const Config& config,
+                         std::chrono::milliseconds listingBound = kStallBound,
+                         const PlanProgressFn& onSku = {});
+
+}  // namespace pixhaul::worker
