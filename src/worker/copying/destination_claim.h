@@ -35,6 +35,8 @@ class DestinationClaim {
     // why); either way nothing in the folder was changed.
     DestinationRefusal claim(const std::string& destBase);
     void release();
+    // The folder is held by a lock file of the program's own (see DestinationLock::ownFile).
+    bool ownLockFile() const { return lock_.ownFile(); }
 
   private:
     DestinationRefusal claimOnce(const std::string& destBase);

@@ -5,7 +5,11 @@
 // The lock is the system's own (flock on POSIX, LockFileEx on Windows), so it ends with the
 // process that held it, however that ends: a killed or crashed run leaves at most a lock file
 // that the next run simply takes over. What is in the file is nothing; a file that only named
-// a process would be synced with the Desktop and outlive it.
+// a process would be synced with the Desktop and outlive it. Only where the drive keeps no
+// locks (some network home folders answer "No locks available") is the file itself the lock:
+// made only where none is, naming the machine and process that hold it, so that a run after a
+// crash on the same machine takes it over; a record of another machine holds until that run
+// removes it.
 //
 // Thread-safety: one object per run, taken and released on the run's own task.
 
@@ -37,13 +41,18 @@ class DestinationLock {
     // Removes the lock file and lets the lock go; nothing when not held.
     void release();
     bool held() const;
+    // Held with a lock file of the program's own, the drive keeping no locks.
+    bool ownFile() const;
 
   private:
 #ifdef _WIN32
     void* handle_ = nullptr;
 #else
+    Outcome takeOwnFile(const std::string& path, Error& err);
+
     int fd_ = -1;
     std::string path_;
+    bool ownFile_ = false;
 #endif
 };
 

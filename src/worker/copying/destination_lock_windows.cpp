@@ -59,4 +59,6 @@ void DestinationLock::release() {
 
 bool DestinationLock::held() const { return handle_ != nullptr; }
 
+bool DestinationLock::ownFile() const { return false; }
+
 }  // namespace pixhaul::worker

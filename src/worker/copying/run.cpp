@@ -203,6 +203,9 @@ RunResult Run(std::stop_token cancel, Channel<std::string>* log, const ProgressF
     DestinationClaim destination;
     if (DestinationRefusal refused = destination.claim(job.DestBase); refused.error)
         return refusedEnd(std::move(refused));
+    if (destination.ownLockFile())
+        st.logf("Note: the drive of " + shownText(job.DestBase) +
+                " keeps no file locks; this run holds the folder with a lock file of its own");
 
     planResult p =
         retry ? planOf(options.onlyFiles) : plan(cancel, job, options.stallBound, options.planning);
