@@ -71,7 +71,7 @@ bool runJob(benchmark::State& state, const worker::Config& job, int transfers,
     const worker::RunResult r = worker::Run(std::stop_token{}, nullptr, {}, job, options);
     if (transfers <= 0) state.counters["most_transfers"] = most;
     state.counters["chunk_peak_MiB"] = double(options.readBudget->peak()) / double(1 << 20);
-    if (r.error || r.copied != wantCopied) {
+    if (r.error || r.counts.Copied != wantCopied) {
         state.SkipWithError(("the run did not copy every file: " + r.error.text()).c_str());
         return false;
     }

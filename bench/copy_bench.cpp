@@ -36,7 +36,7 @@ void BM_RunManySmallFiles(benchmark::State& state) {
     job.DestBase = tree.path("dest");
     for (auto _ : state) {
         const worker::RunResult r = worker::Run(std::stop_token{}, nullptr, {}, job);
-        if (r.error || r.copied != files) state.SkipWithError("run did not copy every file");
+        if (r.error || r.counts.Copied != files) state.SkipWithError("run did not copy every file");
         state.PauseTiming();
         fs::remove_all(tree.root() / "dest");
         state.ResumeTiming();

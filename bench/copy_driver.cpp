@@ -37,7 +37,7 @@ int run(const std::string& scanRoot, const std::string& dest, int transfers) {
     options.transfers = transfers;
     const worker::Config job = bench::renderJob(scanRoot, dest);
     const worker::RunResult r = worker::Run(std::stop_token{}, nullptr, {}, job, options);
-    std::printf("copied %lld%s%s\n", static_cast<long long>(r.copied), r.error ? ": " : "",
+    std::printf("copied %lld%s%s\n", static_cast<long long>(r.counts.Copied), r.error ? ": " : "",
                 r.error.text().c_str());
     return r.error ? 1 : 0;
 }

@@ -32,13 +32,14 @@ void BM_PreviewBesidePlan(benchmark::State& state) {
         double planSeconds = 0;
         worker::planResult planned;
         planSeconds = bench::secondsOf([&] { planned = worker::plan(std::stop_token{}, job); });
-        worker::PreviewCounts counts;
+        worker::PreviewResult preview;
         const double previewSeconds =
-            bench::secondsOf([&] { counts = worker::Preview(std::stop_token{}, job); });
+            bench::secondsOf([&] { preview = worker::Preview(std::stop_token{}, job); });
         const std::int64_t want = 2 * kSkus;
-        if (counts.error || (filled ? counts.alreadyThere : counts.toCopy) != want) {
+        if (preview.error ||
+            (filled ? preview.counts.AlreadyThere : worker::filesLeft(preview.counts)) != want) {
             state.SkipWithError(
-                ("the preview did not count every file: " + counts.error.text()).c_str());
+                ("the preview did not count every file: " + preview.error.text()).c_str());
             break;
         }
         state.SetIterationTime(previewSeconds);

@@ -41,24 +41,34 @@ using pixhaul::testing::TempTree;
 
 TEST(PreviewText, SaysWhatAPressCopies) {
     const struct {
-        worker::PreviewCounts counts;
+        std::int64_t toCopy, bytesToCopy, alreadyThere;
+        worker::Error error;
         const char* want;
     } cases[] = {
-        {{1240, 18'200'000'000, 35, {}}, "About 1,240 files, 18.2 GB; 35 already there"},
-        {{3, 32, 0, {}}, "About 3 files, 32 bytes"},
-        {{1, 1'500, 1, {}}, "About 1 file, 1.5 KB; 1 already there"},
-        {{0, 0, 2'000, {}}, "Nothing new to copy; 2,000 already there"},
-        {{0, 0, 0, {}}, "No files match these choices."},
-        {{0, 0, 0, worker::ErrStoppedResponding},
+        {1240, 18'200'000'000, 35, {}, "About 1,240 files, 18.2 GB; 35 already there"},
+        {3, 32, 0, {}, "About 3 files, 32 bytes"},
+        {1, 1'500, 1, {}, "About 1 file, 1.5 KB; 1 already there"},
+        {0, 0, 2'000, {}, "Nothing new to copy; 2,000 already there"},
+        {0, 0, 0, {}, "No files match these choices."},
+        {0, 0, 0, worker::ErrStoppedResponding,
          "Cannot tell how much will be copied: LucidLink is not responding."},
-        {{0, 0, 0, worker::ErrNotConnected},
+        {0, 0, 0, worker::ErrNotConnected,
          "Cannot tell how much will be copied: LucidLink is not connected."},
-        {{0, 0, 0, worker::Error::message("Year is required")},
+        {0, 0, 0, worker::Error::message("Year is required"),
          "Cannot tell how much will be copied."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.want);
-        EXPECT_EQ(previewText(c.counts), QString::fromUtf8(c.want));
+        // As Preview counts: the files already there are done, with their bytes.
+        constexpr std::int64_t kThereBytes = 7'000;
+        worker::PreviewResult preview;
+        preview.counts.TotalFiles = c.toCopy + c.alreadyThere;
+        preview.counts.DoneFiles = c.alreadyThere;
+        preview.counts.AlreadyThere = c.alreadyThere;
+        preview.counts.TotalBytes = c.bytesToCopy + kThereBytes;
+        preview.counts.DoneBytes = kThereBytes;
+        preview.error = c.error;
+        EXPECT_EQ(previewText(preview), QString::fromUtf8(c.want));
     }
 }
 

@@ -55,11 +55,17 @@ TEST(TimeLeft, CoarseStepsThatNeverClaimTooLittle) {
         const char* want;
     };
     const Case cases[] = {
-        {0, "about 5 s left"},           {3, "about 5 s left"},
-        {41, "about 45 s left"},         {55.5, "about 1 min left"},
-        {60, "about 1 min left"},        {61, "about 2 min left"},
-        {59 * 60, "about 59 min left"},  {3600, "about 1 h left"},
-        {3601, "about 1 h 10 min left"}, {2 * 3600 + 25 * 60, "about 2 h 30 min left"},
+        {0, "about 5 s left"},
+        {3, "about 5 s left"},
+        {41, "about 45 s left"},
+        {55.5, "about 1 min left"},
+        {60, "about 1 min left"},
+        {61, "about 2 min left"},
+        {59 * 60, "about 59 min left"},
+        {3600, "about 1 h left"},
+        {3601, "about 1 h 10 min left"},
+        {2 * 3600 + 25 * 60, "about 2 h 30 min left"},
+        {1500.0 * 3600, "about 1,500 h left"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seconds);
@@ -116,6 +122,7 @@ TEST(ProgressTexts, CountsInTheRightNumberWithSpeedAndFailures) {
     EXPECT_EQ(planningTextOf(0, 0), "Looking for files…");
     EXPECT_EQ(planningTextOf(120, 400), "Looking for files… 120 of 400 SKU folders");
     EXPECT_EQ(planningTextOf(0, 1), "Looking for files… 0 of 1 SKU folder");
+    EXPECT_EQ(planningTextOf(1240, 3010), "Looking for files… 1,240 of 3,010 SKU folders");
 }
 
 TEST(BarValue, FollowsTheBytesNotTheFiles) {
@@ -165,10 +172,10 @@ TEST(EndStatus, NewCasesAndCounts) {
     desktop.place.onDesktop = true;
     const auto complete = [](std::int64_t copied, std::int64_t there, std::int64_t failed) {
         worker::RunResult r;
-        r.copied = copied;
-        r.alreadyThere = there;
-        r.failed = failed;
-        r.total = copied + there + failed;
+        r.counts.Copied = copied;
+        r.counts.AlreadyThere = there;
+        r.counts.Failed = failed;
+        r.counts.TotalFiles = copied + there + failed;
         return r;
     };
     EXPECT_EQ(
@@ -451,6 +458,11 @@ TEST(InFlightWords, NamesTwoFilesAndCountsTheRest) {
     EXPECT_EQ(stopWarningOf(3),
               "Stopping removes the 3 files being copied right now. Everything "
               "already copied stays in pix-hauled.");
+    EXPECT_EQ(stopWarningOf(1'240),
+              "Stopping removes the 1,240 files being copied right now. Everything "
+              "already copied stays in pix-hauled.");
+    const std::vector<std::string> many(1'002, "a.tif");
+    EXPECT_EQ(inFlightTextOf(many), "Copying a.tif, a.tif and 1,000 more");
 }
 
 TEST_F(PanelTest, TheLogIsANamedListThatTakesFocus) {

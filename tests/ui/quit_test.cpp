@@ -73,7 +73,9 @@ TEST(CloseDecisionTest, AsksOnlyDuringARunWithTheCounts) {
         {"part way with failures", true, 2, 3, 8, true,
          "2 of 8 files copied, 3 failed so far. Stop copying and quit?"},
         {"beyond int range", true, 3000000000LL, 0, 4000000000LL, true,
-         "3000000000 of 4000000000 files copied so far. Stop copying and quit?"},
+         "3,000,000,000 of 4,000,000,000 files copied so far. Stop copying and quit?"},
+        {"thousands grouped", true, 1240, 1000, 3010, true,
+         "1,240 of 3,010 files copied, 1,000 failed so far. Stop copying and quit?"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

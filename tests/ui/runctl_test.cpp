@@ -70,11 +70,11 @@ worker::RunResult ended(worker::RunEnd end, std::int64_t copied, std::int64_t th
                         std::int64_t failed, std::int64_t total, std::int64_t removed = 0) {
     worker::RunResult r;
     r.end = end;
-    r.copied = copied;
-    r.alreadyThere = there;
-    r.failed = failed;
-    r.total = total;
-    r.removed = removed;
+    r.counts.Copied = copied;
+    r.counts.AlreadyThere = there;
+    r.counts.Failed = failed;
+    r.counts.TotalFiles = total;
+    r.counts.Removed = removed;
     return r;
 }
 
@@ -134,6 +134,16 @@ TEST(EndStatus, EveryOutcomeInItsWords) {
          &desktop,
          {"Copied 8 of 10 files, 1 already there. 1 could not be copied; see the list below.",
           "foreground"}},
+        {"complete, thousands",
+         ended(RunEnd::Complete, 3'010, 1'240, 0, 4'250),
+         &desktop,
+         {"Copied 3,010 files to pix-hauled on your Desktop; 1,240 already there.", "foreground"}},
+        {"complete with failures, thousands",
+         ended(RunEnd::Complete, 1'240, 1'000, 2'000, 4'240),
+         &desktop,
+         {"Copied 1,240 of 4,240 files, 1,000 already there. 2,000 could not be copied; see the "
+          "list below.",
+          "foreground"}},
         {"every file failed",
          ended(RunEnd::Complete, 0, 0, 3, 3),
          &desktop,
@@ -142,6 +152,11 @@ TEST(EndStatus, EveryOutcomeInItsWords) {
          ended(RunEnd::Complete, 0, 12, 0, 12),
          &desktop,
          {"Nothing new to copy. All 12 files are already in pix-hauled on your Desktop.",
+          "foreground"}},
+        {"nothing new, thousands",
+         ended(RunEnd::Complete, 0, 3'010, 0, 3'010),
+         &desktop,
+         {"Nothing new to copy. All 3,010 files are already in pix-hauled on your Desktop.",
           "foreground"}},
         {"nothing new, home folder",
          ended(RunEnd::Complete, 0, 1, 0, 1),
@@ -186,6 +201,12 @@ TEST(EndStatus, EveryOutcomeInItsWords) {
          ended(RunEnd::Stopped, 5, 2, 3, 11),
          &desktop,
          {"Stopped after 5 of 11 files were copied; 2 already there, 3 failed.", "foreground"}},
+        {"stopped with thousands",
+         ended(RunEnd::Stopped, 1'240, 2'000, 1'000, 5'000, 1'001),
+         &desktop,
+         {"Stopped after 1,240 of 5,000 files were copied; 2,000 already there, 1,000 failed. "
+          "The 1,001 unfinished files were removed.",
+          "foreground"}},
         {"stopped responding while planning",
          ended(RunEnd::StoppedResponding, 0, 0, 0, 0),
          &desktop,
@@ -254,6 +275,9 @@ TEST(ProgressTexts, CountLineAndFailedText) {
     const ProgressTexts failing = progressTextsOf({3, 10, 2, 500000, 2500000});
     EXPECT_EQ(failing.count, "3 of 10 files \u00b7 0.5 of 2.5 MB \u00b7 ");
     EXPECT_EQ(failing.failed, "2 failed");
+    const ProgressTexts large = progressTextsOf({1'240, 3'010, 1'000, 500000, 2500000});
+    EXPECT_EQ(large.count, "1,240 of 3,010 files \u00b7 0.5 of 2.5 MB \u00b7 ");
+    EXPECT_EQ(large.failed, "1,000 failed");
 }
 
 TEST(OpenFolder, IgnoresBlankPathsAndPassesOthersUntrimmed) {

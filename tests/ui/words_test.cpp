@@ -51,11 +51,11 @@ QStringList longestSummary() {
 QString longestStatus() {
     worker::RunResult r;
     r.end = worker::RunEnd::StoppedResponding;
-    r.total = 12'345;
-    r.copied = 10'234;
-    r.alreadyThere = 1'456;
-    r.failed = 640;
-    r.removed = 15;
+    r.counts.TotalFiles = 12'345;
+    r.counts.Copied = 10'234;
+    r.counts.AlreadyThere = 1'456;
+    r.counts.Failed = 640;
+    r.counts.Removed = 15;
     return QString::fromStdString(endStatus(r, {{"pix-hauled", false}, ""}).text);
 }
 

@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, LocklessDestination,
 TEST_P(LocklessDestination, RunCopiesWithALockFileOfItsOwnAndSaysSo) {
     const runtest::RunOutput out = run(lockedJob());
     EXPECT_EQ(out.result.end, RunEnd::Complete) << out.result.error.text();
-    EXPECT_EQ(out.result.copied, 2);
+    EXPECT_EQ(out.result.counts.Copied, 2);
     EXPECT_TRUE(std::any_of(out.lines.begin(), out.lines.end(), [](const std::string& line) {
         return line.find("keeps no file locks") != std::string::npos;
     })) << "the log says how the folder is held";

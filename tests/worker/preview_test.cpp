@@ -35,25 +35,28 @@ class PreviewTest : public RunTest {
 
 TEST_F(PreviewTest, CountsWhatTheRunThenCopiesAndFindsThere) {
     threeRenders();
-    const PreviewCounts fresh = Preview(stop.get_token(), job());
+    const PreviewResult fresh = Preview(stop.get_token(), job());
     ASSERT_FALSE(fresh.error) << fresh.error.text();
-    EXPECT_EQ(fresh.toCopy, 3);
-    EXPECT_EQ(fresh.bytesToCopy, 22);
-    EXPECT_EQ(fresh.alreadyThere, 0);
+    EXPECT_EQ(filesLeft(fresh.counts), 3);
+    EXPECT_EQ(bytesLeft(fresh.counts), 22);
+    EXPECT_EQ(fresh.counts.AlreadyThere, 0);
+    EXPECT_EQ(fresh.counts.TotalFiles, 3);
 
     run(job());
     render("TQ500", "new.tif", 11);
-    const PreviewCounts after = Preview(stop.get_token(), job());
+    const PreviewResult after = Preview(stop.get_token(), job());
     ASSERT_FALSE(after.error) << after.error.text();
-    EXPECT_EQ(after.toCopy, 1);
-    EXPECT_EQ(after.bytesToCopy, 11);
-    EXPECT_EQ(after.alreadyThere, 3);
+    EXPECT_EQ(filesLeft(after.counts), 1);
+    EXPECT_EQ(bytesLeft(after.counts), 11);
+    EXPECT_EQ(after.counts.AlreadyThere, 3);
+    EXPECT_EQ(after.counts.TotalFiles, 4);
+    EXPECT_EQ(after.counts.TotalBytes, 33);
 
     run(job());
     EXPECT_TRUE(fs::is_regular_file(pathOf(destOf("TQ500", "new.tif"))));
-    const PreviewCounts done = Preview(stop.get_token(), job());
-    EXPECT_EQ(done.toCopy, 0) << "the run copied what the preview told";
-    EXPECT_EQ(done.alreadyThere, 4);
+    const PreviewResult done = Preview(stop.get_token(), job());
+    EXPECT_EQ(filesLeft(done.counts), 0) << "the run copied what the preview told";
+    EXPECT_EQ(done.counts.AlreadyThere, 4);
 }
 
 // Planning's own look at the destination (one folder per category keeps a record of its
@@ -73,9 +76,9 @@ TEST_F(PreviewTest, LeavesTheDestinationAsItWas) {
                 render("TQ600", "front.tif", 13);  // a name to find for the next plan
             }
             const TreeShot before = shotOf(tree.root() / "dest");
-            const PreviewCounts counts = Preview(stop.get_token(), config);
-            ASSERT_FALSE(counts.error) << counts.error.text();
-            EXPECT_EQ(counts.alreadyThere, filled ? 4 : 0);
+            const PreviewResult preview = Preview(stop.get_token(), config);
+            ASSERT_FALSE(preview.error) << preview.error.text();
+            EXPECT_EQ(preview.counts.AlreadyThere, filled ? 4 : 0);
             EXPECT_EQ(shotOf(tree.root() / "dest"), before);
             EXPECT_EQ(fs::exists(tree.root() / "dest"), filled);
             fs::remove_all(tree.root() / "vault/2026/products/tavor_studio/luminaires/TQ600");
@@ -103,8 +106,8 @@ TEST_F(PreviewTest, SaysWhenItCannotTell) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const PreviewCounts counts = Preview(c.cancel, c.config);
-        EXPECT_TRUE(counts.error.is(c.want)) << counts.error.text();
+        const PreviewResult preview = Preview(c.cancel, c.config);
+        EXPECT_TRUE(preview.error.is(c.want)) << preview.error.text();
     }
     EXPECT_TRUE(Preview({}, noBrand).error) << "an invalid job has no preview";
     EXPECT_FALSE(fs::exists(tree.root() / "dest"));

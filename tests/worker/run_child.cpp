@@ -47,12 +47,12 @@ bool limitThreads(const std::string& value) {
     return lower(RLIMIT_NPROC, value);
 }
 
-int statusOf(const Error& err) {
-    if (!err) return 0;
+int statusOf(const RunResult& result) {
+    const Error& err = result.error;
     if (err.is(ErrDestinationBusy)) return 3;
     if (err.is(ErrDestinationUnusable)) return 4;
-    if (err.asFailed()) return 5;
-    return 1;
+    if (err) return 1;
+    return result.counts.Failed > 0 ? 5 : 0;
 }
 
 }  // namespace
@@ -82,5 +82,5 @@ int main(int argc, char** argv) {
     if (!nproc.empty() && !limitThreads(nproc)) return 2;
     const RunResult result = Run({}, &log, nullptr, job);
     printer.join();
-    return statusOf(result.error);
+    return statusOf(result);
 }

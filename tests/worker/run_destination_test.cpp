@@ -119,7 +119,7 @@ TEST_P(DestinationRun, ASecondRunIsRefusedBeforeItTouchesAnything) {
 
     EXPECT_TRUE(second.result.error.is(ErrDestinationBusy)) << second.result.error.text();
     EXPECT_EQ(second.result.end, RunEnd::DestinationBusy);
-    EXPECT_EQ(second.result.copied, 0);
+    EXPECT_EQ(second.result.counts.Copied, 0);
     // The window says why; the engine's log has nothing to add.
     EXPECT_EQ(second.lines, Strings{});
     EXPECT_TRUE(second.reports.empty());
@@ -216,8 +216,8 @@ TEST_F(RunTest, AFailedFlattenedRunLeavesNoFolderHoldingOnlyItsRecord) {
         for (const PlannedCopy& f : files) fs::remove(pathOf(f.Src));  // gone before the copy
     };
     const RunOutput out = run(config);
-    ASSERT_TRUE(out.result.error.asFailed()) << out.result.error.text();
-    EXPECT_EQ(out.result.error.asFailed()->Failed, 2);
+    ASSERT_EQ(out.result.end, RunEnd::Complete) << out.result.error.text();
+    EXPECT_EQ(out.result.counts.Failed, 2);
     EXPECT_EQ(contentsOf(pathOf(tree.path("home"))), (Contents{{"Desktop", "<folder>"}}));
 }
 

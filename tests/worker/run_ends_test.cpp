@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <thread>
 #include <utility>
@@ -48,11 +49,32 @@ class RunEnds : public RunTest {
     }
 };
 
+TEST(Grouped, DigitsAreGroupedByThousandsWithCommas) {
+    const std::vector<std::pair<std::int64_t, std::string>> cases = {
+        {0, "0"},
+        {7, "7"},
+        {999, "999"},
+        {1000, "1,000"},
+        {1240, "1,240"},
+        {3010, "3,010"},
+        {100000, "100,000"},
+        {999999, "999,999"},
+        {1000000, "1,000,000"},
+        {-1, "-1"},
+        {-999, "-999"},
+        {-1240, "-1,240"},
+        {std::numeric_limits<std::int64_t>::max(), "9,223,372,036,854,775,807"},
+        {std::numeric_limits<std::int64_t>::min(), "-9,223,372,036,854,775,808"},
+    };
+    for (const auto& [n, text] : cases) EXPECT_EQ(grouped(n), text) << n;
+}
+
 TEST(Counted, OneIsSingularEveryOtherCountPlural) {
     EXPECT_EQ(counted(0, "file", "files"), "0 files");
     EXPECT_EQ(counted(1, "file", "files"), "1 file");
     EXPECT_EQ(counted(2, "SKU folder", "SKU folders"), "2 SKU folders");
     EXPECT_EQ(counted(-1, "file", "files"), "-1 files");
+    EXPECT_EQ(counted(3010, "file", "files"), "3,010 files");
 }
 
 TEST_F(RunEnds, PlanningTellsHowFarItHasComeAndHandsOverThePlan) {
@@ -82,7 +104,7 @@ TEST_F(RunEnds, AFileInPixHauledsPlaceEndsTheRunBeforeTheFirstByte) {
     EXPECT_TRUE(out.result.error.is(ErrDestinationUnusable));
     EXPECT_EQ(out.result.end, RunEnd::DestinationUnusable);
     EXPECT_EQ(out.result.destinationFault, DestinationFault::FileInItsPlace);
-    EXPECT_EQ(out.result.copied, 0);
+    EXPECT_EQ(out.result.counts.Copied, 0);
     EXPECT_TRUE(out.reports.empty()) << "no progress: nothing was copied";
     EXPECT_TRUE(fs::is_regular_file(pathOf(config.DestBase))) << "the file is left alone";
     EXPECT_EQ(fs::file_size(pathOf(config.DestBase)), 3u);
@@ -112,7 +134,7 @@ TEST_F(RunEnds, AMissingPixHauledIsMadeAndKept) {
     const Config config = onDesktop();
     const RunOutput out = run(config);
     EXPECT_FALSE(out.result.error);
-    EXPECT_EQ(out.result.copied, 3);
+    EXPECT_EQ(out.result.counts.Copied, 3);
     EXPECT_TRUE(fs::is_directory(pathOf(config.DestBase)));
     EXPECT_FALSE(fs::exists(pathOf(config.DestBase) / ".pix-haul-write-check"));
 }
@@ -144,8 +166,8 @@ TEST_F(RunEnds, ARunOfTheFailedFilesCopiesJustThose) {
     tree.file("dest/2026/tavor_studio/luminaires/TQ318/renders/front.tif/keep", 1);
     const RunOutput first = run(job());
     EXPECT_EQ(first.result.end, RunEnd::Complete);
-    EXPECT_EQ(first.result.copied, 2);
-    EXPECT_EQ(first.result.failed, 1);
+    EXPECT_EQ(first.result.counts.Copied, 2);
+    EXPECT_EQ(first.result.counts.Failed, 1);
     ASSERT_EQ(first.result.failedFiles.size(), 1u);
     EXPECT_EQ(first.result.failedFiles[0].Dest, blocker);
 
@@ -155,8 +177,8 @@ TEST_F(RunEnds, ARunOfTheFailedFilesCopiesJustThose) {
     const RunOutput again = run(job());
     EXPECT_FALSE(again.result.error) << again.result.error.text();
     EXPECT_EQ(again.result.end, RunEnd::Complete);
-    EXPECT_EQ(again.result.copied, 1);
-    EXPECT_EQ(again.result.total, 1);
+    EXPECT_EQ(again.result.counts.Copied, 1);
+    EXPECT_EQ(again.result.counts.TotalFiles, 1);
     EXPECT_TRUE(again.result.failedFiles.empty());
     EXPECT_EQ(again.lines, (Strings{"Copying 1 file (10 bytes)", "front.tif",
                                     "Copied 1 of 1 file (0 already there, 0 failed)"}));
@@ -177,7 +199,7 @@ TEST_F(RunEnds, AStoppedRunRemovesTheEmptyFoldersItMade) {
     };
     const RunOutput out = run(config);
     EXPECT_TRUE(out.result.error.is(ErrCancelled));
-    EXPECT_EQ(out.result.copied, 0);
+    EXPECT_EQ(out.result.counts.Copied, 0);
     EXPECT_FALSE(fs::exists(pathOf(config.DestBase) / "2026")) << "the folders it made are gone";
     EXPECT_TRUE(fs::is_directory(pathOf(config.DestBase) / "keep"));
     EXPECT_TRUE(fs::is_directory(pathOf(config.DestBase))) << "pix-hauled was there before";

@@ -112,7 +112,7 @@ TEST(RunNames, NamesOneFileOnWindowsOrAMacLandAsTwoFiles) {
     const std::vector<std::string> lines = runLog(config, result);
     EXPECT_FALSE(result.error) << result.error.text();
     const std::string all = std::to_string(2 * std::size(kPairs));
-    EXPECT_EQ(result.copied, static_cast<std::int64_t>(2 * std::size(kPairs)));
+    EXPECT_EQ(result.counts.Copied, static_cast<std::int64_t>(2 * std::size(kPairs)));
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "Copied " + all + " of " + all + " files (0 already there, 0 failed)");
 

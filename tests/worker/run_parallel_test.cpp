@@ -102,7 +102,7 @@ class ParallelRun : public RunTest {
 TEST_F(ParallelRun, EveryFileLandsAndNameLinesKeepThePlanOrder) {
     const RunOutput out = run(job());
     ASSERT_FALSE(out.result.error) << out.result.error.text();
-    EXPECT_EQ(out.result.copied, 40);
+    EXPECT_EQ(out.result.counts.Copied, 40);
     EXPECT_EQ(nameLinesOf(out), nameLinesExcept(""));
     EXPECT_EQ(out.lines.back(), "Copied 40 of 40 files (0 already there, 0 failed)");
     EXPECT_EQ(out.lines.size(), 3 + 40 + 1u) << "Found, category, Copying, names, Copied";
@@ -124,13 +124,14 @@ TEST_F(ParallelRun, OneFailingFileIsCountedOnceAndTheRestLand) {
         if (p.DoneFiles == 0 && p.DoneBytes == 0) fs::remove(srcOf(gone.sku, gone.name));
     };
     const RunOutput out = run(job());
-    EXPECT_EQ(out.result.copied, 39);
-    const FailedError* f = out.result.error.asFailed();
-    ASSERT_NE(f, nullptr) << out.result.error.text();
-    EXPECT_EQ(f->Copied, 39);
-    EXPECT_EQ(f->Skipped, 0);
-    EXPECT_EQ(f->Failed, 1);
-    EXPECT_EQ(f->Total, 40);
+    EXPECT_EQ(out.result.counts.Copied, 39);
+    ASSERT_EQ(out.result.end, RunEnd::Complete) << out.result.error.text();
+    EXPECT_FALSE(out.result.error) << "the end and the counts tell of the failed files";
+    const Progress& counts = out.result.counts;
+    EXPECT_EQ(counts.Copied, 39);
+    EXPECT_EQ(counts.AlreadyThere, 0);
+    EXPECT_EQ(counts.Failed, 1);
+    EXPECT_EQ(counts.TotalFiles, 40);
     const auto failures =
         std::count_if(out.lines.begin(), out.lines.end(),
                       [](const std::string& l) { return l.starts_with("Could not copy "); });
@@ -232,7 +233,7 @@ TEST_F(ParallelRun, SecondRunFindsEveryFileAlreadyThere) {
                                      << ::testing::PrintToString(first.lines);
     const RunOutput again = run(job());
     EXPECT_FALSE(again.result.error) << again.result.error.text();
-    EXPECT_EQ(again.result.copied, 0);
+    EXPECT_EQ(again.result.counts.Copied, 0);
     EXPECT_TRUE(nameLinesOf(again).empty());
     EXPECT_EQ(again.lines.back(), "Copied 0 of 40 files (40 already there, 0 failed)");
     EXPECT_EQ(again.reports.back(), (Progress{40, 40, 0, totalBytes, totalBytes}));

@@ -59,7 +59,7 @@ TEST_F(SlowListingRun, AFolderThatTakesLongerThanTheBoundToListPlansWhileItAnswe
     options.planned = [&](const std::vector<PlannedCopy>&) { planningTook = Clock::now() - start; };
     const RunOutput out = run(onMount());
     EXPECT_FALSE(out.result.error) << out.result.error.text();
-    EXPECT_EQ(out.result.copied, kImages);
+    EXPECT_EQ(out.result.counts.Copied, kImages);
     ASSERT_TRUE(planningTook) << "nothing was planned";
     EXPECT_GT(*planningTook, kBound) << "the listing was quick enough to show nothing";
 }
@@ -85,7 +85,7 @@ TEST_P(HungSlowListing, EndsTheRunWithinTheBoundOfItsLastAnswer) {
     const Clock::time_point ended = Clock::now();
     watcher.join();
     EXPECT_TRUE(out.result.error.is(ErrStoppedResponding)) << out.result.error.text();
-    EXPECT_EQ(out.result.copied, 0);
+    EXPECT_EQ(out.result.counts.Copied, 0);
     ASSERT_TRUE(blockedAt) << "the listing never reached the hang";
     EXPECT_LE(ended - *blockedAt, kBound + 1s);
 }

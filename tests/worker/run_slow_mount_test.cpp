@@ -52,7 +52,7 @@ TEST_F(SlowMountRun, EveryFileLandsWhileBytesFlow) {
     const Config c = onSlowMount(8, 12 * std::int64_t(kChunkSize));
     const RunOutput out = run(c);
     EXPECT_FALSE(out.result.error) << out.result.error.text();
-    EXPECT_EQ(out.result.copied, 8);
+    EXPECT_EQ(out.result.counts.Copied, 8);
     EXPECT_EQ(out.lines.back(), "Copied 8 of 8 files (0 already there, 0 failed)");
     EXPECT_EQ(stall->delayCounts(StallFs::Delay::Read).peak, 10u) << "the mount's queue was full";
 }

@@ -127,11 +127,11 @@ TEST_F(StalledRun, HungOpenHoldsBackLinesNotTheOtherCopies) {
     ASSERT_TRUE(othersLanded) << "the other files waited for the hung open";
     EXPECT_TRUE(openStillHangs) << "the run returned only once the open came back";
     EXPECT_TRUE(out.result.error.is(ErrCancelled)) << out.result.error.text();
-    EXPECT_EQ(out.result.copied, 6);
+    EXPECT_EQ(out.result.counts.Copied, 6);
     EXPECT_EQ(copyLines(out), (Strings{"b.tif", "c.tif", "d.tif", "e.tif", "f.tif", "g.tif"}));
     EXPECT_EQ(out.result.end, RunEnd::Stopped);
-    EXPECT_EQ(out.result.total, 7);
-    EXPECT_EQ(out.result.failed, 0);
+    EXPECT_EQ(out.result.counts.TotalFiles, 7);
+    EXPECT_EQ(out.result.counts.Failed, 0);
     EXPECT_TRUE(partFiles().empty());
     EXPECT_FALSE(landed("a"));
     EXPECT_EQ(out.reports.back(),
@@ -202,11 +202,11 @@ TEST_F(StalledRun, StopWithSeveralFilesInFlightRemovesEveryPart) {
     user.join();
     ASSERT_TRUE(inFlight) << "a never finished, or b to e never read";
     EXPECT_TRUE(out.result.error.is(ErrCancelled)) << out.result.error.text();
-    EXPECT_EQ(out.result.copied, 1);
+    EXPECT_EQ(out.result.counts.Copied, 1);
     EXPECT_EQ(copyLines(out), (Strings{"a.tif"}));
     EXPECT_EQ(out.result.end, RunEnd::Stopped);
-    EXPECT_EQ(out.result.total, 6);
-    EXPECT_EQ(out.result.removed, 4) << "the four unfinished files' .part files";
+    EXPECT_EQ(out.result.counts.TotalFiles, 6);
+    EXPECT_EQ(out.result.counts.Removed, 4) << "the four unfinished files' .part files";
     EXPECT_TRUE(partFiles().empty());
     EXPECT_TRUE(landed("a"));
     for (const char* letter : {"b", "c", "d", "e", "f"}) EXPECT_FALSE(landed(letter)) << letter;
@@ -222,11 +222,12 @@ TEST_F(StalledRun, StalledReadFailsThatFileAndTheRunGoesOn) {
         if (p.DoneFiles == 0 && p.DoneBytes == 0) stall->hang(rel("c"), StallFs::Op::Read);
     };
     const RunOutput out = run(onMount());
-    const FailedError* f = out.result.error.asFailed();
-    ASSERT_NE(f, nullptr) << out.result.error.text();
-    EXPECT_EQ(f->Copied, 4);
-    EXPECT_EQ(f->Failed, 1);
-    EXPECT_EQ(out.result.copied, 4);
+    ASSERT_EQ(out.result.end, RunEnd::Complete) << out.result.error.text();
+    EXPECT_FALSE(out.result.error) << "the end and the counts tell of the failed files";
+    const Progress& counts = out.result.counts;
+    EXPECT_EQ(counts.Copied, 4);
+    EXPECT_EQ(counts.Failed, 1);
+    EXPECT_EQ(out.result.counts.Copied, 4);
     const Strings lines = copyLines(out);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "Could not copy c.tif: " + kStalledReason), 1);
     EXPECT_EQ(lines.back(), "Copied 4 of 5 files (0 already there, 1 failed)");
@@ -245,10 +246,11 @@ TEST_F(StalledRun, ThreeStallsInARowDoNotEndARunTheFilespaceAnswers) {
             for (const char* letter : {"a", "b", "c"}) stall->hang(rel(letter), StallFs::Op::Read);
     };
     const RunOutput out = run(onMount());
-    const FailedError* f = out.result.error.asFailed();
-    ASSERT_NE(f, nullptr) << out.result.error.text();
-    EXPECT_EQ(f->Copied, 2);
-    EXPECT_EQ(f->Failed, 3);
+    ASSERT_EQ(out.result.end, RunEnd::Complete) << out.result.error.text();
+    EXPECT_FALSE(out.result.error) << "the end and the counts tell of the failed files";
+    const Progress& counts = out.result.counts;
+    EXPECT_EQ(counts.Copied, 2);
+    EXPECT_EQ(counts.Failed, 3);
     EXPECT_EQ(copyLines(out), (Strings{"Could not copy a.tif: " + kStalledReason,
                                        "Could not copy b.tif: " + kStalledReason,
                                        "Could not copy c.tif: " + kStalledReason, "d.tif", "e.tif",
@@ -257,8 +259,8 @@ TEST_F(StalledRun, ThreeStallsInARowDoNotEndARunTheFilespaceAnswers) {
                                        "Could not copy c.tif on a second try: " + kStalledReason,
                                        "Copied 2 of 5 files (0 already there, 3 failed)"}));
     EXPECT_EQ(out.result.end, RunEnd::Complete);
-    EXPECT_EQ(out.result.failed, 3);
-    EXPECT_EQ(out.result.total, 5);
+    EXPECT_EQ(out.result.counts.Failed, 3);
+    EXPECT_EQ(out.result.counts.TotalFiles, 5);
     ASSERT_EQ(out.result.failedFiles.size(), 3u);
     EXPECT_EQ(textOf(pathOf(out.result.failedFiles[2].Dest).filename()), "c.tif");
     EXPECT_EQ(out.reports.back(), (Progress{5, 5, 3, 200, 500}));
@@ -292,13 +294,13 @@ TEST_F(StalledRun, AStalledFileThatAnswersLaterLandsOnItsSecondTry) {
     user.join();
     ASSERT_TRUE(stalled);
     EXPECT_FALSE(out.result.error) << out.result.error.text();
-    EXPECT_EQ(out.result.copied, 3);
+    EXPECT_EQ(out.result.counts.Copied, 3);
     EXPECT_EQ(copyLines(out), (Strings{"a.tif", "Could not copy b.tif: " + kStalledReason, "c.tif",
                                        "b.tif (copied on a second try)",
                                        "Copied 3 of 3 files (0 already there, 0 failed)"}));
     EXPECT_EQ(out.reports.back(), (Progress{3, 3, 0, 30, 30}));
     // Nothing is left for "Try failed files again".
-    EXPECT_EQ(out.result.failed, 0);
+    EXPECT_EQ(out.result.counts.Failed, 0);
     EXPECT_TRUE(out.result.failedFiles.empty());
     EXPECT_TRUE(landed("b"));
     EXPECT_TRUE(partFiles().empty());
@@ -314,10 +316,11 @@ TEST_F(StalledRun, StallsApartDoNotEndTheRun) {
                 stall->hang(rel(letter), StallFs::Op::Read);
     };
     const RunOutput out = run(onMount());
-    const FailedError* f = out.result.error.asFailed();
-    ASSERT_NE(f, nullptr) << out.result.error.text();
-    EXPECT_EQ(f->Copied, 1);
-    EXPECT_EQ(f->Failed, 4);
+    ASSERT_EQ(out.result.end, RunEnd::Complete) << out.result.error.text();
+    EXPECT_FALSE(out.result.error) << "the end and the counts tell of the failed files";
+    const Progress& counts = out.result.counts;
+    EXPECT_EQ(counts.Copied, 1);
+    EXPECT_EQ(counts.Failed, 4);
     EXPECT_EQ(out.lines.back(), "Copied 1 of 5 files (0 already there, 4 failed)");
     EXPECT_TRUE(landed("c"));
     EXPECT_TRUE(partFiles().empty());
@@ -337,10 +340,10 @@ TEST_F(StalledRun, FilespaceThatStopsAnsweringEndsAParallelRun) {
     };
     const RunOutput out = run(onMount());
     EXPECT_TRUE(out.result.error.is(ErrStoppedResponding)) << out.result.error.text();
-    EXPECT_EQ(out.result.copied, 0);
+    EXPECT_EQ(out.result.counts.Copied, 0);
     EXPECT_EQ(out.result.end, RunEnd::StoppedResponding);
-    EXPECT_EQ(out.result.total, 7);
-    EXPECT_EQ(out.result.failedFiles.size(), static_cast<std::size_t>(out.result.failed));
+    EXPECT_EQ(out.result.counts.TotalFiles, 7);
+    EXPECT_EQ(out.result.failedFiles.size(), static_cast<std::size_t>(out.result.counts.Failed));
     EXPECT_TRUE(partFiles().empty());
     for (const std::string& letter : letters) EXPECT_FALSE(landed(letter)) << letter;
 }
@@ -355,10 +358,11 @@ TEST_F(StalledRun, SourceThatNeverOpensIsGivenUp) {
         if (p.DoneFiles == 0 && p.DoneBytes == 0) stall->hang(rel("b"), StallFs::Op::Stat);
     };
     const RunOutput out = run(onMount());
-    const FailedError* f = out.result.error.asFailed();
-    ASSERT_NE(f, nullptr) << out.result.error.text();
-    EXPECT_EQ(f->Copied, 2);
-    EXPECT_EQ(f->Failed, 1);
+    ASSERT_EQ(out.result.end, RunEnd::Complete) << out.result.error.text();
+    EXPECT_FALSE(out.result.error) << "the end and the counts tell of the failed files";
+    const Progress& counts = out.result.counts;
+    EXPECT_EQ(counts.Copied, 2);
+    EXPECT_EQ(counts.Failed, 1);
     EXPECT_EQ(copyLines(out), (Strings{"a.tif", "Could not copy b.tif: " + kStalledReason, "c.tif",
                                        "Could not copy b.tif on a second try: " + kStalledReason,
                                        "Copied 2 of 3 files (0 already there, 1 failed)"}));
@@ -379,10 +383,11 @@ TEST_F(StalledRun, ATunedRunBacksOffWhileASourceHangs) {
         if (p.DoneFiles == 0 && p.DoneBytes == 0) stall->hang(rel("b"), StallFs::Op::Stat);
     };
     const RunOutput out = run(onMount());
-    const FailedError* f = out.result.error.asFailed();
-    ASSERT_NE(f, nullptr) << out.result.error.text();
-    EXPECT_EQ(f->Copied, 7);
-    EXPECT_EQ(f->Failed, 1);
+    ASSERT_EQ(out.result.end, RunEnd::Complete) << out.result.error.text();
+    EXPECT_FALSE(out.result.error) << "the end and the counts tell of the failed files";
+    const Progress& counts = out.result.counts;
+    EXPECT_EQ(counts.Copied, 7);
+    EXPECT_EQ(counts.Failed, 1);
     ASSERT_FALSE(tuned.empty());
     EXPECT_EQ(tuned.front(), kTransfers);
     EXPECT_LT(tuned.back(), *std::max_element(tuned.begin(), tuned.end()))
@@ -429,10 +434,11 @@ TEST_F(StalledRun, StatAndFlushThatHangAfterTheLastByteAreBounded) {
     const bool statStillHangs = stall->waitUntilBlocked(rel("b"), StallFs::Op::Stat, 0s);
     watchdog.done();
     EXPECT_TRUE(statStillHangs) << "the run returned only once the stat came back";
-    const FailedError* f = out.result.error.asFailed();
-    ASSERT_NE(f, nullptr) << out.result.error.text();
-    EXPECT_EQ(f->Copied, 2);
-    EXPECT_EQ(f->Failed, 1);
+    ASSERT_EQ(out.result.end, RunEnd::Complete) << out.result.error.text();
+    EXPECT_FALSE(out.result.error) << "the end and the counts tell of the failed files";
+    const Progress& counts = out.result.counts;
+    EXPECT_EQ(counts.Copied, 2);
+    EXPECT_EQ(counts.Failed, 1);
     const Strings lines = copyLines(out);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "Could not copy b.tif: " + kStalledReason), 1);
     EXPECT_EQ(lines.back(), "Copied 2 of 3 files (0 already there, 1 failed)");
@@ -493,8 +499,8 @@ TEST_F(StalledRun, StopIsSeenWhateverCallHangs) {
         EXPECT_LT(returned - stopped, 1s);
         EXPECT_TRUE(out.result.error.is(ErrCancelled)) << out.result.error.text();
         EXPECT_EQ(out.result.end, RunEnd::Stopped);
-        EXPECT_EQ(out.result.total, 1);
-        EXPECT_EQ(out.result.copied, 0);
+        EXPECT_EQ(out.result.counts.TotalFiles, 1);
+        EXPECT_EQ(out.result.counts.Copied, 0);
         stall->releaseAll();
         EXPECT_TRUE(eventually([&] { return partFiles().empty(); }));
         EXPECT_FALSE(landed("a"));
@@ -536,7 +542,7 @@ TEST_F(StalledRun, OneStuckFolderNeverHoldsBackTheHealthyOnes) {
     EXPECT_TRUE(healthyLanded) << "the stuck folder held back the others";
     EXPECT_TRUE(stuckStillHangs);
     EXPECT_TRUE(out.result.error.is(ErrCancelled)) << out.result.error.text();
-    EXPECT_EQ(out.result.copied, 15);
+    EXPECT_EQ(out.result.counts.Copied, 15);
     for (int i = 0; i < 5; ++i)
         EXPECT_FALSE(fs::exists(pathOf(destOf(skus[0], "r" + std::to_string(i) + ".tif"))));
 }
@@ -550,7 +556,7 @@ TEST_F(StalledRun, StalledListingEndsThePlanning) {
     stall->hang(folderRel("b"), StallFs::Op::List);
     const RunOutput out = run(onMount());
     EXPECT_TRUE(out.result.error.is(ErrStoppedResponding)) << out.result.error.text();
-    EXPECT_EQ(out.result.copied, 0);
+    EXPECT_EQ(out.result.counts.Copied, 0);
     EXPECT_TRUE(out.lines.empty());
     EXPECT_TRUE(out.reports.empty());
     EXPECT_TRUE(stall->waitUntilBlocked(folderRel("b"), StallFs::Op::List, 0s))
@@ -570,7 +576,7 @@ TEST_F(StalledRun, StopDuringAHungListing) {
     user.join();
     EXPECT_TRUE(out.result.error.is(ErrCancelled)) << out.result.error.text();
     EXPECT_EQ(out.result.end, RunEnd::Stopped);
-    EXPECT_EQ(out.result.total, 0) << "stopped before the copy began";
+    EXPECT_EQ(out.result.counts.TotalFiles, 0) << "stopped before the copy began";
     EXPECT_TRUE(out.lines.empty());
 }
 

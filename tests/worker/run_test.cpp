@@ -75,7 +75,7 @@ TEST_F(ThreeFileRun, LogsEveryStepInOrderAndCopiesTheFiles) {
     const RunOutput out = run(config);
 
     EXPECT_FALSE(out.result.error) << out.result.error.text();
-    EXPECT_EQ(out.result.copied, 3);
+    EXPECT_EQ(out.result.counts.Copied, 3);
     EXPECT_EQ(out.lines, (std::vector<std::string>{
                              "Found 2 SKU folders under 2026 › tavor_studio › luminaires, "
                              "2026 › tavor_select › luminaires",
@@ -109,7 +109,7 @@ TEST_F(ThreeFileRun, SecondRunFindsEverythingAlreadyThere) {
     run(job());
     const RunOutput again = run(job());
     EXPECT_FALSE(again.result.error);
-    EXPECT_EQ(again.result.copied, 0);
+    EXPECT_EQ(again.result.counts.Copied, 0);
     EXPECT_EQ(again.lines, (std::vector<std::string>{
                                "Found 2 SKU folders under 2026 › tavor_studio › luminaires",
                                "Renders: 3 files in 2 SKU folders",
@@ -125,7 +125,7 @@ TEST_F(RunTest, EmptyPlanSaysNothingToCopyAndReportsNoProgress) {
     config.Categories = {"photography", "renders", "photography"};
     const RunOutput out = run(config);
     EXPECT_FALSE(out.result.error);
-    EXPECT_EQ(out.result.copied, 0);
+    EXPECT_EQ(out.result.counts.Copied, 0);
     EXPECT_EQ(out.lines, (std::vector<std::string>{
                              "Found 1 SKU folder under 2026 › tavor_studio › luminaires",
                              "Renders: 0 files in 0 SKU folders",
@@ -146,21 +146,21 @@ TEST_F(RunTest, PlanningErrorsEndTheRunWithoutALine) {
 }
 
 // The source disappears between planning and copying: one reason line with the OS message
-// alone, the run goes on and ends in a FailedError.
+// alone, the run goes on and ends complete with the one failure counted.
 TEST_F(ThreeFileRun, UnopenableSourceFailsOneFileAndTheRunGoesOn) {
     options.transfers = 1;  // one file after the other
     onReport = [&](const Progress& p) {
         if (p.DoneFiles == 0) fs::remove(srcOf("TQ318", "front_v02.tif"));
     };
     const RunOutput out = run(job());
-    EXPECT_EQ(out.result.copied, 2);
-    const FailedError* f = out.result.error.asFailed();
-    ASSERT_NE(f, nullptr) << out.result.error.text();
-    EXPECT_EQ(f->Copied, 2);
-    EXPECT_EQ(f->Skipped, 0);
-    EXPECT_EQ(f->Failed, 1);
-    EXPECT_EQ(f->Total, 3);
-    EXPECT_EQ(out.result.error.text(), "1 of 3 files could not be copied");
+    EXPECT_EQ(out.result.counts.Copied, 2);
+    ASSERT_EQ(out.result.end, RunEnd::Complete) << out.result.error.text();
+    EXPECT_FALSE(out.result.error) << "the end and the counts tell of the failed files";
+    const Progress& counts = out.result.counts;
+    EXPECT_EQ(counts.Copied, 2);
+    EXPECT_EQ(counts.AlreadyThere, 0);
+    EXPECT_EQ(counts.Failed, 1);
+    EXPECT_EQ(counts.TotalFiles, 3);
     const std::string reason = systemMessage(kFileNotFound);
     EXPECT_EQ(std::vector<std::string>(out.lines.end() - 4, out.lines.end()),
               (std::vector<std::string>{
@@ -178,9 +178,9 @@ TEST_F(ThreeFileRun, StopDuringPlanning) {
     stop.request_stop();
     const RunOutput out = run(job());
     EXPECT_TRUE(out.result.error.is(ErrCancelled));
-    EXPECT_EQ(out.result.copied, 0);
+    EXPECT_EQ(out.result.counts.Copied, 0);
     EXPECT_EQ(out.result.end, RunEnd::Stopped);
-    EXPECT_EQ(out.result.total, 0) << "stopped before the copy began";
+    EXPECT_EQ(out.result.counts.TotalFiles, 0) << "stopped before the copy began";
     EXPECT_TRUE(out.lines.empty());
     EXPECT_TRUE(out.reports.empty());
 }
@@ -192,10 +192,10 @@ TEST_F(ThreeFileRun, StopBetweenFiles) {
     };
     const RunOutput out = run(job());
     EXPECT_TRUE(out.result.error.is(ErrCancelled));
-    EXPECT_EQ(out.result.copied, 1);
+    EXPECT_EQ(out.result.counts.Copied, 1);
     EXPECT_EQ(out.result.end, RunEnd::Stopped);
-    EXPECT_EQ(out.result.total, 3);
-    EXPECT_EQ(out.result.removed, 0) << "stopped between files";
+    EXPECT_EQ(out.result.counts.TotalFiles, 3);
+    EXPECT_EQ(out.result.counts.Removed, 0) << "stopped between files";
     EXPECT_EQ(out.lines.back(), "back.tif");
     EXPECT_FALSE(fs::exists(pathOf(destOf("TQ318", "front_v02.tif"))));
 }
@@ -217,12 +217,12 @@ TEST_F(RunTest, StopDuringAFileRemovesItsPart) {
     };
     const RunOutput out = run(job());
     EXPECT_TRUE(out.result.error.is(ErrCancelled));
-    EXPECT_EQ(out.result.copied, 0);
+    EXPECT_EQ(out.result.counts.Copied, 0);
     ASSERT_GE(out.lines.size(), 2u);
     // A file's name line comes once it is complete: the unfinished one has none.
     EXPECT_EQ(out.lines.back(), "Copying 2 files (3.1 MB)");
     EXPECT_EQ(out.result.end, RunEnd::Stopped);
-    EXPECT_EQ(out.result.removed, 1) << "the unfinished file's .part";
+    EXPECT_EQ(out.result.counts.Removed, 1) << "the unfinished file's .part";
     ASSERT_GE(out.reports.size(), 2u);
     EXPECT_EQ(out.reports[out.reports.size() - 2].DoneBytes, kMiB)
         << "the stop must land after the first chunk";
@@ -242,9 +242,9 @@ TEST_F(RunTest, StopAfterTheLastChunkKeepsThatFile) {
     };
     const RunOutput out = run(job());
     EXPECT_TRUE(out.result.error.is(ErrCancelled));
-    EXPECT_EQ(out.result.copied, 1);
+    EXPECT_EQ(out.result.counts.Copied, 1);
     EXPECT_EQ(out.result.end, RunEnd::Stopped);
-    EXPECT_EQ(out.result.removed, 0);
+    EXPECT_EQ(out.result.counts.Removed, 0);
     EXPECT_EQ(fs::file_size(pathOf(destOf("TQ318", "a.tif"))), 600'000u);
     EXPECT_TRUE(partFiles().empty());
 }
@@ -266,7 +266,7 @@ TEST_F(RunTest, ProgressWithinAFileIsThrottled) {
 TEST_F(ThreeFileRun, WithoutLogOrProgressCopiesTheSame) {
     const RunResult r = worker::Run(stop.get_token(), nullptr, {}, job());
     EXPECT_FALSE(r.error);
-    EXPECT_EQ(r.copied, 3);
+    EXPECT_EQ(r.counts.Copied, 3);
     EXPECT_EQ(fs::file_size(pathOf(destOf("TQ400", "side.png"))), 7u);
 }
 
@@ -298,7 +298,7 @@ TEST_F(ThreeFileRun, ReExportOfTheSameSizeIsCopiedAgain) {
     setModTime(srcOf("TQ318", "back.tif"), exportTime(2));
     const RunOutput again = run(job());
     EXPECT_FALSE(again.result.error) << again.result.error.text();
-    EXPECT_EQ(again.result.copied, 1);
+    EXPECT_EQ(again.result.counts.Copied, 1);
     EXPECT_EQ(again.lines, (Strings{
                                "Found 2 SKU folders under 2026 › tavor_studio › luminaires",
                                "Renders: 3 files in 2 SKU folders",
@@ -320,8 +320,10 @@ TEST_F(ThreeFileRun, SourceChangedAfterPlanningFailsThatFileOnly) {
             tree.file(renderRel("TQ318", "front_v02.tif"), std::string(25, 'n'));
     };
     const RunOutput out = run(job());
-    EXPECT_EQ(out.result.copied, 2);
-    ASSERT_NE(out.result.error.asFailed(), nullptr) << out.result.error.text();
+    EXPECT_EQ(out.result.counts.Copied, 2);
+    ASSERT_EQ(out.result.end, RunEnd::Complete) << out.result.error.text();
+    EXPECT_FALSE(out.result.error);
+    EXPECT_EQ(out.result.counts.Failed, 1);
     EXPECT_EQ(std::vector<std::string>(out.lines.end() - 4, out.lines.end()),
               (Strings{
                   "back.tif",
@@ -401,7 +403,7 @@ TEST_F(RunTest, DamagedNameRecordDoesNotFailTheRun) {
                   std::string("\x01\x02 not a record\n\tfront.tif\n"));
     const RunOutput out = run(config);
     EXPECT_FALSE(out.result.error) << out.result.error.text();
-    EXPECT_EQ(out.result.copied, 1);
+    EXPECT_EQ(out.result.counts.Copied, 1);
     const NameRecord reread = NameRecord::parse(readAll(record));
     ASSERT_NE(reread.sourceOf("front.tif"), nullptr);
     EXPECT_EQ(*reread.sourceOf("front.tif"),
@@ -441,7 +443,7 @@ TEST_F(RoomTest, PlanThatDoesNotFitCopiesNothing) {
     EXPECT_TRUE(out.result.error.is(ErrNotEnoughRoom));
     EXPECT_EQ(out.result.bytesToCopy, 1'300'000);
     EXPECT_EQ(out.result.bytesFree, freeBytes());
-    EXPECT_EQ(out.result.copied, 0);
+    EXPECT_EQ(out.result.counts.Copied, 0);
     EXPECT_EQ(out.lines, (Strings{"Found 1 SKU folder under 2026 › tavor_studio › luminaires",
                                   "Renders: 2 files in 1 SKU folder"}));
     EXPECT_TRUE(out.reports.empty());
@@ -451,7 +453,7 @@ TEST_F(RoomTest, PlanThatDoesNotFitCopiesNothing) {
 // Only the files still to copy need room: those already there take none.
 TEST_F(RoomTest, FilesAlreadyThereNeedNoRoom) {
     render("TQ318", "a.tif", 700'000);
-    ASSERT_EQ(run(onDisk()).result.copied, 1);
+    ASSERT_EQ(run(onDisk()).result.counts.Copied, 1);
     render("TQ318", "b.tif", 200'000);
     ASSERT_LT(freeBytes(), 900'000);
     const RunOutput out = run(onDisk());
@@ -473,7 +475,9 @@ TEST_F(RoomTest, DriveFillingDuringTheRunFailsFileByFile) {
         }
     };
     const RunOutput out = run(onDisk());
-    ASSERT_NE(out.result.error.asFailed(), nullptr) << out.result.error.text();
+    ASSERT_EQ(out.result.end, RunEnd::Complete) << out.result.error.text();
+    EXPECT_FALSE(out.result.error);
+    EXPECT_EQ(out.result.counts.Failed, 1);
     EXPECT_EQ(std::vector<std::string>(out.lines.end() - 4, out.lines.end()),
               (Strings{"a.tif",
                        "Could not copy b.tif: " +
@@ -528,7 +532,7 @@ TEST_F(RunTest, StopWhileAFileFailsBeforeItsPartCountsItAsFailed) {
               (Strings{"Copying 2 files (20 bytes)",
                        "Could not copy a.tif: " + systemMessage(kFileNotFound)}));
     EXPECT_EQ(out.result.end, RunEnd::Stopped);
-    EXPECT_EQ(out.result.failed, 1);
+    EXPECT_EQ(out.result.counts.Failed, 1);
     ASSERT_EQ(out.result.failedFiles.size(), 1u);
     EXPECT_EQ(textOf(pathOf(out.result.failedFiles[0].Src).filename()), "a.tif");
     EXPECT_EQ(out.reports.back(), (Progress{1, 2, 1, 0, 20}));

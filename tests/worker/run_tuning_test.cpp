@@ -70,7 +70,7 @@ TEST_F(TunedRun, TakesMoreAtOnceOnAFilespaceThatWaitsForTheNetwork) {
     const RunOutput out = run(c);
 
     EXPECT_FALSE(out.result.error) << out.result.error.text();
-    EXPECT_EQ(out.result.copied, 160);
+    EXPECT_EQ(out.result.counts.Copied, 160);
     ASSERT_FALSE(tuned.empty());
     EXPECT_EQ(tuned.front(), kTransfers);
     EXPECT_GE(most(), 2 * kTransfers);
@@ -84,7 +84,10 @@ TEST_F(TunedRun, StaysSmallOnALocalDisk) {
     const RunOutput out = run(job());
 
     EXPECT_FALSE(out.result.error) << out.result.error.text();
-    EXPECT_EQ(out.result.copied, 1000);
+    EXPECT_EQ(out.result.counts.Copied, 1000);
+    ASSERT_FALSE(out.lines.empty());
+    EXPECT_EQ(out.lines.back(), "Copied 1,000 of 1,000 files (0 already there, 0 failed)")
+        << "the log groups its counts as the window does";
     ASSERT_FALSE(tuned.empty());
     EXPECT_EQ(tuned.front(), kTransfers);
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
@@ -104,7 +107,7 @@ TEST_F(TunedRun, APinnedNumberIsLeftAlone) {
 
     const RunOutput out = run(job());
 
-    EXPECT_EQ(out.result.copied, 100);
+    EXPECT_EQ(out.result.counts.Copied, 100);
     EXPECT_TRUE(tuned.empty());
 }
 
@@ -179,7 +182,7 @@ TEST_F(TunedRun, ManyLargeFilesStayWithinTheReadBudget) {
     const RunOutput out = run(c);
 
     EXPECT_FALSE(out.result.error) << out.result.error.text();
-    EXPECT_EQ(out.result.copied, 12);
+    EXPECT_EQ(out.result.counts.Copied, 12);
     EXPECT_LE(budget->peak(), budget->limit());
     // The files did read ahead beyond their first chunks.
     EXPECT_GT(budget->peak(), kAtOnce * kMiB);

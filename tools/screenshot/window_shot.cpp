@@ -157,9 +157,7 @@ void playRun(pixhaul::ui::app& a, bool ended) {
     pixhaul::ui::RunOutcome end;
     end.progressSeen = true;
     end.destHoldsFiles = true;
-    end.result.copied = 7;
-    end.result.alreadyThere = 1;
-    end.result.total = 8;
+    end.result.counts = {8, 8, 0, kTotal, kTotal, 7, 1};
     a.run.showEnd(end);
     a.run.setRunning(false);
     a.check.runEnded();
@@ -192,10 +190,7 @@ void playStoppedRun(pixhaul::ui::app& a) {
     end.progressSeen = true;
     end.destHoldsFiles = true;
     end.result.end = pixhaul::worker::RunEnd::Stopped;
-    end.result.copied = 5;
-    end.result.failed = 3;
-    end.result.removed = 3;
-    end.result.total = 11;
+    end.result.counts = {8, 11, 3, 5 * kFile, 11 * kFile, 5, 0, 3};
     end.result.failedFiles.resize(3);
     a.run.showEnd(end);
     a.run.setRunning(false);

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "worker/base/paths.h"
+#include "worker/base/plural.h"
 #include "worker/planning/safe_name.h"
 
 namespace pixhaul::ui {
@@ -50,13 +51,13 @@ std::string inFlightTextOf(const std::vector<std::string>& names) {
             return "Copying " + names[0] + " and " + names[1];
         default:
             return "Copying " + names[0] + ", " + names[1] + " and " +
-                   std::to_string(names.size() - 2) + " more";
+                   worker::grouped(static_cast<std::int64_t>(names.size()) - 2) + " more";
     }
 }
 
 std::string stopWarningOf(std::int64_t copying) {
     const std::string what =
-        copying > 1 ? "the " + std::to_string(copying) + " files" : std::string("the file");
+        copying > 1 ? "the " + worker::grouped(copying) + " files" : std::string("the file");
     return "Stopping removes " + what +
            " being copied right now. Everything already copied stays in pix-hauled.";
 }

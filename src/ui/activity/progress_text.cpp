@@ -18,13 +18,13 @@ double fraction(std::int64_t done, std::int64_t total) {
 
 ProgressTexts progressTextsOf(const worker::Progress& report, const std::string& rate) {
     ProgressTexts out;
-    out.count = std::to_string(report.DoneFiles) + " of " +
+    out.count = worker::grouped(report.DoneFiles) + " of " +
                 worker::counted(report.TotalFiles, "file", "files") + kDot +
                 worker::FormatBytesOf(report.DoneBytes, report.TotalBytes);
     if (!rate.empty()) out.count += kDot + rate;
     if (report.Failed > 0) {
         out.count += kDot;
-        out.failed = std::to_string(report.Failed) + " failed";
+        out.failed = worker::grouped(report.Failed) + " failed";
     }
     return out;
 }
@@ -32,7 +32,7 @@ ProgressTexts progressTextsOf(const worker::Progress& report, const std::string&
 std::string planningTextOf(std::int64_t planned, std::int64_t found) {
     std::string text = "Looking for files…";
     if (found > 0)
-        text += " " + std::to_string(planned) + " of " +
+        text += " " + worker::grouped(planned) + " of " +
                 worker::counted(found, "SKU folder", "SKU folders");
     return text;
 }

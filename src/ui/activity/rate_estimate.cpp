@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "worker/base/bytes.h"
+#include "worker/base/plural.h"
 
 namespace pixhaul::ui {
 namespace {
@@ -154,13 +155,13 @@ std::string timeLeftText(double seconds) {
     if (!(seconds >= 0)) seconds = 0;
     if (seconds < 60) {
         const auto s = static_cast<std::int64_t>(std::max(5.0, std::ceil(seconds / 5) * 5));
-        if (s < 60) return "about " + std::to_string(s) + " s left";
+        if (s < 60) return "about " + worker::grouped(s) + " s left";
     }
     const auto minutes = static_cast<std::int64_t>(std::ceil(seconds / 60));
-    if (minutes < 60) return "about " + std::to_string(minutes) + " min left";
+    if (minutes < 60) return "about " + worker::grouped(minutes) + " min left";
     const auto tens = static_cast<std::int64_t>(std::ceil(seconds / 600));  // 10-minute steps
     const std::int64_t h = tens / 6, m = (tens % 6) * 10;
-    return "about " + std::to_string(h) + " h" + (m > 0 ? " " + std::to_string(m) + " min" : "") +
+    return "about " + worker::grouped(h) + " h" + (m > 0 ? " " + worker::grouped(m) + " min" : "") +
            " left";
 }
 

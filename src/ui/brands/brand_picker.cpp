@@ -17,6 +17,7 @@
 #include "ui/widgets/select_access.h"
 #include "ui/widgets/themed_text.h"
 #include "ui/widgets/ui_thread.h"
+#include "worker/base/plural.h"
 
 namespace pixhaul::ui {
 
@@ -117,8 +118,10 @@ void brandPicker::refreshLabels() {
             ++available;
             if (entry(chosenNow, brand.Folder)) ++chosen;
         }
-        const QString count = available > 0 ? QStringLiteral("%1 of %2").arg(chosen).arg(available)
-                                            : QStringLiteral("Empty");
+        const QString count = available > 0
+                                  ? QString::fromStdString(worker::grouped(chosen) + " of " +
+                                                           worker::grouped(available))
+                                  : QStringLiteral("Empty");
         parent.count->SetText(count);  // repaints only when the text changes
         parent.check->setEnabled(available > 0);
         parent.check->setChecked(available > 0 && chosen == available);

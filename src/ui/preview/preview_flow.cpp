@@ -63,16 +63,16 @@ void PreviewFlow::begin() {
     ++*tasks_;
     (*parts_.spawn)([this, job = job(), cancel = cancel_.get_token(), generation = generation_,
                      ui = *parts_.ui, tasks = tasks_] {
-        worker::PreviewCounts counts = worker::Preview(cancel, job);
+        worker::PreviewResult preview = worker::Preview(cancel, job);
         // Runs only while the screen, and so this flow, is there.
-        ui.post([this, generation, counts = std::move(counts)] { show(generation, counts); });
+        ui.post([this, generation, preview = std::move(preview)] { show(generation, preview); });
         --*tasks;
     });
 }
 
-void PreviewFlow::show(std::uint64_t generation, const worker::PreviewCounts& counts) {
+void PreviewFlow::show(std::uint64_t generation, const worker::PreviewResult& preview) {
     if (generation != generation_) return;  // a later change made it stale
-    parts_.footer->setPreview(previewText(counts));
+    parts_.footer->setPreview(previewText(preview));
 }
 
 }  // namespace pixhaul::ui

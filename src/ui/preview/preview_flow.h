@@ -68,7 +68,7 @@ class PreviewFlow {
   private:
     void drop();
     void begin();
-    void show(std::uint64_t generation, const worker::PreviewCounts& counts);
+    void show(std::uint64_t generation, const worker::PreviewResult& preview);
     worker::Config job() const;
 
     Parts parts_;

@@ -1,23 +1,17 @@
 #include "ui/preview/preview_text.h"
 
-#include <QLocale>
-
 #include "worker/base/bytes.h"
 #include "worker/base/plural.h"
 
 namespace pixhaul::ui {
 namespace {
 
-// "1,240 files": the count grouped by thousands whatever the system's locale, as every
-// other number the window shows is written the same way everywhere.
 QString countedFiles(std::int64_t n) {
-    return QLocale(QLocale::English).toString(static_cast<qlonglong>(n)) + QLatin1Char(' ') +
-           QString::fromUtf8(worker::nounFor(n, "file", "files"));
+    return QString::fromStdString(worker::counted(n, "file", "files"));
 }
 
 QString alreadyThere(std::int64_t n) {
-    return QLocale(QLocale::English).toString(static_cast<qlonglong>(n)) +
-           QStringLiteral(" already there");
+    return QString::fromStdString(worker::grouped(n)) + QStringLiteral(" already there");
 }
 
 QString cannotTell(const worker::Error& error) {
@@ -32,15 +26,17 @@ QString cannotTell(const worker::Error& error) {
 
 QString previewCountingText() { return QStringLiteral("Counting the files to copy\u2026"); }
 
-QString previewText(const worker::PreviewCounts& counts) {
-    if (counts.error) return cannotTell(counts.error);
-    if (counts.toCopy == 0) {
-        if (counts.alreadyThere == 0) return QStringLiteral("No files match these choices.");
-        return QStringLiteral("Nothing new to copy; ") + alreadyThere(counts.alreadyThere);
+QString previewText(const worker::PreviewResult& preview) {
+    if (preview.error) return cannotTell(preview.error);
+    const worker::Progress& counts = preview.counts;
+    if (worker::filesLeft(counts) == 0) {
+        if (counts.AlreadyThere == 0) return QStringLiteral("No files match these choices.");
+        return QStringLiteral("Nothing new to copy; ") + alreadyThere(counts.AlreadyThere);
     }
-    QString text = QStringLiteral("About ") + countedFiles(counts.toCopy) + QStringLiteral(", ") +
-                   QString::fromStdString(worker::FormatBytes(counts.bytesToCopy));
-    if (counts.alreadyThere > 0) text += QStringLiteral("; ") + alreadyThere(counts.alreadyThere);
+    QString text = QStringLiteral("About ") + countedFiles(worker::filesLeft(counts)) +
+                   QStringLiteral(", ") +
+                   QString::fromStdString(worker::FormatBytes(worker::bytesLeft(counts)));
+    if (counts.AlreadyThere > 0) text += QStringLiteral("; ") + alreadyThere(counts.AlreadyThere);
     return text;
 }
 

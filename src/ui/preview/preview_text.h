@@ -1,7 +1,7 @@
 // The line under the summary sentence that says what a press of the start button would
 // copy: "About 1,240 files, 18.2 GB; 35 already there", or that it is still being counted,
-// or that it cannot be told. Counts are grouped by thousands, sizes in the engine's byte
-// wording.
+// or that it cannot be told. Counts in the engine's wording (worker/base/plural.h), sizes
+// in its byte wording.
 //
 // Thread-safety: pure functions; any thread.
 #pragma once
@@ -15,6 +15,6 @@ namespace pixhaul::ui {
 // While the files are being counted.
 QString previewCountingText();
 // What a finished preview found, or why it cannot tell. Never empty.
-QString previewText(const worker::PreviewCounts& counts);
+QString previewText(const worker::PreviewResult& preview);
 
 }  // namespace pixhaul::ui

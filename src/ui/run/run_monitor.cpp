@@ -74,7 +74,7 @@ void RunFlow::finish(const RunOutcome& o, const RunHandle& run) {
     if (o.result.error.is(worker::ErrNotConnected)) parts_.lostFilespace();
     parts_.ended();  // no run left to confirm
     setRunning(false);
-    if (o.result.copied > 0 && !run.stop.stop_requested())
+    if (o.result.counts.Copied > 0 && !run.stop.stop_requested())
         openFolder(parts_.openFolder, *parts_.destBase);
 }
 

@@ -11,28 +11,28 @@ namespace pixhaul::ui {
 namespace {
 
 using worker::counted;
+using worker::grouped;
+using worker::Progress;
 using worker::RunEnd;
 using worker::RunResult;
-
-std::string num(std::int64_t n) { return std::to_string(n); }
 
 // "2 already there, 3 failed": the counts beside the copied ones that are not 0.
 std::string othersOf(std::int64_t alreadyThere, std::int64_t failed) {
     std::vector<std::string> parts;
-    if (alreadyThere > 0) parts.push_back(num(alreadyThere) + " already there");
-    if (failed > 0) parts.push_back(num(failed) + " failed");
+    if (alreadyThere > 0) parts.push_back(grouped(alreadyThere) + " already there");
+    if (failed > 0) parts.push_back(grouped(failed) + " failed");
     std::string out;
     for (const std::string& p : parts) out += (out.empty() ? "" : ", ") + p;
     return out;
 }
 
 // "after 5 of 11 files were copied; 3 failed", or "before any file was copied".
-std::string copiedOfTotal(const RunResult& r) {
-    std::string text = r.copied == 0
-                           ? "before any file was copied"
-                           : "after " + num(r.copied) + " of " + counted(r.total, "file", "files") +
-                                 (r.copied == 1 ? " was" : " were") + " copied";
-    if (const std::string others = othersOf(r.alreadyThere, r.failed); !others.empty())
+std::string copiedOfTotal(const Progress& c) {
+    std::string text = c.Copied == 0 ? "before any file was copied"
+                                     : "after " + grouped(c.Copied) + " of " +
+                                           counted(c.TotalFiles, "file", "files") +
+                                           (c.Copied == 1 ? " was" : " were") + " copied";
+    if (const std::string others = othersOf(c.AlreadyThere, c.Failed); !others.empty())
         text += "; " + others;
     return text;
 }
@@ -41,26 +41,27 @@ std::string copiedOfTotal(const RunResult& r) {
 std::string removedOf(std::int64_t removed) {
     if (removed == 0) return "";
     if (removed == 1) return " The unfinished file was removed.";
-    return " The " + num(removed) + " unfinished files were removed.";
+    return " The " + grouped(removed) + " unfinished files were removed.";
 }
 
-StatusMessage completeStatus(const RunResult& r, const std::string& dest) {
-    if (r.failed > 0) {
+StatusMessage completeStatus(const Progress& c, const std::string& dest) {
+    if (c.Failed > 0) {
         const std::string there =
-            r.alreadyThere > 0 ? ", " + num(r.alreadyThere) + " already there" : "";
+            c.AlreadyThere > 0 ? ", " + grouped(c.AlreadyThere) + " already there" : "";
         // Nothing copied and nothing there already: the run did nothing useful at all.
-        const bool allFailed = r.copied == 0 && r.alreadyThere == 0;
-        return {"Copied " + num(r.copied) + " of " + counted(r.total, "file", "files") + there +
-                    ". " + num(r.failed) + " could not be copied; see the list below.",
+        const bool allFailed = c.Copied == 0 && c.AlreadyThere == 0;
+        return {"Copied " + grouped(c.Copied) + " of " + counted(c.TotalFiles, "file", "files") +
+                    there + ". " + grouped(c.Failed) + " could not be copied; see the list below.",
                 allFailed ? "error" : "foreground"};
     }
-    if (r.copied == 0 && r.total == 1)
+    if (c.Copied == 0 && c.TotalFiles == 1)
         return {"Nothing new to copy. The 1 file is already in " + dest + ".", "foreground"};
-    if (r.copied == 0)
-        return {"Nothing new to copy. All " + num(r.total) + " files are already in " + dest + ".",
+    if (c.Copied == 0)
+        return {"Nothing new to copy. All " + grouped(c.TotalFiles) + " files are already in " +
+                    dest + ".",
                 "foreground"};
-    std::string text = "Copied " + counted(r.copied, "file", "files") + " to " + dest;
-    if (r.alreadyThere > 0) text += "; " + num(r.alreadyThere) + " already there";
+    std::string text = "Copied " + counted(c.Copied, "file", "files") + " to " + dest;
+    if (c.AlreadyThere > 0) text += "; " + grouped(c.AlreadyThere) + " already there";
     return {text + ".", "foreground"};
 }
 
@@ -72,16 +73,16 @@ StatusMessage nothingToCopyStatus(const RunResult& r, const RunPlace& where) {
             "foreground"};
 }
 
-StatusMessage stoppedStatus(const RunResult& r) {
-    if (r.total == 0) return {"Stopped before copying started.", "foreground"};
-    return {"Stopped " + copiedOfTotal(r) + "." + removedOf(r.removed), "foreground"};
+StatusMessage stoppedStatus(const Progress& c) {
+    if (c.TotalFiles == 0) return {"Stopped before copying started.", "foreground"};
+    return {"Stopped " + copiedOfTotal(c) + "." + removedOf(c.Removed), "foreground"};
 }
 
-StatusMessage stoppedRespondingStatus(const RunResult& r) {
+StatusMessage stoppedRespondingStatus(const Progress& c) {
     const std::string again = " Run again when it is back.";
-    if (r.total == 0)
+    if (c.TotalFiles == 0)
         return {"LucidLink stopped responding while looking for files." + again, "error"};
-    return {"LucidLink stopped responding " + copiedOfTotal(r) + "." + removedOf(r.removed) + again,
+    return {"LucidLink stopped responding " + copiedOfTotal(c) + "." + removedOf(c.Removed) + again,
             "error"};
 }
 
@@ -104,13 +105,13 @@ StatusMessage endStatus(const RunResult& r, const RunPlace& where) {
     const std::string dest = destPhraseOf(where.place);
     switch (r.end) {
         case RunEnd::Complete:
-            return completeStatus(r, dest);
+            return completeStatus(r.counts, dest);
         case RunEnd::NothingToCopy:
             return nothingToCopyStatus(r, where);
         case RunEnd::Stopped:
-            return stoppedStatus(r);
+            return stoppedStatus(r.counts);
         case RunEnd::StoppedResponding:
-            return stoppedRespondingStatus(r);
+            return stoppedRespondingStatus(r.counts);
         case RunEnd::NotConnected:
             return {"Failed: LucidLink is not connected. Reconnect, then press Refresh.", "error"};
         case RunEnd::DestinationUnusable:
@@ -136,7 +137,8 @@ StatusMessage noHomeFolderStatus() { return {"Failed: no home folder to save int
 
 std::string progressSoFar(const worker::Progress& p) {
     if (p.TotalFiles == 0) return "No files copied yet";
-    std::string text = num(p.Copied) + " of " + counted(p.TotalFiles, "file", "files") + " copied";
+    std::string text =
+        grouped(p.Copied) + " of " + counted(p.TotalFiles, "file", "files") + " copied";
     if (const std::string others = othersOf(p.AlreadyThere, p.Failed); !others.empty())
         text += ", " + others;
     text += " so far";

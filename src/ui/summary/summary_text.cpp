@@ -2,6 +2,7 @@
 
 #include "ui/summary/join_natural.h"
 #include "worker/base/catalog.h"
+#include "worker/base/plural.h"
 
 namespace pixhaul::ui {
 namespace {
@@ -27,7 +28,8 @@ QString categoriesPart(const SummaryInput& form) {
 
 QString brandsPart(const SummaryInput& form) {
     if (form.brandLabels.size() <= kMostNamedBrands) return joinNatural(form.brandLabels);
-    return QStringLiteral("%1 brands").arg(form.brandLabels.size());
+    return QString::fromStdString(
+        worker::counted(static_cast<std::int64_t>(form.brandLabels.size()), "brand", "brands"));
 }
 
 QString productPart(const SummaryInput& form) {

@@ -74,16 +74,26 @@ struct PlannedCopy {
     ModTime Modified{};
 };
 
+// The counts of one plan's files: what a run reports while it goes, what it ends with
+// (RunResult::counts), and what a preview foresees (PreviewResult::counts). Bytes are of
+// the files done and of the whole plan.
 struct Progress {
     std::int64_t DoneFiles = 0;  // copied, already there or failed
     std::int64_t TotalFiles = 0;
-    std::int64_t Failed = 0;
+    std::int64_t Failed = 0;  // stalled ones included
     std::int64_t DoneBytes = 0;
     std::int64_t TotalBytes = 0;
     // Of DoneFiles, those copied and those already there (the rest failed).
     std::int64_t Copied = 0;
     std::int64_t AlreadyThere = 0;
+    // Unfinished files whose ".part" was removed at a stop (not among DoneFiles).
+    std::int64_t Removed = 0;
 };
+
+// What is left of a plan: the files not yet done, and the bytes not yet done (a failed
+// file's among them).
+inline std::int64_t filesLeft(const Progress& p) { return p.TotalFiles - p.DoneFiles; }
+inline std::int64_t bytesLeft(const Progress& p) { return p.TotalBytes - p.DoneBytes; }
 
 // The calendar year of `now` in the local time zone (0 where the system cannot tell).
 int LocalYear(std::chrono::system_clock::time_point now);

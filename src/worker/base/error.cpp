@@ -22,15 +22,11 @@ struct Joined {
 }  // namespace
 
 struct Error::Data {
-    std::variant<Plain, FailedError, PathFailure, LinkFailure, Joined> v;
+    std::variant<Plain, PathFailure, LinkFailure, Joined> v;
 };
 
 Error Error::message(std::string text) {
     return Error(std::make_shared<const Data>(Data{Plain{std::move(text)}}));
-}
-
-Error Error::failed(FailedError counts) {
-    return Error(std::make_shared<const Data>(Data{counts}));
 }
 
 Error Error::path(std::string op, std::string path, std::error_code cause) {
@@ -53,10 +49,6 @@ std::string Error::text() const {
     if (!data_) return {};
     struct Visitor {
         std::string operator()(const Plain& p) const { return p.text; }
-        std::string operator()(const FailedError& f) const {
-            return std::to_string(f.Failed) + " of " + std::to_string(f.Total) +
-                   " files could not be copied";
-        }
         std::string operator()(const PathFailure& p) const {
             return p.op + " " + p.path + ": " + systemMessage(p.cause);
         }
@@ -83,12 +75,6 @@ bool Error::is(const Error& target) const {
             if (e.is(target)) return true;
     }
     return false;
-}
-
-const FailedError* Error::asFailed() const {
-    if (!data_) return nullptr;
-    if (const auto* f = std::get_if<FailedError>(&data_->v)) return f;
-    return nullptr;
 }
 
 const std::error_code* Error::osCause() const {

@@ -1,8 +1,7 @@
 #pragma once
 // Errors as values. An Error is either empty (no error) or shares one immutable
 // description; copying is cheap and thread-safe. Callers recognise the engine's special
-// errors by identity (ErrNotConnected, ErrCancelled) or by kind (FailedError), never by
-// their text.
+// errors by identity (ErrNotConnected, ErrCancelled), never by their text.
 
 #include <cstdint>
 #include <memory>
@@ -12,20 +11,11 @@
 
 namespace pixhaul::worker {
 
-// A run in which at least one file failed; read the counts, not the message.
-struct FailedError {
-    std::int64_t Copied = 0;
-    std::int64_t Skipped = 0;
-    std::int64_t Failed = 0;
-    std::int64_t Total = 0;
-};
-
 class Error {
   public:
     Error() = default;  // no error
 
     static Error message(std::string text);
-    static Error failed(FailedError counts);
     // An operation on one path ("open", "mkdir", ...) that failed with an OS cause.
     static Error path(std::string op, std::string path, std::error_code cause);
     // An operation on two paths (rename) that failed with an OS cause.
@@ -38,8 +28,6 @@ class Error {
 
     // True when this error is `target` or joins it (identity, not text).
     bool is(const Error& target) const;
-    // The counts when this error is a FailedError.
-    const FailedError* asFailed() const;
     // The OS cause of the first path or link error found in this error or what it joins.
     const std::error_code* osCause() const;
 

@@ -5,25 +5,27 @@
 
 namespace pixhaul::worker {
 
-PreviewCounts Preview(std::stop_token cancel, const Config& config,
+PreviewResult Preview(std::stop_token cancel, const Config& config,
                       std::chrono::milliseconds listingBound) {
-    PreviewCounts counts;
+    PreviewResult result;
     // The plan's name records stay in memory: only a run saves them.
     const planResult p = plan(cancel, config, listingBound);
     if (p.error) {
-        counts.error = p.error;
-        return counts;
+        result.error = p.error;
+        return result;
     }
+    Progress& counts = result.counts;
+    counts.TotalFiles = static_cast<std::int64_t>(p.files.size());
+    counts.TotalBytes = p.totalBytes;
     for (const PlannedCopy& file : p.files) {
-        if (cancel.stop_requested()) return {0, 0, 0, ErrCancelled};
+        if (cancel.stop_requested()) return {{}, ErrCancelled};
         if (alreadyThere(file)) {
-            ++counts.alreadyThere;
-        } else {
-            ++counts.toCopy;
-            counts.bytesToCopy += file.Size;
+            ++counts.AlreadyThere;
+            counts.DoneBytes += file.Size;
         }
     }
-    return counts;
+    counts.DoneFiles = counts.AlreadyThere;
+    return result;
 }
 
 }  // namespace pixhaul::worker

@@ -17,18 +17,18 @@
 
 namespace pixhaul::worker {
 
-struct PreviewCounts {
-    std::int64_t toCopy = 0;        // planned files not already there
-    std::int64_t bytesToCopy = 0;   // their sizes, summed
-    std::int64_t alreadyThere = 0;  // planned files the run would skip
+// What a run of the job would start from: TotalFiles and TotalBytes are the plan's, and the
+// files already there are counted as done (DoneFiles = AlreadyThere, DoneBytes their sizes),
+// so what is left is what the run would copy (filesLeft, bytesLeft).
+struct PreviewResult {
+    Progress counts;
     // Planning's error (validation, ErrNotConnected, ErrCancelled, ErrStoppedResponding);
     // with one the counts are not to be used.
     Error error;
 };
-
 // `listingBound` as for plan: a read of the filespace that gives no answer for that long
 // ends the preview with ErrStoppedResponding. A stop request ends it with ErrCancelled.
-PreviewCounts Preview(std::stop_token cancel, const Config& config,
+PreviewResult Preview(std::stop_token cancel, const Config& config,
                       std::chrono::milliseconds listingBound = kStallBound);
 
 }  // namespace pixhaul::worker

@@ -32,8 +32,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string num(std::int64_t n) { return std::to_string(n); }
-
 std::string joined(const std::vector<std::string>& parts, const std::string& sep) {
     std::string out;
     for (const std::string& p : parts) {
@@ -151,13 +149,9 @@ RunResult copyAll(const std::stop_token& cancel, RunOutlet& out, const planResul
     out.beginCopy(total, p.totalBytes);
     const CopyPhaseEnd end = copyPlanned(cancel, out, p.files, options);
     saveNameRecords(out, p);
-    const RunTally t = out.tally();
     RunResult r;
-    r.copied = t.copied;
-    r.total = total;
-    r.alreadyThere = t.skipped;
-    r.failed = t.failed;
-    r.removed = t.removed;
+    r.counts = out.counts();
+    const Progress& c = r.counts;
     r.skuFolders = p.skuCount;
     for (const std::int64_t i : out.failedFiles())
         r.failedFiles.push_back(p.files[static_cast<std::size_t>(i)]);
@@ -171,9 +165,8 @@ RunResult copyAll(const std::stop_token& cancel, RunOutlet& out, const planResul
         r.error = ErrCancelled;
         return r;
     }
-    out.logf("Copied " + num(t.copied) + " of " + counted(total, "file", "files") + " (" +
-             num(t.skipped) + " already there, " + num(t.failed) + " failed)");
-    if (t.failed > 0) r.error = Error::failed({t.copied, t.skipped, t.failed, total});
+    out.logf("Copied " + grouped(c.Copied) + " of " + counted(total, "file", "files") + " (" +
+             grouped(c.AlreadyThere) + " already there, " + grouped(c.Failed) + " failed)");
     return r;
 }
 
@@ -218,7 +211,8 @@ RunResult Run(std::stop_token cancel, Channel<std::string>* log, const ProgressF
     }
 
     RunResult early;
-    early.total = static_cast<std::int64_t>(p.files.size());
+    early.counts.TotalFiles = static_cast<std::int64_t>(p.files.size());
+    early.counts.TotalBytes = p.totalBytes;
     early.skuFolders = p.skuCount;
     if (p.files.empty()) {
         early.end = RunEnd::NothingToCopy;

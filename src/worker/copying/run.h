@@ -78,8 +78,8 @@ std::shared_ptr<ChunkBudget> defaultReadBudget();
 enum class RunEnd {
     Complete,             // every planned file was copied, already there or failed
     NothingToCopy,        // the plan holds no file
-    Stopped,              // a stop request (before the copy phase when `total` is 0)
-    StoppedResponding,    // the filespace stopped answering (while planning when `total` is 0)
+    Stopped,              // a stop request (before the copy phase when counts.TotalFiles is 0)
+    StoppedResponding,    // the filespace stopped answering (while planning: TotalFiles 0)
     NotConnected,         // the filespace is not there
     DestinationUnusable,  // the destination folder cannot be made or written
     DestinationBusy,      // another pix-haul is copying into the destination folder
@@ -91,16 +91,14 @@ enum class RunEnd {
 enum class DestinationFault { None, FileInItsPlace, CannotCreate, CannotWrite };
 
 struct RunResult {
-    std::int64_t copied = 0;
-    // none, a planning error, ErrCancelled, ErrStoppedResponding, ErrDestinationUnusable or
-    // a FailedError
+    // none, a planning error, ErrCancelled, ErrStoppedResponding, ErrNotConnected,
+    // ErrDestinationUnusable, ErrDestinationBusy or ErrNotEnoughRoom. A complete run whose
+    // files failed has none: its `end` and `counts.Failed` say so.
     Error error;
     RunEnd end = RunEnd::Complete;
-    std::int64_t total = 0;         // files planned
-    std::int64_t alreadyThere = 0;  // planned files the destination already held
-    std::int64_t failed = 0;        // stalled ones included
-    std::int64_t removed = 0;       // unfinished files whose ".part" was removed at a stop
-    std::int64_t skuFolders = 0;    // SKU folders the plan looked at
+    // The run's last counts: TotalFiles is the files planned (0 when it ended before a plan).
+    Progress counts;
+    std::int64_t skuFolders = 0;  // SKU folders the plan looked at
     DestinationFault destinationFault = DestinationFault::None;
     std::string destinationCause;  // the system's words for CannotCreate and CannotWrite
     std::int64_t bytesToCopy = 0;  // NotEnoughRoom: what the copies need and what is free

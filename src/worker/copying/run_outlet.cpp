@@ -31,8 +31,8 @@ void RunOutlet::beginCopy(std::int64_t totalFiles, std::int64_t totalBytes) {
     Progress first;
     {
         std::lock_guard lock(mu_);
-        totalFiles_ = totalFiles;
-        totalBytes_ = totalBytes;
+        counts_.TotalFiles = totalFiles;
+        counts_.TotalBytes = totalBytes;
         heldLines_.assign(static_cast<std::size_t>(totalFiles), {});
         ended_.assign(static_cast<std::size_t>(totalFiles), 0);
         nextLines_ = 0;
@@ -76,26 +76,26 @@ void RunOutlet::finish(std::int64_t index, FileEnd how, std::int64_t size, std::
         inFlightBytes_ -= written;
         switch (how) {
             case FileEnd::Copied:
-                ++tally_.copied;
-                doneBytes_ += size;
+                ++counts_.Copied;
+                counts_.DoneBytes += size;
                 break;
             case FileEnd::AlreadyThere:
-                ++tally_.skipped;
-                doneBytes_ += size;
+                ++counts_.AlreadyThere;
+                counts_.DoneBytes += size;
                 break;
             case FileEnd::Failed:
             case FileEnd::Stalled:
-                ++tally_.failed;  // its partial bytes are taken back
+                ++counts_.Failed;  // its partial bytes are taken back
                 failed_.push_back(index);
                 break;
             case FileEnd::Unfinished:
-                if (partRemoved) ++tally_.removed;
+                if (partRemoved) ++counts_.Removed;
                 // A stopped file gets no report of its own: the run's last report follows.
                 report = false;
                 break;
         }
         if (report) {
-            ++tally_.finished;
+            ++counts_.DoneFiles;
             lastReport_ = SteadyClock::now();
             now = snapshotLocked();
         }
@@ -117,12 +117,12 @@ void RunOutlet::finishRetry(std::int64_t index, FileEnd how, std::int64_t size,
         std::lock_guard lock(mu_);
         inFlightBytes_ -= written;
         if (how == FileEnd::Copied || how == FileEnd::AlreadyThere) {
-            --tally_.failed;
+            --counts_.Failed;
             std::erase(failed_, index);
-            ++(how == FileEnd::Copied ? tally_.copied : tally_.skipped);
-            doneBytes_ += size;
+            ++(how == FileEnd::Copied ? counts_.Copied : counts_.AlreadyThere);
+            counts_.DoneBytes += size;
         }
-        if (how == FileEnd::Unfinished && partRemoved) ++tally_.removed;
+        if (how == FileEnd::Unfinished && partRemoved) ++counts_.Removed;
         lastReport_ = SteadyClock::now();
         now = snapshotLocked();
     }
@@ -167,9 +167,9 @@ std::vector<RunOutlet::FileLine> RunOutlet::takeDueLinesLocked(std::int64_t inde
     return due;
 }
 
-RunTally RunOutlet::tally() const {
+Progress RunOutlet::counts() const {
     std::lock_guard lock(mu_);
-    return tally_;
+    return snapshotLocked();
 }
 
 std::vector<std::int64_t> RunOutlet::failedFiles() const {
@@ -183,8 +183,9 @@ std::vector<std::int64_t> RunOutlet::failedFiles() const {
 }
 
 Progress RunOutlet::snapshotLocked() const {
-    return Progress{tally_.finished, totalFiles_,   tally_.failed, doneBytes_ + inFlightBytes_,
-                    totalBytes_,     tally_.copied, tally_.skipped};
+    Progress now = counts_;
+    now.DoneBytes += inFlightBytes_;
+    return now;
 }
 
 bool RunOutlet::reportDueLocked() const {

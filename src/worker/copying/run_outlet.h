@@ -35,14 +35,6 @@ enum class FileEnd {
     Unfinished,  // stopped before it was complete; its ".part", if any, is gone
 };
 
-struct RunTally {
-    std::int64_t copied = 0;
-    std::int64_t skipped = 0;
-    std::int64_t failed = 0;
-    std::int64_t finished = 0;  // copied, already there or failed
-    std::int64_t removed = 0;   // unfinished files whose ".part" was removed
-};
-
 class RunOutlet {
   public:
     // `fileLine` (may be empty) hears of each line about one file before it is sent
@@ -74,7 +66,8 @@ class RunOutlet {
     // A report now, whatever the interval: after a stop it counts only the files kept.
     void reportNow();
 
-    RunTally tally() const;
+    // The counts now, bytes in flight included.
+    Progress counts() const;
     // The plan indexes of the files that failed (stalled ones too), ascending.
     std::vector<std::int64_t> failedFiles() const;
 
@@ -97,10 +90,7 @@ class RunOutlet {
 
     mutable std::mutex mu_;
     // guarded by mu_
-    RunTally tally_;
-    std::int64_t totalFiles_ = 0;
-    std::int64_t totalBytes_ = 0;
-    std::int64_t doneBytes_ = 0;      // of finished files
+    Progress counts_;                 // DoneBytes: of finished files only
     std::int64_t inFlightBytes_ = 0;  // written so far of files in flight
     std::chrono::steady_clock::time_point lastReport_;
 

@@ -181,7 +181,7 @@ CopyPhaseEnd CopyPhase::run() {
     CopyPhaseEnd end = CopyPhaseEnd::Complete;
     if (silentOut_) {
         end = CopyPhaseEnd::Stalled;
-    } else if (cancel_.stop_requested() && out_.tally().finished < total) {
+    } else if (cancel_.stop_requested() && out_.counts().DoneFiles < total) {
         end = CopyPhaseEnd::Stopped;
     }
     // The bytes of files that were removed leave the count in a last report.

@@ -6,6 +6,7 @@
 
 #include "worker/base/name_key.h"
 #include "worker/base/paths.h"
+#include "worker/base/plural.h"
 #include "worker/filespace/folder_reader.h"
 #include "worker/planning/safe_name.h"
 #include "worker/planning/select.h"
@@ -21,7 +22,7 @@ std::string outsideNote(const std::string& path) {
 std::string unreadableNote(std::size_t count, const std::string& dir) {
     const std::string where = " in " + shownText(dir) + " could not be read and ";
     if (count == 1) return "1 name" + where + "was skipped";
-    return std::to_string(count) + " names" + where + "were skipped";
+    return grouped(static_cast<std::int64_t>(count)) + " names" + where + "were skipped";
 }
 
 Error listError(const std::string& dir, const std::error_code& cause) {
