@@ -75,9 +75,9 @@ TEST_F(ThemeTest, AppColoursComeFromTheTablesForEachVariant) {
         quint32 light, dark;
     };
     const Case cases[] = {
-        {"background", 0xFFFFFFFF, 0x171A20FF},  {"focus", 0x2F55D42E, 0x6F8FF540},
+        {"background", 0xFFFFFFFF, 0x171A20FF},  {"focus", 0x2F55D42E, 0x86A0F740},
         {"hover", 0x171A200F, 0xFFFFFF10},       {"shadow", 0x171A2026, 0x00000073},
-        {"hyperlink", 0x2F55D4FF, 0x6F8FF5FF},   {"pixhaul-muted", 0x545C6AFF, 0xA3ACBAFF},
+        {"hyperlink", 0x2F55D4FF, 0x86A0F7FF},   {"pixhaul-muted", 0x545C6AFF, 0xA3ACBAFF},
         {"pixhaul-bar", 0xF6F7F9FF, 0x1C2027FF}, {"pixhaul-danger-soft", 0xFBE9E7FF, 0x3A2224FF},
     };
     const appTheme theme;
@@ -143,8 +143,8 @@ QColor over(const QColor& base, const QColor& overlay) {
 }
 
 TEST_F(ThemeTest, TextsPlaceholdersAndFieldBordersMeetWcagAaInBothLooks) {
-    // Each colour against every surface it is drawn on: texts and placeholders 4.5:1, field
-    // borders 3:1 (WCAG 2.1 AA).
+    // Each colour against every surface it is drawn on, in each state of the surface: texts
+    // and placeholders 4.5:1, field borders and status shapes 3:1 (WCAG 2.1 AA).
     struct Case {
         const char* fg;
         std::vector<const char*> surfaces;
@@ -164,7 +164,16 @@ TEST_F(ThemeTest, TextsPlaceholdersAndFieldBordersMeetWcagAaInBothLooks) {
          {"background", "pixhaul-bar", "pixhaul-danger-soft", "hover:pixhaul-danger-soft"},
          4.5},
         {"primary", page, 4.5},
-        {"foregroundOnPrimary", {"primary", "hover:primary"}, 4.5},
+        {"foregroundOnPrimary", {"primary", "hover:primary", "pressed:primary"}, 4.5},
+        {"foreground", {"button", "hover:button", "pressed:button"}, 4.5},
+        {"foregroundOnError", {"error", "hover:error", "pressed:error"}, 4.5},
+        // Failure lines in the log and a failed run's status.
+        {"error", everywhere, 4.5},
+        {"hyperlink", page, 4.5},
+        // The status dot and the bar: shapes, not text (3:1).
+        {"success", {"headerBackground"}, 3.0},
+        {"warning", {"headerBackground"}, 3.0},
+        {"error", {"headerBackground"}, 3.0},
         {"inputBorder", {"background", "inputBackground"}, 3.0},
     };
     const appTheme theme;
@@ -176,6 +185,8 @@ TEST_F(ThemeTest, TextsPlaceholdersAndFieldBordersMeetWcagAaInBothLooks) {
                 QColor surface = theme.color(name.section(QLatin1Char(':'), -1), v);
                 if (name.startsWith(QStringLiteral("hover:")))
                     surface = over(surface, theme.color(QStringLiteral("hover"), v));
+                if (name.startsWith(QStringLiteral("pressed:")))
+                    surface = over(surface, theme.color(QStringLiteral("pressed"), v));
                 SCOPED_TRACE(std::string(variantName(v)) + " " + c.fg + " on " + surfaceName);
                 EXPECT_GE(contrast(fg, surface), c.least);
             }
@@ -202,7 +213,7 @@ TEST_F(ThemeTest, PresetOverridesRemapColoursOntoTheInstalledTheme) {
     const Case cases[] = {
         {"dangerSoft", dangerSoftTheme(), "error", 0xFBE9E7FF, 0x3A2224FF},
         {"dangerSoft", dangerSoftTheme(), "foregroundOnError", 0xB42F26FF, 0xF47A70FF},
-        {"dangerSoft", dangerSoftTheme(), "primary", 0x2F55D4FF, 0x6F8FF5FF},
+        {"dangerSoft", dangerSoftTheme(), "primary", 0x2F55D4FF, 0x86A0F7FF},
         {"entry", entryTheme(), "inputBackground", 0xFFFFFFFF, 0x171A20FF},
         {"entry", entryTheme(), "inputBorder", 0x858D9AFF, 0x737C8BFF},
         {"field", fieldTheme(), "inputBackground", 0xF1F3F6FF, 0x232831FF},
@@ -379,7 +390,7 @@ TEST_F(ThemeTest, VariantSwitchRepaintsCustomWidgetsAndRestylesStandardOnes) {
         quint32 bar, primary, softFill;
     };
     const Expect steps[] = {{Variant::Light, 0xF6F7F9FF, 0x2F55D4FF, 0xFBE9E7FF},
-                            {Variant::Dark, 0x1C2027FF, 0x6F8FF5FF, 0x3A2224FF},
+                            {Variant::Dark, 0x1C2027FF, 0x86A0F7FF, 0x3A2224FF},
                             {Variant::Light, 0xF6F7F9FF, 0x2F55D4FF, 0xFBE9E7FF}};
     for (const Expect& step : steps) {
         SCOPED_TRACE(variantName(step.variant));
@@ -405,7 +416,7 @@ TEST_F(ThemeTest, SystemPaletteAndEnvironmentChooseTheVariant) {
     dark.setColor(QPalette::Window, QColor(30, 30, 30));
     QApplication::setPalette(dark);
     EXPECT_TRUE(eventually([] { return currentVariant() == Variant::Dark; }));
-    EXPECT_TRUE(qApp->styleSheet().contains(rgba(0x6F8FF5FF).name(QColor::HexArgb)));
+    EXPECT_TRUE(qApp->styleSheet().contains(rgba(0x86A0F7FF).name(QColor::HexArgb)));
     QApplication::setPalette(original);
     EXPECT_TRUE(eventually([] { return currentVariant() == Variant::Light; }));
 

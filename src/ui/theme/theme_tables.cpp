@@ -18,9 +18,11 @@ struct ColorRow {
 };
 
 // The program's 34 colour names: the 27 standard ones, then its own seven. Every text colour
-// (foreground, muted, faint, placeholder, danger, primary) keeps at least 4.5:1 against the
-// surfaces it is drawn on, and the input border 3:1, in both looks; "disabled" alone is paler,
-// so a placeholder never looks like a disabled field (theme_test checks the ratios).
+// (foreground, muted, faint, placeholder, danger, error, primary, and the texts on buttons in
+// each of their states) keeps at least 4.5:1 against the surfaces it is drawn on, and the
+// input border and the status dot 3:1, in both looks; "disabled" alone is paler, so a
+// placeholder never looks like a disabled field (theme_test checks the ratios). The dark
+// accent is light enough that the thin strokes of dark text on it still read clearly.
 constexpr ColorRow kAppColors[] = {
     {"background", 0xFFFFFFFF, 0x171A20FF},
     {"headerBackground", 0xF6F7F9FF, 0x1C2027FF},
@@ -33,9 +35,9 @@ constexpr ColorRow kAppColors[] = {
     {"foreground", 0x171A20FF, 0xE7EAF0FF},
     {"disabled", 0xA3AAB6FF, 0x5B6371FF},
     {"placeholder", 0x5F6775FF, 0x9AA3B1FF},
-    {"primary", 0x2F55D4FF, 0x6F8FF5FF},
+    {"primary", 0x2F55D4FF, 0x86A0F7FF},
     {"foregroundOnPrimary", 0xFFFFFFFF, 0x0F1115FF},
-    {"focus", 0x2F55D42E, 0x6F8FF540},
+    {"focus", 0x2F55D42E, 0x86A0F740},
     {"hover", 0x171A200F, 0xFFFFFF10},
     {"pressed", 0x171A201F, 0xFFFFFF1E},
     {"selection", 0xE4EAFBFF, 0x232C47FF},
@@ -46,9 +48,9 @@ constexpr ColorRow kAppColors[] = {
     {"foregroundOnSuccess", 0xFFFFFFFF, 0x0F1115FF},
     {"error", 0xB42F26FF, 0xF47A70FF},
     {"foregroundOnError", 0xFFFFFFFF, 0x0F1115FF},
-    {"warning", 0xC58414FF, 0xE0A43EFF},
+    {"warning", 0xB87A10FF, 0xE0A43EFF},
     {"foregroundOnWarning", 0xFFFFFFFF, 0x0F1115FF},
-    {"hyperlink", 0x2F55D4FF, 0x6F8FF5FF},
+    {"hyperlink", 0x2F55D4FF, 0x86A0F7FF},
     {"pixhaul-muted", 0x545C6AFF, 0xA3ACBAFF},
     {"pixhaul-faint", 0x616977FF, 0x9099A7FF},
     {"pixhaul-bar", 0xF6F7F9FF, 0x1C2027FF},
