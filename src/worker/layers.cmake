@@ -33,6 +33,7 @@ set(_public
   worker/base/thread.h
   worker/planning/probes.h
   worker/planning/safe_name.h
+  worker/planning/shared_walk.h
   worker/copying/run.h
   worker/copying/preview.h
 )

@@ -31,10 +31,12 @@ ProgressTexts progressTextsOf(const worker::Progress& report, const std::string&
 
 std::string planningTextOf(std::int64_t planned, std::int64_t found) {
     std::string text = "Looking for files…";
-    if (found > 0)
-        text += " " + worker::grouped(planned) + " of " +
-                worker::counted(found, "SKU folder", "SKU folders");
+    if (found > 0) text += " " + skuFoldersOf(planned, found);
     return text;
+}
+
+std::string skuFoldersOf(std::int64_t planned, std::int64_t found) {
+    return worker::grouped(planned) + " of " + worker::counted(found, "SKU folder", "SKU folders");
 }
 
 double barValueOf(const worker::Progress& report) {

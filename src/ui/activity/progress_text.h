@@ -23,6 +23,8 @@ ProgressTexts progressTextsOf(const worker::Progress& report, const std::string&
 
 // "Looking for files…" alone until a SKU folder has been found.
 std::string planningTextOf(std::int64_t planned, std::int64_t found);
+// Planning's count: "412 of 1,002 SKU folders", grouped by thousands.
+std::string skuFoldersOf(std::int64_t planned, std::int64_t found);
 
 // The bar's value: bytes done of all bytes, or files done of all files when the planned
 // files hold no byte at all; nothing to show before anything is planned.

@@ -153,6 +153,8 @@ void wireFlows(const std::shared_ptr<app>& a) {
                 record->check.runEnded();
             },
         .quitting = [record] { return record->close.quitting(); },
+        .previewWalk =
+            [record](const worker::Config& job) { return record->check.preview().walkFor(job); },
     });
     a->close.wire({
         .window = a->win,

@@ -2,13 +2,16 @@
 // The preview flow: what a press of the start button would copy, told under the summary
 // sentence while the form can start a run. Every change of the form (each redraw of the
 // sentence) drops the preview under way, stopping its planning, and a new one starts once
-// the form has been left alone for kQuietTime; it runs the engine's read-only preview on a
-// background task, bounded as a run's planning is, and its answer replaces "Counting…"
-// unless a later change has made it stale. The form never waits for it.
+// the form has been left alone for kQuietTime; it walks the filespace for the job
+// (worker::SharedWalk) and runs the engine's read-only preview over that walk on a
+// background task, bounded as a run's planning is; the line counts the SKU folders walked,
+// and the answer replaces "Counting…" unless a later change has made it stale. The form
+// never waits for it. The walk is kept with its job, so that Start takes it up instead of
+// walking the filespace again (walkFor).
 //
 // Threads (the rule is in ui/widgets/ui_thread.h): UI thread, except the preview's own task,
-// which touches nothing of the flow: it reads the job it was given and posts its counts
-// through the screen's UiContext.
+// and the walk's, which touch nothing of the flow: they read the job they were given and post
+// progress and counts through the screen's UiContext.
 
 #include <QPointer>
 #include <atomic>
@@ -22,6 +25,7 @@
 
 #include "ui/widgets/ui_thread.h"
 #include "worker/copying/preview.h"
+#include "worker/planning/shared_walk.h"
 
 class QTimer;
 
@@ -62,12 +66,17 @@ class PreviewFlow {
     // the line stays away until the job changes (the log keeps its room).
     void restAfterRun();
 
+    // The walk of the current preview when it serves `job` (SharedWalk::servesFor: the same
+    // job, still walking or fresh), else nothing.
+    std::shared_ptr<worker::SharedWalk> walkFor(const worker::Config& job) const;
+
     // Preview tasks that have not ended yet, stale ones included. Any thread.
     int tasksRunning() const { return *tasks_; }
 
   private:
     void drop();
     void begin();
+    void showCounting(std::uint64_t generation, std::int64_t walked, std::int64_t found);
     void show(std::uint64_t generation, const worker::PreviewResult& preview);
     worker::Config job() const;
 
@@ -75,6 +84,7 @@ class PreviewFlow {
     QPointer<QTimer> quiet_;                 // made on first use, on the screen's context object
     std::uint64_t generation_ = 0;           // one more with every change: answers older are stale
     std::stop_source cancel_;                // the preview under way
+    std::shared_ptr<worker::SharedWalk> walk_;  // its walk, for the job the form shows
     std::optional<worker::Config> resting_;  // the job of the run just ended, until it changes
     std::shared_ptr<std::atomic<int>> tasks_ = std::make_shared<std::atomic<int>>(0);
 };

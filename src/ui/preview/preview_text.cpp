@@ -1,5 +1,6 @@
 #include "ui/preview/preview_text.h"
 
+#include "ui/activity/progress_text.h"
 #include "worker/base/bytes.h"
 #include "worker/base/plural.h"
 
@@ -24,7 +25,11 @@ QString cannotTell(const worker::Error& error) {
 
 }  // namespace
 
-QString previewCountingText() { return QStringLiteral("Counting the files to copy\u2026"); }
+QString previewCountingText(std::int64_t walked, std::int64_t found) {
+    QString text = QStringLiteral("Counting the files to copy\u2026");
+    if (found > 0) text += QLatin1Char(' ') + QString::fromStdString(skuFoldersOf(walked, found));
+    return text;
+}
 
 QString previewText(const worker::PreviewResult& preview) {
     if (preview.error) return cannotTell(preview.error);

@@ -7,13 +7,15 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 
 #include "worker/copying/preview.h"
 
 namespace pixhaul::ui {
 
-// While the files are being counted.
-QString previewCountingText();
+// While the files are being counted: "Counting the files to copy…", then the SKU folders
+// walked of those found so far as planning words them ("… 412 of 1,002 SKU folders").
+QString previewCountingText(std::int64_t walked = 0, std::int64_t found = 0);
 // What a finished preview found, or why it cannot tell. Never empty.
 QString previewText(const worker::PreviewResult& preview);
 

@@ -8,7 +8,8 @@
 namespace pixhaul::ui {
 
 RunOutcome followRun(const worker::Config& job, std::vector<worker::PlannedCopy> onlyFiles,
-                     std::stop_token stop, const RunFeed& feed) {
+                     std::stop_token stop, const RunFeed& feed,
+                     std::shared_ptr<worker::SharedWalk> walk) {
     worker::Channel<std::string> log(256);
     worker::Channel<worker::Progress> progress(0);  // the engine waits until each is taken
     worker::Channel<worker::RunResult> results(1);
@@ -19,6 +20,7 @@ RunOutcome followRun(const worker::Config& job, std::vector<worker::PlannedCopy>
     options.fileLine = feed.fileLine;
     options.giveWay = true;  // the window comes first
     options.onlyFiles = std::move(onlyFiles);
+    options.walk = std::move(walk);
     std::thread engine([&] {
         results.send(worker::Run(
             stop, &log, [&](const worker::Progress& p) { progress.send(p); }, job, options));

@@ -9,12 +9,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <stop_token>
 #include <string>
 #include <vector>
 
 #include "worker/base/catalog.h"
 #include "worker/copying/run.h"
+#include "worker/planning/shared_walk.h"
 
 namespace pixhaul::ui {
 
@@ -38,8 +40,10 @@ struct RunFeed {
     std::function<void(std::int64_t index, const std::string& line)> fileLine;
 };
 
-// `onlyFiles`, when not empty, are copied instead of the job's plan (RunOptions::onlyFiles).
+// `onlyFiles`, when not empty, are copied instead of the job's plan (RunOptions::onlyFiles);
+// `walk`, when given, is the preview's walk for the run to take up (RunOptions::walk).
 RunOutcome followRun(const worker::Config& job, std::vector<worker::PlannedCopy> onlyFiles,
-                     std::stop_token stop, const RunFeed& feed);
+                     std::stop_token stop, const RunFeed& feed,
+                     std::shared_ptr<worker::SharedWalk> walk = nullptr);
 
 }  // namespace pixhaul::ui

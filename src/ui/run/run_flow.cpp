@@ -28,7 +28,10 @@ void RunFlow::start() {
     parts_.hover->hide();
     // Presses the current state does not allow are ignored without a word.
     if (!parts_.mayStart() || running_ || !parts_.footer->startEnabled()) return;
-    begin(parts_.form->config(parts_.mountRoot(), *parts_.destBase), {});
+    worker::Config job = parts_.form->config(parts_.mountRoot(), *parts_.destBase);
+    // Taken before the running look stops the preview: a walk the run holds goes on.
+    std::shared_ptr<worker::SharedWalk> walk = parts_.previewWalk ? parts_.previewWalk(job) : nullptr;
+    begin(std::move(job), {}, std::move(walk));
 }
 
 void RunFlow::retryFailed() {
@@ -40,7 +43,8 @@ void RunFlow::retryFailed() {
     begin(lastJob_, lastFailed_);
 }
 
-void RunFlow::begin(worker::Config job, std::vector<worker::PlannedCopy> onlyFiles) {
+void RunFlow::begin(worker::Config job, std::vector<worker::PlannedCopy> onlyFiles,
+                    std::shared_ptr<worker::SharedWalk> walk) {
     if (parts_.destBase->empty()) {
         const StatusMessage m = noHomeFolderStatus();
         setStatus(m.text, m.color);
@@ -55,8 +59,8 @@ void RunFlow::begin(worker::Config job, std::vector<worker::PlannedCopy> onlyFil
     setRunning(true);
     clearLog();
     parts_.activity->showRunning();
-    startMonitor({std::move(cancel), stop, std::move(ticket)}, std::move(job),
-                 std::move(onlyFiles));
+    startMonitor({std::move(cancel), stop, std::move(ticket)}, std::move(job), std::move(onlyFiles),
+                 std::move(walk));
 }
 
 void RunFlow::setRunning(bool on) {

@@ -30,6 +30,7 @@
 #include "ui/run/taskbar_progress.h"
 #include "ui/widgets/ui_thread.h"
 #include "worker/base/catalog.h"
+#include "worker/planning/shared_walk.h"
 
 namespace pixhaul::ui {
 
@@ -68,6 +69,9 @@ class RunFlow {
         std::function<void(const worker::Progress&)> reported;
         std::function<void()> ended;
         std::function<bool()> quitting;
+        // The preview's walk of the filespace where it serves this job (the same job, fresh
+        // or still walking), for the run to take up instead of walking again; may be empty.
+        std::function<std::shared_ptr<worker::SharedWalk>(const worker::Config&)> previewWalk;
     };
 
     void wire(Parts parts);
@@ -112,9 +116,11 @@ class RunFlow {
     void markRunning(bool on) { running_ = on; }
 
   private:
-    void begin(worker::Config job, std::vector<worker::PlannedCopy> onlyFiles);
+    void begin(worker::Config job, std::vector<worker::PlannedCopy> onlyFiles,
+               std::shared_ptr<worker::SharedWalk> walk = nullptr);
     void startMonitor(RunHandle run, worker::Config job,
-                      std::vector<worker::PlannedCopy> onlyFiles);
+                      std::vector<worker::PlannedCopy> onlyFiles,
+                      std::shared_ptr<worker::SharedWalk> walk);
     void finish(const RunOutcome& outcome, const RunHandle& run);
     // The files being copied in the panel, and the stop warning in their number.
     void showInFlight();

@@ -79,9 +79,10 @@ void RunFlow::finish(const RunOutcome& o, const RunHandle& run) {
 }
 
 void RunFlow::startMonitor(RunHandle run, worker::Config job,
-                           std::vector<worker::PlannedCopy> onlyFiles) {
+                           std::vector<worker::PlannedCopy> onlyFiles,
+                           std::shared_ptr<worker::SharedWalk> walk) {
     parts_.spawn([this, screen = parts_.screen.lock(), run = std::move(run), job = std::move(job),
-                  onlyFiles = std::move(onlyFiles)]() mutable {
+                  onlyFiles = std::move(onlyFiles), walk = std::move(walk)]() mutable {
         RunOutcome outcome = followRun(
             job, std::move(onlyFiles), run.stop.get_token(),
             {
@@ -94,7 +95,8 @@ void RunFlow::startMonitor(RunHandle run, worker::Config job,
                 .copying = [this](std::int64_t index, bool on) { noteCopying(index, on); },
                 .fileLine = [this](std::int64_t index,
                                    const std::string& line) { noteFileLine(index, line); },
-            });
+            },
+            std::move(walk));
         outcome.destHoldsFiles = worker::holdsCopies(job.DestBase);
         auto ender = std::make_shared<RunEnder>(std::move(screen), this, std::move(run));
         // Dropped with the screen, the finish still ends the run through its ender.

@@ -1,15 +1,17 @@
 #include "worker/copying/preview.h"
 
+#include <memory>
+
 #include "worker/copying/copy_file.h"
 #include "worker/planning/plan.h"
+#include "worker/planning/walk.h"
 
 namespace pixhaul::worker {
 
-PreviewResult Preview(std::stop_token cancel, const Config& config,
-                      std::chrono::milliseconds listingBound) {
+namespace {
+
+PreviewResult countsOf(const std::stop_token& cancel, const planResult& p) {
     PreviewResult result;
-    // The plan's name records stay in memory: only a run saves them.
-    const planResult p = plan(cancel, config, listingBound);
     if (p.error) {
         result.error = p.error;
         return result;
@@ -26,6 +28,22 @@ PreviewResult Preview(std::stop_token cancel, const Config& config,
     }
     counts.DoneFiles = counts.AlreadyThere;
     return result;
+}
+
+}  // namespace
+
+// The plan's name records stay in memory: only a run saves them.
+PreviewResult Preview(std::stop_token cancel, const Config& config,
+                      std::chrono::milliseconds listingBound) {
+    return countsOf(cancel, plan(cancel, config, listingBound));
+}
+
+PreviewResult Preview(std::stop_token cancel, const SharedWalk& walk,
+                      const WalkProgressFn& onProgress, std::chrono::milliseconds listingBound) {
+    const std::shared_ptr<const SourceWalk> walked = walk.wait(cancel, onProgress);
+    if (!walked) return {{}, ErrCancelled};
+    if (walked->error) return {{}, walked->error};
+    return countsOf(cancel, planFrom(cancel, walk.job(), *walked, listingBound));
 }
 
 }  // namespace pixhaul::worker

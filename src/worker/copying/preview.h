@@ -5,7 +5,8 @@
 // the run's skip rule look at them; it makes no folder and writes no record, so a preview
 // leaves the destination exactly as it was. Bounded as a run's planning is.
 //
-// Thread-safety: a plain call for a background task; no state between calls.
+// Thread-safety: a plain call for a background task; no state between calls but the walk
+// it is given.
 
 #include <chrono>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "worker/base/catalog.h"
 #include "worker/base/error.h"
 #include "worker/base/stall_bound.h"
+#include "worker/planning/shared_walk.h"
 
 namespace pixhaul::worker {
 
@@ -29,6 +31,14 @@ struct PreviewResult {
 // `listingBound` as for plan: a read of the filespace that gives no answer for that long
 // ends the preview with ErrStoppedResponding. A stop request ends it with ErrCancelled.
 PreviewResult Preview(std::stop_token cancel, const Config& config,
+                      std::chrono::milliseconds listingBound = kStallBound);
+
+// The same over a walk of the filespace for the walk's job (which a run may join or take
+// up later): waits for it, telling its progress to `onProgress` (may be empty) on this
+// thread, then looks at the destination as the run would. A stop ends the wait, not the
+// walk.
+PreviewResult Preview(std::stop_token cancel, const SharedWalk& walk,
+                      const WalkProgressFn& onProgress = {},
                       std::chrono::milliseconds listingBound = kStallBound);
 
 }  // namespace pixhaul::worker

@@ -22,6 +22,7 @@
 namespace pixhaul::worker {
 
 class ChunkBudget;  // copying/chunk_budget.h: the engine's own, which the window never sees
+class SharedWalk;   // planning/shared_walk.h
 
 using ProgressFn = std::function<void(const Progress&)>;
 
@@ -59,6 +60,10 @@ struct RunOptions {
     // Exactly these files instead of the job's plan (the failed files of an earlier run,
     // tried again): nothing is listed or planned; the destination is checked as for a plan.
     std::vector<PlannedCopy> onlyFiles;
+    // A walk of the filespace made for this job a moment ago (the preview's), or still under
+    // way: used instead of walking again where it serves the job (SharedWalk::servesFor),
+    // joined while it walks; the destination side is planned anew either way.
+    std::shared_ptr<SharedWalk> walk;
     // A file of the plan (by its index) begins to be copied (true) or ends, however it ends
     // (false; also for one given up while its source was still opening). On its copying
     // thread, so it must not wait. A file already there never begins.
