@@ -137,6 +137,7 @@ class StallFs::Impl {
 
     void command(const std::string& line);
     bool waitUntilBlocked(const std::string& path, Op op, Clock::time_point deadline);
+    std::size_t blocked(const std::string& path, Op op);
     DelayCounts delayCounts(Delay kind);
     bool waitUntilDelayed(Delay kind, std::size_t callers, Clock::time_point deadline);
 
@@ -289,6 +290,12 @@ void StallFs::Impl::command(const std::string& line) {
                         [&] { return serverGone_ || oks_ >= expected; });
 }
 
+std::size_t StallFs::Impl::blocked(const std::string& path, Op op) {
+    std::lock_guard lock(mu_);
+    const auto it = blocked_.find(std::make_pair(path, wire(op)));
+    return it == blocked_.end() ? 0 : it->second;
+}
+
 bool StallFs::Impl::waitUntilBlocked(const std::string& path, Op op, Clock::time_point deadline) {
     std::unique_lock lock(mu_);
     const auto key = std::make_pair(path, wire(op));
@@ -415,6 +422,10 @@ void StallFs::release(const std::string& path) {
 }
 
 void StallFs::releaseAll() { impl_->command("releaseall"); }
+
+std::size_t StallFs::blocked(const std::string& path, Op op) {
+    return impl_->blocked(normalize(path), op);
+}
 
 bool StallFs::waitUntilBlocked(const std::string& path, Op op, Clock::time_point deadline) {
     return impl_->waitUntilBlocked(normalize(path), op, deadline);

@@ -100,6 +100,9 @@ class StallFs {
         return waitUntilBlocked(path, op, std::chrono::steady_clock::now() + timeout);
     }
 
+    // Callers blocked in `op` on `path` at this moment (as the server last told).
+    std::size_t blocked(const std::string& path, Op op);
+
     // The counts as they stand after every call that has already returned.
     DelayCounts delayCounts(Delay kind);
     // Waits until at least `callers` calls of `kind` wait out their delay at once. False

@@ -28,6 +28,7 @@
 #include "ui/footer/footer_view.h"
 #include "ui/preview/preview_flow.h"
 #include "ui/preview/preview_text.h"
+#include "ui/widgets/themed_text.h"
 #include "worker/base/catalog.h"
 #include "worker/base/paths.h"
 
@@ -70,6 +71,22 @@ TEST(PreviewText, SaysWhatAPressCopies) {
         preview.error = c.error;
         EXPECT_EQ(previewText(preview), QString::fromUtf8(c.want));
     }
+}
+
+TEST(PreviewText, CountsTheSkuFoldersAsPlanningDoes) {
+    const struct {
+        std::int64_t walked, found;
+        const char* want;
+    } cases[] = {
+        {0, 0, "Counting the files to copy…"},
+        {0, 1, "Counting the files to copy… 0 of 1 SKU folder"},
+        {412, 1002, "Counting the files to copy… 412 of 1,002 SKU folders"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.want);
+        EXPECT_EQ(previewCountingText(c.walked, c.found), QString::fromUtf8(c.want));
+    }
+    EXPECT_EQ(previewCountingText(), previewCountingText(0, 0));
 }
 
 constexpr const char* kBrand = "tavor_studio";
@@ -206,6 +223,40 @@ TEST_F(PreviewWindow, AChangeStopsThePreviewUnderWay) {
     fs.release(skus, StallFs::Op::List);
     category("renders")->setChecked(true);
     EXPECT_TRUE(previewSays(QStringLiteral("About 3 files, 32 bytes")));
+    window.reset();
+    a.reset();
+    fs.unmount();
+}
+// While the preview walks, its line counts the SKU folders as planning does; Start then
+// takes up that walk, and the run plans from it once it ends.
+TEST_F(PreviewWindow, CountsTheSkuFoldersAndStartJoinsItsWalk) {
+    std::string why;
+    if (!StallFs::available(&why)) GTEST_SKIP() << "FUSE cannot be mounted here: " << why;
+    StallFs fs(tree.root() / "vault");
+    ASSERT_TRUE(fs.mount(&why)) << why;
+    const std::string second =
+        year + "/products/" + kBrand + "/luminaires/TQ400/product_images/images/renders";
+    fs.hang(second, StallFs::Op::List);
+    open(fs.mountPoint().string());
+    const QString halfWay = QStringLiteral("Counting the files to copy… 1 of 2 SKU folders");
+    EXPECT_TRUE(eventually([&] { return a->footer.preview() == halfWay; }, 20s))
+        << a->footer.preview().toStdString();
+    ASSERT_TRUE(fs.waitUntilBlocked(second, StallFs::Op::List));
+
+    QTest::mouseClick(a->footer.runBtn, Qt::LeftButton);
+    ASSERT_TRUE(a->run.running());
+    EXPECT_TRUE(eventually([this] {
+        return a->activity.count->text() == QStringLiteral("Looking for files… 1 of 2 SKU folders");
+    })) << a->activity.count->text().toStdString();
+    // The run's planning counts the preview's walk, and no walk of its own waits beside it.
+    EXPECT_EQ(fs.blocked(second, StallFs::Op::List), 1u);
+    EXPECT_TRUE(eventually([this] { return a->check.preview().tasksRunning() == 0; }))
+        << "the preview stops at Start; its walk goes on for the run";
+    fs.release(second, StallFs::Op::List);
+    ASSERT_TRUE(eventually([this] { return !a->run.running() && !a->run.control().active(); }));
+    EXPECT_TRUE(fs::is_regular_file(
+        worker::pathOf(dest + "/" + year + "/" + kBrand + "/luminaires/TQ400/renders/side.png")));
+    EXPECT_EQ(a->run.lastFailed().size(), 0u);
     window.reset();
     a.reset();
     fs.unmount();

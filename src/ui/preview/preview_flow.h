@@ -81,10 +81,11 @@ class PreviewFlow {
     worker::Config job() const;
 
     Parts parts_;
-    QPointer<QTimer> quiet_;                 // made on first use, on the screen's context object
-    std::uint64_t generation_ = 0;           // one more with every change: answers older are stale
-    std::stop_source cancel_;                // the preview under way
-    std::shared_ptr<worker::SharedWalk> walk_;  // its walk, for the job the form shows
+    QPointer<QTimer> quiet_;        // made on first use, on the screen's context object
+    std::uint64_t generation_ = 0;  // one more with every change: answers older are stale
+    std::stop_source cancel_;       // the preview under way
+    // Its walk, for the job the form shows.
+    std::shared_ptr<worker::SharedWalk> walk_;
     std::optional<worker::Config> resting_;  // the job of the run just ended, until it changes
     std::shared_ptr<std::atomic<int>> tasks_ = std::make_shared<std::atomic<int>>(0);
 };

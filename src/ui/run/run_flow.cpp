@@ -30,7 +30,8 @@ void RunFlow::start() {
     if (!parts_.mayStart() || running_ || !parts_.footer->startEnabled()) return;
     worker::Config job = parts_.form->config(parts_.mountRoot(), *parts_.destBase);
     // Taken before the running look stops the preview: a walk the run holds goes on.
-    std::shared_ptr<worker::SharedWalk> walk = parts_.previewWalk ? parts_.previewWalk(job) : nullptr;
+    std::shared_ptr<worker::SharedWalk> walk =
+        parts_.previewWalk ? parts_.previewWalk(job) : nullptr;
     begin(std::move(job), {}, std::move(walk));
 }
 

@@ -118,8 +118,7 @@ class RunFlow {
   private:
     void begin(worker::Config job, std::vector<worker::PlannedCopy> onlyFiles,
                std::shared_ptr<worker::SharedWalk> walk = nullptr);
-    void startMonitor(RunHandle run, worker::Config job,
-                      std::vector<worker::PlannedCopy> onlyFiles,
+    void startMonitor(RunHandle run, worker::Config job, std::vector<worker::PlannedCopy> onlyFiles,
                       std::shared_ptr<worker::SharedWalk> walk);
     void finish(const RunOutcome& outcome, const RunHandle& run);
     // The files being copied in the panel, and the stop warning in their number.

@@ -23,8 +23,8 @@
 #include "worker/copying/empty_folders.h"
 #include "worker/copying/run_outlet.h"
 #include "worker/copying/transfers.h"
-#include "worker/planning/plan.h"
 #include "worker/planning/joined_plan.h"
+#include "worker/planning/plan.h"
 #include "worker/planning/safe_name.h"
 
 namespace pixhaul::worker {
@@ -201,8 +201,9 @@ RunResult Run(std::stop_token cancel, Channel<std::string>* log, const ProgressF
         st.logf("Note: the drive of " + shownText(job.DestBase) +
                 " keeps no file locks; this run holds the folder with a lock file of its own");
 
-    planResult p = retry ? planOf(options.onlyFiles) : planJoining(cancel, job, options.walk.get(),
-                                                                options.stallBound, options.planning);
+    planResult p =
+        retry ? planOf(options.onlyFiles)
+              : planJoining(cancel, job, options.walk.get(), options.stallBound, options.planning);
     if (p.error) return planningEnd(p.error);
     if (!retry) {
         st.logf("Found " + counted(p.skuCount, "SKU folder", "SKU folders") + " under " +
