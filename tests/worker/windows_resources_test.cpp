@@ -1,6 +1,7 @@
 // The program's Windows resources, read back from a linked executable the way Explorer
 // and the loader read them: version record, manifest and icon.
-// PIXHAUL_PUBLISHER is the build's publisher setting, as a wide string.
+// PIXHAUL_PUBLISHER is the build's publisher setting, as a wide string, and
+// PIXHAUL_BUILD_NUMBER its build number (the version's fourth field).
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,9 @@
 
 namespace pixhaul::worker {
 namespace {
+
+// The version of this build: project(VERSION) and the build number.
+const std::wstring kFileVersion = L"2.0.1." + std::to_wstring(PIXHAUL_BUILD_NUMBER);
 
 std::vector<char> ownVersionInfo() {
     wchar_t self[MAX_PATH];
@@ -49,25 +53,26 @@ TEST(WindowsResources, VersionRecordNamesTheProgram) {
     UINT len = 0;
     ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &len));
     EXPECT_EQ(fixed->dwFileVersionMS, MAKELONG(0, 2));
-    EXPECT_EQ(fixed->dwFileVersionLS, MAKELONG(1, 1));
+    EXPECT_EQ(fixed->dwFileVersionLS, MAKELONG(PIXHAUL_BUILD_NUMBER, 1));
     EXPECT_EQ(fixed->dwProductVersionMS, MAKELONG(0, 2));
-    EXPECT_EQ(fixed->dwProductVersionLS, MAKELONG(1, 1));
+    EXPECT_EQ(fixed->dwProductVersionLS, MAKELONG(PIXHAUL_BUILD_NUMBER, 1));
     // Task Manager shows the description as the process's name.
     EXPECT_EQ(versionString(info, L"FileDescription"), L"pix-haul");
     EXPECT_EQ(versionString(info, L"ProductName"), L"pix-haul");
     EXPECT_EQ(versionString(info, L"CompanyName"), PIXHAUL_PUBLISHER);
     EXPECT_EQ(versionString(info, L"LegalCopyright"), L"Copyright \u00a9 " PIXHAUL_PUBLISHER);
     EXPECT_EQ(versionString(info, L"OriginalFilename"), L"pix-haul.exe");
-    EXPECT_EQ(versionString(info, L"FileVersion"), L"2.0.1.1");
-    EXPECT_EQ(versionString(info, L"ProductVersion"), L"2.0.1.1");
+    EXPECT_EQ(versionString(info, L"FileVersion"), kFileVersion);
+    EXPECT_EQ(versionString(info, L"ProductVersion"), kFileVersion);
 }
 
 TEST(WindowsResources, ManifestDeclaresAssemblyLongPathsAndDpi) {
     const std::string manifest = resourceText(MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
     ASSERT_FALSE(manifest.empty());
-    for (const char* part :
-         {"name=\"pix-haul.exe\"", "version=\"2.0.1.1\"", "processorArchitecture=\"*\"",
-          ">true</longPathAware>", "PerMonitorV2"}) {
+    const std::string version = "version=\"2.0.1." + std::to_string(PIXHAUL_BUILD_NUMBER) + "\"";
+    for (const std::string& part :
+         {std::string("name=\"pix-haul.exe\""), version, std::string("processorArchitecture=\"*\""),
+          std::string(">true</longPathAware>"), std::string("PerMonitorV2")}) {
         SCOPED_TRACE(part);
         EXPECT_NE(manifest.find(part), std::string::npos);
     }

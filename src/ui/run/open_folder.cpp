@@ -16,8 +16,13 @@ bool blank(const std::string& s) { return s.find_first_not_of(" \t\r\n\f\v") == 
 void openInFileBrowser(const std::string& path) {
     const QString folder = QString::fromStdString(path);
 #ifdef Q_OS_WIN
-    // The path is one argument of its own: no shell ever parses it.
-    QProcess::startDetached(QStringLiteral("explorer"), {QDir::toNativeSeparators(folder)});
+    // The path is one argument of its own: no shell ever parses it. Explorer works in the
+    // folder it shows, not in the program's own: an open window then holds no folder of the
+    // install, which an uninstall could not remove. A folder that is not there (Explorer
+    // says so) cannot be a working folder.
+    const QString shown = QDir::toNativeSeparators(folder);
+    QProcess::startDetached(QStringLiteral("explorer"), {shown},
+                            QDir(folder).exists() ? shown : QString());
 #else
     QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 #endif
