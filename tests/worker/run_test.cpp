@@ -19,6 +19,7 @@
 #include "worker/base/bytes.h"
 #include "worker/base/paths.h"
 #include "worker/copying/copy_file.h"
+#include "worker/copying/preview.h"
 #include "worker/planning/name_record.h"
 
 #ifdef PIXHAUL_HAVE_STALLFS
@@ -309,6 +310,46 @@ TEST_F(ThreeFileRun, ReExportOfTheSameSizeIsCopiedAgain) {
     EXPECT_EQ(readAll(pathOf(destOf("TQ318", "back.tif"))), "BACK!");
     EXPECT_TRUE(partFiles().empty());
     EXPECT_EQ(run(job()).lines.back(), "Copied 0 of 3 files (3 already there, 0 failed)");
+}
+
+// A copy the user made read-only is kept when its source changed, and the log says so; it
+// counts as already there (a preview counts it so too), and the run succeeds. A changed
+// file beside it that is not read-only is replaced as ever.
+TEST_F(ThreeFileRun, AReadOnlyCopyIsKeptAndTheLogSaysSo) {
+    ASSERT_FALSE(run(job()).result.error);
+    const fs::path kept = pathOf(destOf("TQ318", "back.tif"));
+    const std::string keptBytes = readAll(kept);
+    tree.file(renderRel("TQ318", "back.tif"), std::string("BACK, AGAIN"));  // 11 bytes
+    tree.file(renderRel("TQ400", "side.png"), std::string("SIDE, NEW"));    // 9 bytes
+    const fs::perms writable = fs::status(kept).permissions();
+    fs::permissions(kept, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+
+    std::stop_source stop;
+    const PreviewResult preview = Preview(stop.get_token(), job());
+    const RunOutput again = run(job());
+    const bool stillReadOnly =
+        (fs::status(kept).permissions() & fs::perms::owner_write) == fs::perms::none;
+    // Writable again, so that the temporary folder goes (Windows removes no read-only file).
+    fs::permissions(kept, writable);
+
+    EXPECT_EQ(preview.counts.AlreadyThere, 2);
+    EXPECT_EQ(filesLeft(preview.counts), 1);
+    EXPECT_FALSE(again.result.error) << again.result.error.text();
+    EXPECT_EQ(again.result.counts.Copied, 1);
+    EXPECT_EQ(again.result.counts.AlreadyThere, 2);
+    EXPECT_EQ(again.lines, (Strings{
+                               "Found 2 SKU folders under 2026 › tavor_studio › luminaires",
+                               "Renders: 3 files in 2 SKU folders",
+                               "Copying 3 files (40 bytes)",
+                               "Kept back.tif: it is marked read-only, so it was not replaced",
+                               "side.png",
+                               "Copied 1 of 3 files (2 already there, 0 failed)",
+                           }));
+    EXPECT_EQ(readAll(kept), keptBytes);
+    EXPECT_TRUE(stillReadOnly);
+    EXPECT_EQ(readAll(pathOf(destOf("TQ400", "side.png"))), "SIDE, NEW");
+    EXPECT_TRUE(partFiles().empty());
 }
 
 // The source is rewritten between planning and copying: that file fails with the reason,

@@ -116,22 +116,20 @@ TEST_F(WindowsCopyTest, DestinationLockedWithoutSharingIsKept) {
     EXPECT_FALSE(fs::exists(textOf(dest) + ".part"));
 }
 
-// Wine's rename replaces a read-only file, which Windows refuses with "Access is denied".
-bool underWine() {
-    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    return ntdll && GetProcAddress(ntdll, "wine_get_version");
-}
-
-TEST_F(WindowsCopyTest, ReadOnlyDestinationIsNotReplaced) {
-    if (underWine()) GTEST_SKIP() << "Wine replaces read-only files on rename; Windows does not";
+// A file marked read-only is the user's to keep: it is not replaced, and no rename is
+// tried (Windows would refuse it, Wine would replace the file).
+TEST_F(WindowsCopyTest, ReadOnlyDestinationIsKept) {
     const fs::path src = tree.file("src/a.tif", std::string("new bytes"));
     const fs::path dest = tree.file("dest/a.tif", std::string("old"));
     ASSERT_TRUE(SetFileAttributesW(dest.c_str(), FILE_ATTRIBUTE_READONLY));
     const CopyOutcome out = copy(textOf(src), textOf(dest), 9);
+    const DWORD attributes = GetFileAttributesW(dest.c_str());
     SetFileAttributesW(dest.c_str(), FILE_ATTRIBUTE_NORMAL);  // let the tree go
+    EXPECT_FALSE(out.error) << out.error.text();
     EXPECT_FALSE(out.copied);
-    expectPlainReason(out, ERROR_ACCESS_DENIED);
+    EXPECT_TRUE(out.kept);
     EXPECT_EQ(readAll(dest), "old");
+    EXPECT_NE(attributes & FILE_ATTRIBUTE_READONLY, 0u);
     EXPECT_FALSE(fs::exists(textOf(dest) + ".part"));
 }
 

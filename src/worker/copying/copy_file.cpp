@@ -226,17 +226,22 @@ Error writeThrough(const std::stop_token& cancel, std::shared_ptr<SourceFile>& i
     return at.to->rename(part.name, part.text, at.destName, file.Dest);
 }
 
-// The destination is a regular file with the planned size and time.
-bool alreadyIn(const OpenFolder& folder, const std::string& name, const PlannedCopy& file) {
+// What a copy finds at its destination: nothing to keep, the file already copied (the
+// planned size and time), or another file the user made read-only.
+enum class Found { Nothing, AlreadyThere, ReadOnly };
+
+Found foundIn(const OpenFolder& folder, const std::string& name, const PlannedCopy& file) {
     const PathStamp there = folder.stamp(name, file.Dest);
-    return there.kind == PathKind::Regular &&
-           sameStamp(there.stamp, FileStamp{file.Size, file.Modified});
+    if (there.kind != PathKind::Regular) return Found::Nothing;
+    if (sameStamp(there.stamp, FileStamp{file.Size, file.Modified})) return Found::AlreadyThere;
+    return folder.readOnly(name, file.Dest) ? Found::ReadOnly : Found::Nothing;
 }
 
 }  // namespace
 
 bool alreadyThere(const PlannedCopy& file) {
-    return alreadyIn(*OpenFolder::byPath(folderOf(file.Dest)), nameIn(file.Dest), file);
+    return foundIn(*OpenFolder::byPath(folderOf(file.Dest)), nameIn(file.Dest), file) !=
+           Found::Nothing;
 }
 
 std::optional<bool> KnownFolders::made(const std::string& folder) const {
@@ -272,11 +277,12 @@ CopyOutcome copyFile(const std::stop_token& cancel, const PlannedCopy& file, con
     if (Error err = ensureParent(file.Dest, &known, &newFolder)) return {false, err};
     FolderHandles& handles = known.handles();
     Places at{nullptr, nameIn(file.Src), handles.get(folderOf(file.Dest)), nameIn(file.Dest)};
-    if (!newFolder && alreadyIn(*at.to, at.destName, file)) {
-        // A ".part" left by an interrupted run is stale once the file is complete.
+    if (const Found found = newFolder ? Found::Nothing : foundIn(*at.to, at.destName, file);
+        found != Found::Nothing) {
+        // A ".part" left by an interrupted run is stale once the file stays as it is.
         Error ignored;
         at.to->remove(part.name, part.text, ignored);
-        return {false, {}};
+        return {false, {}, false, found == Found::ReadOnly};
     }
     // Shared with the pump's readers, which may outlive this call on a hung read.
     HeldSource in{std::make_shared<SourceFile>(), pump};

@@ -36,6 +36,7 @@ struct CopyOutcome {
     bool copied = false;  // false with no error: the destination already held the file
     Error error;
     bool partRemoved = false;  // with an error: a ".part" of this copy existed and is gone
+    bool kept = false;  // not copied, no error: the file there is read-only and stays as it is
 };
 
 // The destination folders that copies sharing this have made sure of, and which of them
@@ -58,7 +59,9 @@ class KnownFolders {
     FolderHandles handles_;
 };
 
-// The destination is a regular file with the planned size and time: the file already copied.
+// A copy leaves the destination as it is: a regular file with the planned size and time
+// (the file already copied), or another regular file that the user made read-only (see
+// OpenFolder::readOnly), which is kept rather than replaced: it holds what they meant to keep.
 bool alreadyThere(const PlannedCopy& file);
 
 // Copies file.Src to file.Dest unless already there. `onStart` runs once the source is

@@ -49,6 +49,10 @@ std::string copiedLine(const PlannedCopy& file, bool secondTry) {
     return shownName(file) + (secondTry ? " (copied on a second try)" : "");
 }
 
+std::string keptLine(const PlannedCopy& file) {
+    return "Kept " + shownName(file) + ": it is marked read-only, so it was not replaced";
+}
+
 // A copy stuck this long in one call holds no slot of the run: another file starts beside it.
 std::chrono::milliseconds stuckAfter(std::chrono::milliseconds bound) {
     constexpr std::chrono::milliseconds kStuck{2000};
@@ -274,7 +278,8 @@ void CopyPhase::wrote(Transfer& t, std::int64_t n) {
 }
 
 // A file's line says what became of it once it has ended: its name when it is complete,
-// why it failed otherwise; a file already there, or stopped, has none.
+// why it failed otherwise, that it was kept when it is read-only (and counts as already
+// there); a file already copied, or stopped, has none.
 void CopyPhase::ended(Transfer& t, const CopyOutcome& outcome) {
     const Error& err = outcome.error;
     const std::int64_t written = t.written;  // the copy's own thread, done writing
@@ -288,6 +293,8 @@ void CopyPhase::ended(Transfer& t, const CopyOutcome& outcome) {
               {failLine(t.file, second, err)});
     } else if (outcome.copied) {
         count(t, FileEnd::Copied, written, false, {copiedLine(t.file, second)});
+    } else if (outcome.kept) {
+        count(t, FileEnd::AlreadyThere, written, false, {keptLine(t.file)});
     } else {
         count(t, FileEnd::AlreadyThere, written, false, {});
     }

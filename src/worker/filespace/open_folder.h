@@ -50,6 +50,10 @@ class OpenFolder {
                  const std::string& wholeTo) const;
     // As readStamp: links are followed.
     PathStamp stamp(const std::string& name, const std::string& whole) const;
+    // A regular file at the name that its user has made read-only: the read-only attribute
+    // on Windows; elsewhere no write permission for the user in its permission bits (the
+    // owner's bit for the user's own file), whatever privileges the process has besides.
+    bool readOnly(const std::string& name, const std::string& whole) const;
     // Removes whatever is at the name, as itself (a link is never followed; a folder only when
     // empty). True when something was removed; nothing there is no error.
     bool remove(const std::string& name, const std::string& whole, Error& err) const;

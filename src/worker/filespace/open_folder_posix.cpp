@@ -78,6 +78,16 @@ PathStamp OpenFolder::stamp(const std::string& name, const std::string& whole) c
     return stampOfStat(st);
 }
 
+bool OpenFolder::readOnly(const std::string& name, const std::string& whole) const {
+    struct stat st {};
+    const int r = held() ? ::fstatat(fd_, name.c_str(), &st, 0) : ::stat(whole.c_str(), &st);
+    if (r != 0 || !S_ISREG(st.st_mode)) return false;
+    const mode_t write = st.st_uid == ::geteuid()   ? S_IWUSR
+                         : st.st_gid == ::getegid() ? S_IWGRP
+                                                    : S_IWOTH;
+    return (st.st_mode & write) == 0;
+}
+
 bool OpenFolder::remove(const std::string& name, const std::string& whole, Error& err) const {
     const int at = held() ? fd_ : AT_FDCWD;
     const char* which = held() ? name.c_str() : whole.c_str();

@@ -3,6 +3,7 @@
 
 #include "worker/base/long_path.h"
 #include "worker/base/paths.h"
+#include "worker/base/windows_api.h"
 #include "worker/filespace/file_io.h"
 #include "worker/filespace/open_folder.h"
 
@@ -39,6 +40,13 @@ Error OpenFolder::rename(const std::string&, const std::string& wholeFrom, const
 
 PathStamp OpenFolder::stamp(const std::string&, const std::string& whole) const {
     return readStamp(longPath(pathOf(whole)));
+}
+
+bool OpenFolder::readOnly(const std::string&, const std::string& whole) const {
+    const DWORD attributes = ::GetFileAttributesW(longPath(pathOf(whole)).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0 &&
+           (attributes & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
 bool OpenFolder::remove(const std::string&, const std::string& whole, Error& err) const {
