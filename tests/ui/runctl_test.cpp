@@ -103,6 +103,11 @@ TEST(EndStatus, EveryOutcomeInItsWords) {
     worker::RunResult readOnly = cannotCreate;
     readOnly.destinationFault = worker::DestinationFault::CannotWrite;
     readOnly.destinationCause = "Read-only file system";
+    // Windows words each cause as a sentence of its own, with its period.
+    worker::RunResult deniedOnWindows = readOnly;
+    deniedOnWindows.destinationCause = "Access is denied.";
+    worker::RunResult notMadeOnWindows = cannotCreate;
+    notMadeOnWindows.destinationCause = "The system cannot find the path specified.";
     worker::RunResult fileThere = cannotCreate;
     fileThere.destinationFault = worker::DestinationFault::FileInItsPlace;
     worker::RunResult full = ended(RunEnd::NotEnoughRoom, 0, 0, 0, 4);
@@ -238,6 +243,18 @@ TEST(EndStatus, EveryOutcomeInItsWords) {
          &desktop,
          {"Cannot copy into pix-hauled on your Desktop: it cannot be written (Read-only file "
           "system).",
+          "error"}},
+        {"a cause in Windows' words, denied",
+         deniedOnWindows,
+         &desktop,
+         {"Cannot copy into pix-hauled on your Desktop: it cannot be written (Access is "
+          "denied).",
+          "error"}},
+        {"a cause in Windows' words, not made",
+         notMadeOnWindows,
+         &home,
+         {"Cannot copy into pix-hauled in your home folder: it cannot be created (The system "
+          "cannot find the path specified).",
           "error"}},
         {"another pix-haul copies there",
          ended(RunEnd::DestinationBusy, 0, 0, 0, 4),

@@ -34,6 +34,37 @@ using testing::TempTree;
 
 std::string posixWords(int errnoValue) { return std::generic_category().message(errnoValue); }
 
+// Inside a sentence of the program's own a cause loses its closing period, whichever
+// system worded it; nothing else of it changes.
+TEST(CauseInSentence, DropsOnlyTheClosingPeriod) {
+    const struct {
+        const char* words;
+        const char* inSentence;
+    } cases[] = {
+        {"Access is denied.", "Access is denied"},
+        {"Permission denied", "Permission denied"},
+        {"The data on the disk cannot be read (cyclic redundancy check).",
+         "The data on the disk cannot be read (cyclic redundancy check)"},
+        {"Windows reported error 196607. ", "Windows reported error 196607"},
+        {"It stopped at 3.5 GB.", "It stopped at 3.5 GB"},
+        {"Waiting...", "Waiting..."},
+        {".", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(causeInSentence(c.words), c.inSentence) << c.words;
+}
+
+TEST(CauseInSentence, EverySystemCauseReadsWithoutItsPeriod) {
+    for (const int e : {EEXIST, EIO, ENOENT, EACCES, ENOSPC, EROFS}) {
+        const std::string words = systemMessage(std::error_code(e, std::generic_category()));
+        SCOPED_TRACE(words);
+        const std::string inSentence = causeInSentence(words);
+        ASSERT_FALSE(inSentence.empty());
+        EXPECT_NE(inSentence.back(), '.');
+        EXPECT_TRUE(words.starts_with(inSentence));
+    }
+}
+
 #ifdef _WIN32
 
 // What Windows itself says in English for the error, asked here without the engine; the

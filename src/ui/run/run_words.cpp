@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "worker/base/bytes.h"
+#include "worker/base/error.h"
 #include "worker/base/plural.h"
 
 namespace pixhaul::ui {
@@ -91,12 +92,12 @@ std::string destinationWhy(const RunResult& r) {
         case worker::DestinationFault::FileInItsPlace:
             return "a file of that name is in its place";
         case worker::DestinationFault::CannotCreate:
-            return "it cannot be created (" + r.destinationCause + ")";
+            return "it cannot be created (" + worker::causeInSentence(r.destinationCause) + ")";
         case worker::DestinationFault::CannotWrite:
         case worker::DestinationFault::None:
             break;
     }
-    return "it cannot be written (" + r.destinationCause + ")";
+    return "it cannot be written (" + worker::causeInSentence(r.destinationCause) + ")";
 }
 
 }  // namespace

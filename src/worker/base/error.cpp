@@ -88,6 +88,13 @@ const std::error_code* Error::osCause() const {
     return nullptr;
 }
 
+std::string causeInSentence(std::string_view words) {
+    while (!words.empty() && (words.back() == ' ' || words.back() == '\t')) words.remove_suffix(1);
+    const bool ellipsis = words.size() >= 2 && words[words.size() - 2] == '.';
+    if (words.ends_with('.') && !ellipsis) words.remove_suffix(1);
+    return std::string(words);
+}
+
 const Error ErrNotConnected = Error::message("LucidLink is not connected");
 const Error ErrCancelled = Error::message("operation was cancelled");
 const Error ErrStoppedResponding = Error::message("LucidLink stopped responding");

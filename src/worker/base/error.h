@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -49,5 +50,10 @@ extern const Error ErrStoppedResponding;
 // The operating system's wording of an error code, as a user would read it: on Windows
 // always in English, in Windows' words (error_words.h).
 std::string systemMessage(const std::error_code& ec);
+
+// A cause as it reads inside a sentence of the program's own, in parentheses or before a
+// semicolon: without its closing period (Windows' texts end with one), so the sentence
+// around it keeps the only one. An ellipsis stays.
+std::string causeInSentence(std::string_view words);
 
 }  // namespace pixhaul::worker
