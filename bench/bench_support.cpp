@@ -11,8 +11,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <stop_token>
 #include <system_error>
+#include <variant>
 
 #include "worker/base/paths.h"
 #include "worker/copying/chunk_budget.h"
@@ -65,10 +67,16 @@ bool runJob(benchmark::State& state, const worker::Config& job, int transfers,
     worker::RunOptions options;
     options.transfers = transfers;
     options.readsAhead = readsAhead;
-    int most = 0;
-    options.transfersTuned = [&](int n) { most = std::max(most, n); };
     options.readBudget = worker::defaultReadBudget();
-    const worker::RunResult r = worker::Run(std::stop_token{}, nullptr, {}, job, options);
+    // Followed here rather than through Run, which would follow it in lockstep.
+    worker::RunJob run(job, options);
+    int most = 0;
+    worker::RunResult r;
+    while (std::optional<worker::RunEvent> event = run.next()) {
+        if (const auto* tuned = std::get_if<worker::TransfersTuned>(&*event))
+            most = std::max(most, tuned->files);
+        if (auto* end = std::get_if<worker::RunEnded>(&*event)) r = std::move(end->result);
+    }
     if (transfers <= 0) state.counters["most_transfers"] = most;
     state.counters["chunk_peak_MiB"] = double(options.readBudget->peak()) / double(1 << 20);
     if (r.error || r.counts.Copied != wantCopied) {

@@ -23,7 +23,7 @@
 #include "support/fixture_tree.h"
 #include "support/stallfs.h"
 #include "worker/base/catalog.h"
-#include "worker/copying/run.h"
+#include "worker/copying/run_job.h"
 
 namespace pixhaul::bench {
 

@@ -11,7 +11,7 @@
 #include "worker/base/file_stamp.h"
 #include "worker/base/paths.h"
 #include "worker/copying/copy_file.h"
-#include "worker/copying/run.h"
+#include "worker/copying/run_job.h"
 
 namespace {
 

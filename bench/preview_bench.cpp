@@ -21,7 +21,7 @@
 #include "support/fixture_tree.h"
 #include "worker/base/paths.h"
 #include "worker/copying/preview.h"
-#include "worker/copying/run.h"
+#include "worker/copying/run_job.h"
 #include "worker/planning/plan.h"
 #include "worker/planning/shared_walk.h"
 

@@ -35,6 +35,8 @@ set(_public
   worker/planning/safe_name.h
   worker/planning/shared_walk.h
   worker/copying/run.h
+  worker/copying/run_events.h
+  worker/copying/run_job.h
   worker/copying/preview.h
 )
 

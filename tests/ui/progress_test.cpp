@@ -198,9 +198,8 @@ TEST(EndStatus, NewCasesAndCounts) {
               "Copied 0 of 1 file. 1 could not be copied; see the list below.");
 }
 
-// Each line about one file finds the file the engine told of just before the line went in,
-// never another file of the same name: a failure is said when it happens, before the names
-// of files earlier in the plan.
+// Each line about one file finds the file by the plan index the engine gave it, never another
+// file of the same name.
 TEST(PlanIndex, EachLineFindsTheFileTheEngineToldOf) {
     PlanIndex index;
     const auto file = [](const std::string& sku, const std::string& name) {
@@ -208,19 +207,16 @@ TEST(PlanIndex, EachLineFindsTheFileTheEngineToldOf) {
         return worker::PlannedCopy{images + name, "/dest/" + sku + "/renders/" + name, 1, {}};
     };
     index.setPlan({file("TQ318", "front.tif"), file("TQ400", "front.tif")});
-    const std::string failed = "Could not copy front.tif: Permission denied";
-    index.fileLine(1, failed);
-    index.fileLine(0, "front.tif");
-    EXPECT_FALSE(index.take("Note: a line about no one file"));
-    const auto second = index.take(failed);
+    EXPECT_FALSE(index.foldersOf(worker::kNoFile)) << "a line about no one file";
+    const auto second = index.foldersOf(1);
     ASSERT_TRUE(second);
     EXPECT_EQ(second->sku, "TQ400");
     EXPECT_EQ(second->from, "/vault/TQ400/product_images/images/renders");
     EXPECT_EQ(second->to, "/dest/TQ400/renders");
-    const auto first = index.take("front.tif");
+    const auto first = index.foldersOf(0);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->sku, "TQ318");
-    EXPECT_FALSE(index.take("front.tif")) << "each line told of is read once";
+    EXPECT_FALSE(index.foldersOf(2)) << "no file of the plan";
 }
 
 // ---- the panel in the window ----
@@ -240,8 +236,11 @@ class PanelTest : public ::testing::Test {
         a->activity.showReport(p);
         QTest::qWait(0);
     }
-    void addLines(const std::vector<std::string>& lines) {
-        for (const std::string& l : lines) a->run.appendLog(l);
+    // `files`: the plan index of the file each line is about, for the first lines.
+    void addLines(const std::vector<std::string>& lines,
+                  const std::vector<std::int64_t>& files = {}) {
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            a->run.appendLog(lines[i], i < files.size() ? files[i] : worker::kNoFile);
         a->run.refreshPanel();
     }
     QAccessibleInterface* accessOf(QWidget* w) { return QAccessible::queryAccessibleInterface(w); }
@@ -422,9 +421,8 @@ TEST_F(PanelTest, FileLinesShowTheirSkuFolderFainterAndCopyKeepsIt) {
                       "/dest/TQ320/renders/front.tif",
                       1,
                       {}}});
-    a->run.noteFileLine(0, "front.tif");
-    a->run.noteFileLine(1, "Could not copy front.tif: Permission denied");
-    addLines({"front.tif", "Could not copy front.tif: Permission denied", "Copied 1 of 2 files"});
+    addLines({"front.tif", "Could not copy front.tif: Permission denied", "Copied 1 of 2 files"},
+             {0, 1});
     const LogRowText first = logRowTextOf(model->index(0));
     EXPECT_EQ(first.message, QStringLiteral("front.tif"));
     EXPECT_EQ(first.folder, QStringLiteral("   TQ318"));
@@ -507,10 +505,9 @@ TEST_F(PanelTest, LinesAreSelectedAndCopiedWithCtrlCAndTheContextMenu) {
 TEST_F(PanelTest, TooltipsTellSameNamedFilesApartAndFailuresStandOut) {
     a->run.notePlan({{"/vault/renders/QL302_01.png", "/dest/renders/QL302_01.png", 1, {}},
                      {"/vault/app_shot/QL302_01.png", "/dest/app_shot/QL302_01.png", 1, {}}});
-    a->run.noteFileLine(0, "QL302_01.png");
-    a->run.noteFileLine(1, "Could not copy QL302_01.png: Permission denied");
     addLines(
-        {"QL302_01.png", "Could not copy QL302_01.png: Permission denied", "Copied 1 of 2 files"});
+        {"QL302_01.png", "Could not copy QL302_01.png: Permission denied", "Copied 1 of 2 files"},
+        {0, 1});
     const QString first = model->index(0).data(Qt::ToolTipRole).toString();
     const QString second = model->index(1).data(Qt::ToolTipRole).toString();
     EXPECT_TRUE(

@@ -19,7 +19,7 @@
 #include <thread>
 
 #include "worker/base/channel.h"
-#include "worker/copying/run.h"
+#include "worker/copying/run_job.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "run_fixture.h"
@@ -101,8 +102,9 @@ TEST_P(DestinationRun, ASecondRunIsRefusedBeforeItTouchesAnything) {
     tree.file("dest/2026/tavor_studio/luminaires/older.txt", "kept");
     RunOutput second;
     Contents before, after;
-    options.planning = [&](std::int64_t planned, std::int64_t) {
-        if (planned != 1) return;
+    onEvent = [&](const RunEvent& event) {
+        const auto* planning = std::get_if<PlanningProgress>(&event);
+        if (!planning || planning->planned != 1) return;
         before = contentsOf(pathOf(tree.path("dest")));
         std::stop_source stop;
         Channel<std::string> log(256);
@@ -129,7 +131,7 @@ TEST_P(DestinationRun, ASecondRunIsRefusedBeforeItTouchesAnything) {
     EXPECT_EQ(first.lines.back(), "Copied 3 of 3 files (0 already there, 0 failed)");
     expectEachImageOnce({"TQ318", "TQ400", "TQ500"});
     EXPECT_FALSE(fs::exists(pathOf(tree.path("dest")) / kLockName));
-    options.planning = {};
+    onEvent = {};
     EXPECT_EQ(run(layoutJob()).lines.back(), "Copied 0 of 3 files (3 already there, 0 failed)");
 }
 
@@ -147,12 +149,13 @@ TEST_F(RunTest, TwoFlattenedFamiliesOneWhileTheOtherPlansLoseNoImage) {
         tree.file(renderRel(sku, "front.tif"), std::string("front of SKU ") + sku);
     RunOutput second;
     bool tried = false;
-    options.planning = [&](std::int64_t planned, std::int64_t) {
-        if (planned != 1 || std::exchange(tried, true)) return;
+    onEvent = [&](const RunEvent& event) {
+        const auto* planning = std::get_if<PlanningProgress>(&event);
+        if (!planning || planning->planned != 1 || std::exchange(tried, true)) return;
         second = run(family("b"));
     };
     const RunOutput first = run(family("a"));
-    options.planning = {};
+    onEvent = {};
     EXPECT_TRUE(second.result.error.is(ErrDestinationBusy));
     ASSERT_FALSE(first.result.error) << first.result.error.text();
     const RunOutput again = run(family("b"));
@@ -212,8 +215,10 @@ TEST_F(RunTest, AFailedFlattenedRunLeavesNoFolderHoldingOnlyItsRecord) {
     config.FlattenOutput = true;
     config.DestBase = tree.path("home/Desktop/pix-hauled");
     for (const char* sku : {"TQ318", "TQ400"}) render(sku, "front.tif", 10);
-    options.planned = [&](const std::vector<PlannedCopy>& files) {
-        for (const PlannedCopy& f : files) fs::remove(pathOf(f.Src));  // gone before the copy
+    onEvent = [&](const RunEvent& event) {
+        if (const auto* plan = std::get_if<PlanMade>(&event))
+            for (const PlannedCopy& f : plan->files)
+                fs::remove(pathOf(f.Src));  // gone before the copy
     };
     const RunOutput out = run(config);
     ASSERT_EQ(out.result.end, RunEnd::Complete) << out.result.error.text();

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "obey_permissions.h"
@@ -81,13 +82,14 @@ TEST_F(RunEnds, PlanningTellsHowFarItHasComeAndHandsOverThePlan) {
     std::vector<std::pair<std::int64_t, std::int64_t>> planning;
     std::vector<std::string> plannedNames;
     std::size_t linesBeforePlan = 0;
-    options.planning = [&](std::int64_t planned, std::int64_t found) {
-        planning.emplace_back(planned, found);
-    };
-    options.planned = [&](const std::vector<PlannedCopy>& files) {
-        for (const PlannedCopy& f : files)
-            plannedNames.push_back(textOf(pathOf(f.Dest).filename()));
-        linesBeforePlan = planning.size();
+    onEvent = [&](const RunEvent& event) {
+        if (const auto* p = std::get_if<PlanningProgress>(&event))
+            planning.emplace_back(p->planned, p->found);
+        if (const auto* plan = std::get_if<PlanMade>(&event)) {
+            for (const PlannedCopy& f : plan->files)
+                plannedNames.push_back(textOf(pathOf(f.Dest).filename()));
+            linesBeforePlan = planning.size();
+        }
     };
     const RunOutput out = run(job());
     ASSERT_FALSE(out.result.error);

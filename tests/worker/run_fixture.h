@@ -16,7 +16,7 @@
 #include "support/fixture_tree.h"
 #include "worker/base/channel.h"
 #include "worker/base/paths.h"
-#include "worker/copying/run.h"
+#include "worker/copying/run_job.h"
 
 namespace pixhaul::worker {
 
@@ -58,6 +58,8 @@ class RunTest : public ::testing::Test {
     TempTree tree;
     std::stop_source stop;
     std::function<void(const Progress&)> onReport;
+    // Hears of every event the run tells, each before the run goes on.
+    RunEventFn onEvent;
     // Several files at once, unless a test follows the order of one file after the other.
     RunOptions options;
 
@@ -101,7 +103,7 @@ class RunTest : public ::testing::Test {
                 out.reports.push_back(p);
                 if (onReport) onReport(p);
             },
-            config, options);
+            config, options, onEvent);
         EXPECT_TRUE(log.closed()) << "Run must close the log";
         log.close();
         reader.join();

@@ -18,7 +18,7 @@
 #include "support/fixture_tree.h"
 #include "worker/base/long_path.h"
 #include "worker/base/paths.h"
-#include "worker/copying/run.h"
+#include "worker/copying/run_job.h"
 #include "worker/planning/name_record.h"
 #include "worker/planning/safe_name.h"
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #ifdef _WIN32
@@ -200,9 +201,12 @@ TEST_F(ParallelRun, ItTellsWhichFilesAreBeingCopied) {
     std::map<std::int64_t, int> began, ended;
     std::set<std::int64_t> inFlight;
     std::size_t most = 0;
-    options.copying = [&](std::int64_t index, bool on) {
+    onEvent = [&](const RunEvent& event) {
+        const auto* file = std::get_if<FileEvent>(&event);
+        if (!file) return;
+        const std::int64_t index = file->index;
         std::lock_guard lock(mu);
-        if (on) {
+        if (file->step == FileStep::Begun) {
             ++began[index];
             inFlight.insert(index);
             most = std::max(most, inFlight.size());

@@ -12,6 +12,7 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <variant>
 
 #include "mounted_run.h"
 #include "support/stallfs.h"
@@ -56,7 +57,9 @@ class SlowListingRun : public MountedRun {
 TEST_F(SlowListingRun, AFolderThatTakesLongerThanTheBoundToListPlansWhileItAnswers) {
     std::optional<Clock::duration> planningTook;
     const Clock::time_point start = Clock::now();
-    options.planned = [&](const std::vector<PlannedCopy>&) { planningTook = Clock::now() - start; };
+    onEvent = [&](const RunEvent& event) {
+        if (std::holds_alternative<PlanMade>(event)) planningTook = Clock::now() - start;
+    };
     const RunOutput out = run(onMount());
     EXPECT_FALSE(out.result.error) << out.result.error.text();
     EXPECT_EQ(out.result.counts.Copied, kImages);

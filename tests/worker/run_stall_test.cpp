@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "mounted_run.h"
@@ -376,7 +377,9 @@ TEST_F(StalledRun, SourceThatNeverOpensIsGivenUp) {
 TEST_F(StalledRun, ATunedRunBacksOffWhileASourceHangs) {
     options.transfers = 0;
     std::vector<int> tuned;
-    options.transfersTuned = [&](int n) { tuned.push_back(n); };
+    onEvent = [&](const RunEvent& event) {
+        if (const auto* t = std::get_if<TransfersTuned>(&event)) tuned.push_back(t->files);
+    };
     const Strings letters = {"a", "b", "c", "d", "e", "f", "g", "h"};
     for (const std::string& letter : letters) add(letter, 10);
     onReport = [&](const Progress& p) {

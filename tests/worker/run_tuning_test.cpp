@@ -17,6 +17,7 @@
 #include <stop_token>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "run_fixture.h"
@@ -44,7 +45,9 @@ constexpr auto kPatience = 20s;  // only a broken run comes near
 class TunedRun : public RunTest {
   protected:
     void SetUp() override {
-        options.transfersTuned = [this](int n) { tuned.push_back(n); };
+        onEvent = [this](const RunEvent& event) {
+            if (const auto* t = std::get_if<TransfersTuned>(&event)) tuned.push_back(t->files);
+        };
     }
 
     void renders(int skus, int perSku, std::int64_t size) {

@@ -13,13 +13,14 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <variant>
 
 #include "mounted_run.h"
 #include "support/stallfs.h"
 #include "worker/base/catalog.h"
 #include "worker/base/paths.h"
 #include "worker/copying/preview.h"
-#include "worker/copying/run.h"
+#include "worker/copying/run_job.h"
 #include "worker/planning/shared_walk.h"
 
 namespace pixhaul::worker {
@@ -198,7 +199,9 @@ TEST_F(WalkReuse, AStopWhileJoinedEndsTheRunStopped) {
     ASSERT_TRUE(stall->waitUntilBlocked(kSkusRel, StallFs::Op::List));
     options.walk = preview;
     std::int64_t planningTold = 0;
-    options.planning = [&](std::int64_t, std::int64_t) { ++planningTold; };
+    onEvent = [&](const RunEvent& event) {
+        if (std::holds_alternative<PlanningProgress>(event)) ++planningTold;
+    };
     RunOutput out;
     std::thread started([&] { out = run(onMount()); });
     EXPECT_TRUE(eventually([&] { return fs::exists(pathOf(tree.path("dest/.pix-haul-lock"))); }));

@@ -132,11 +132,11 @@ void playRun(pixhaul::ui::app& a, bool ended) {
                         {}});
     }
     a.run.notePlan(plan);
-    // A file's line, as the engine says it: the plan index first, then the line.
+    // A file's line, as the engine says it: with the plan index of its file.
     const auto say = [&a](const std::string& line) {
-        if (line.starts_with("TQ") && line.ends_with("_front.tif"))
-            a.run.noteFileLine((std::stoi(line.substr(2, 3)) - 318) / 2, line);
-        a.run.appendLog(line);
+        const bool aboutFile = line.starts_with("TQ") && line.ends_with("_front.tif");
+        a.run.appendLog(
+            line, aboutFile ? (std::stoi(line.substr(2, 3)) - 318) / 2 : pixhaul::worker::kNoFile);
     };
     for (const char* line : lines) say(line);
     // Three copying at once: the sixth half done, the last two begun.

@@ -19,7 +19,6 @@ std::string skuFolderOf(const std::string& src) {
 void PlanIndex::setPlan(const std::vector<worker::PlannedCopy>& files) {
     std::lock_guard lock(mu_);
     byIndex_.clear();
-    told_.clear();
     for (const worker::PlannedCopy& f : files)
         byIndex_.push_back({worker::textOf(worker::pathOf(f.Src).parent_path()),
                             worker::textOf(worker::pathOf(f.Dest).parent_path()),
@@ -29,19 +28,10 @@ void PlanIndex::setPlan(const std::vector<worker::PlannedCopy>& files) {
 void PlanIndex::clear() {
     std::lock_guard lock(mu_);
     byIndex_.clear();
-    told_.clear();
 }
 
-void PlanIndex::fileLine(std::int64_t index, const std::string& line) {
+std::optional<FileFolders> PlanIndex::foldersOf(std::int64_t index) const {
     std::lock_guard lock(mu_);
-    told_.emplace_back(index, line);
-}
-
-std::optional<FileFolders> PlanIndex::take(const std::string& line) {
-    std::lock_guard lock(mu_);
-    if (told_.empty() || told_.front().second != line) return std::nullopt;
-    const std::int64_t index = told_.front().first;
-    told_.pop_front();
     if (index < 0 || static_cast<std::size_t>(index) >= byIndex_.size()) return std::nullopt;
     return byIndex_[static_cast<std::size_t>(index)];
 }

@@ -1,21 +1,16 @@
 #pragma once
-// FileFolders: which planned file a log line is about, so its row can tell where the file
-// comes from and where it goes (two files of one name from different folders look alike in
-// the log otherwise). The run hands over its plan before its first line about copying, and
-// tells of each line about one file, by the file's index in the plan, just before the line
-// goes into the log (RunOptions::fileLine). Lines are read in the order they went in, so the
-// next line told of is the next such line read; every other line is about no one file. A
-// line is never matched to a file by its name: failures are said when they happen, second
-// tries after the rest, so the order of names says nothing.
+// FileFolders: the folders of the planned file a log line is about, so its row can tell
+// where the file comes from and where it goes (two files of one name from different folders
+// look alike in the log otherwise). The run hands over its plan before its first line about
+// copying, and each line about one file carries the file's index in the plan
+// (worker::LogLine); a line is never matched to a file by its text.
 //
 // Thread-safety: every member may be called from any thread; `mu_` is a leaf lock.
 
 #include <cstdint>
-#include <deque>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "worker/base/catalog.h"
@@ -33,17 +28,13 @@ class PlanIndex {
     // A new plan: every file's folders, by its index in the plan.
     void setPlan(const std::vector<worker::PlannedCopy>& files);
     void clear();
-    // The engine is about to log `line` about the planned file `index`.
-    void fileLine(std::int64_t index, const std::string& line);
-    // The folders of the file `line` is about, when it is the next line told of by fileLine;
-    // nothing for every other line.
-    std::optional<FileFolders> take(const std::string& line);
+    // The folders of the planned file `index`; nothing for an index outside the plan
+    // (worker::kNoFile among them).
+    std::optional<FileFolders> foldersOf(std::int64_t index) const;
 
   private:
-    std::mutex mu_;
-    // guarded by mu_
-    std::vector<FileFolders> byIndex_;                       // the plan's files' folders
-    std::deque<std::pair<std::int64_t, std::string>> told_;  // lines told of, not yet read
+    mutable std::mutex mu_;
+    std::vector<FileFolders> byIndex_;  // guarded by mu_: the plan's files' folders
 };
 
 // The SKU folder of a source image: the folder that holds its "product_images" folder

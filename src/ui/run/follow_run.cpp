@@ -1,45 +1,22 @@
 #include "ui/run/follow_run.h"
 
-#include <thread>
+#include <optional>
 #include <utility>
-
-#include "worker/base/channel.h"
+#include <variant>
 
 namespace pixhaul::ui {
 
-RunOutcome followRun(const worker::Config& job, std::vector<worker::PlannedCopy> onlyFiles,
-                     std::stop_token stop, const RunFeed& feed,
-                     std::shared_ptr<worker::SharedWalk> walk) {
-    worker::Channel<std::string> log(256);
-    worker::Channel<worker::Progress> progress(0);  // the engine waits until each is taken
-    worker::Channel<worker::RunResult> results(1);
-    worker::RunOptions options;
-    options.planning = feed.planning;
-    options.planned = feed.planned;
-    options.copying = feed.copying;
-    options.fileLine = feed.fileLine;
-    options.giveWay = true;  // the window comes first
-    options.onlyFiles = std::move(onlyFiles);
-    options.walk = std::move(walk);
-    std::thread engine([&] {
-        results.send(worker::Run(
-            stop, &log, [&](const worker::Progress& p) { progress.send(p); }, job, options));
-    });
-
+RunOutcome followRun(worker::RunJob& run, const std::function<void(worker::RunEvent)>& take) {
     RunOutcome out;
-    for (;;) {
-        auto got = worker::receiveAny(log, progress);
-        using From = decltype(got)::From;
-        if (got.from == From::First) {
-            if (!got.first) break;  // Run has returned and closed its log
-            feed.line(*got.first);
-        } else if (got.from == From::Second && got.second) {
-            feed.progress(*got.second);
-            out.progressSeen = true;
+    while (std::optional<worker::RunEvent> event = run.next()) {
+        if (auto* end = std::get_if<worker::RunEnded>(&*event)) {
+            out.result = std::move(end->result);
+            break;
         }
+        if (std::holds_alternative<worker::Progress>(*event)) out.progressSeen = true;
+        take(std::move(*event));
     }
-    out.result = *results.receive();
-    engine.join();
+    run.wait();
     return out;
 }
 

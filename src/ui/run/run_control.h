@@ -17,9 +17,9 @@
 #include <future>
 #include <memory>
 #include <mutex>
-#include <stop_token>
 
 #include "worker/base/catalog.h"
+#include "worker/copying/run_job.h"
 
 namespace pixhaul::ui {
 
@@ -62,10 +62,9 @@ class runControl {
     worker::Progress last_;            // guarded by mu
 };
 
-// The controls of one run: its cancel operation, the token it cancels and its ticket.
+// What the window keeps of one run: the engine's handle on it and its ticket.
 struct RunHandle {
-    std::function<void()> cancel;
-    std::stop_source stop;
+    std::shared_ptr<worker::RunJob> job;
     std::shared_ptr<RunTicket> ticket;
 };
 

@@ -2,7 +2,7 @@
 // running and idle looks.
 #include "ui/run/run_flow.h"
 
-#include <stop_token>
+#include <memory>
 #include <utility>
 
 #include "ui/activity/activity_panel.h"
@@ -53,15 +53,17 @@ void RunFlow::begin(worker::Config job, std::vector<worker::PlannedCopy> onlyFil
     }
     lastJob_ = job;
     lastFailed_.clear();
-    std::stop_source stop;
-    std::function<void()> cancel = [stop]() mutable { stop.request_stop(); };
-    std::shared_ptr<RunTicket> ticket = control_.begin(cancel);
+    worker::RunOptions options;
+    options.giveWay = true;  // the window comes first
+    options.onlyFiles = std::move(onlyFiles);
+    options.walk = std::move(walk);
+    auto run = std::make_shared<worker::RunJob>(job, std::move(options));
+    std::shared_ptr<RunTicket> ticket = control_.begin([run] { run->stop(); });
 
     setRunning(true);
     clearLog();
     parts_.activity->showRunning();
-    startMonitor({std::move(cancel), stop, std::move(ticket)}, std::move(job), std::move(onlyFiles),
-                 std::move(walk));
+    startMonitor({std::move(run), std::move(ticket)}, job.DestBase);
 }
 
 void RunFlow::setRunning(bool on) {

@@ -8,13 +8,16 @@
 // decides around a run (whether a run may start, the form's enabling, the summary, a lost
 // filespace, the close flow's confirmation).
 //
+// The engine's run (worker/copying/run_job.h) is started on the UI thread; the monitor task
+// follows its one stream of events (`take`, in run_monitor.cpp: one case per event).
+//
 // Threads (the rule is in ui/widgets/ui_thread.h): UI thread, except showProgress,
-// appendLog, showPlanning and notePlan, which the run's monitor and engine tasks call: any
-// thread. Those queue one refresh of the panel through the screen's
-// UiContext. `running` is UI-thread state; the run control and the plan index guard
-// themselves. The monitor task holds the screen alive through `Parts::screen`; once the
-// engine is done it posts the run's end; dropped with the screen, that end still ends the
-// run (its cancel operation, then the run control's `end`).
+// appendLog, showPlanning, notePlan and noteCopying, which the run's monitor task calls for
+// the run's events: any thread. Those queue one refresh of the panel through the screen's
+// UiContext. `running` is UI-thread state; the run control, the plan index and the files in
+// flight guard themselves. The monitor task holds the screen alive through `Parts::screen`;
+// once the engine is done it posts the run's end; dropped with the screen, that end still
+// ends the run (a stop, then the run control's `end`).
 
 #include <QStringList>
 #include <cstdint>
@@ -30,6 +33,7 @@
 #include "ui/run/taskbar_progress.h"
 #include "ui/widgets/ui_thread.h"
 #include "worker/base/catalog.h"
+#include "worker/copying/run_events.h"
 #include "worker/planning/shared_walk.h"
 
 namespace pixhaul::ui {
@@ -92,16 +96,14 @@ class RunFlow {
     // "Open folder" where the destination holds copies, "Try failed files again" where
     // files failed.
     void showEnd(const RunOutcome& outcome);
-    // From the run's monitor task, any thread: a report and a log line.
+    // From the run's monitor task, any thread: a report; a log line, with the plan index of
+    // the file it is about (worker::kNoFile: none); planning's progress; the plan; a planned
+    // file begins or ends.
     void showProgress(const worker::Progress& report);
-    void appendLog(const std::string& text);
-    // From the engine's task itself, without waiting: planning's progress, and the plan.
+    void appendLog(const std::string& text, std::int64_t file = worker::kNoFile);
     void showPlanning(std::int64_t planned, std::int64_t found);
     void notePlan(const std::vector<worker::PlannedCopy>& files);
-    // From a copying thread, without waiting: a planned file begins or ends; a line about
-    // one planned file is about to go into the log.
     void noteCopying(std::int64_t index, bool copying);
-    void noteFileLine(std::int64_t index, const std::string& line);
     void clearLog();
     // Shows the newest report (in the panel, on the taskbar and in an open close
     // confirmation) and the log lines appended since the last refresh.
@@ -118,8 +120,10 @@ class RunFlow {
   private:
     void begin(worker::Config job, std::vector<worker::PlannedCopy> onlyFiles,
                std::shared_ptr<worker::SharedWalk> walk = nullptr);
-    void startMonitor(RunHandle run, worker::Config job, std::vector<worker::PlannedCopy> onlyFiles,
-                      std::shared_ptr<worker::SharedWalk> walk);
+    // The monitor task: follows the run's events until its end, then posts the end.
+    void startMonitor(RunHandle run, std::string destBase);
+    // One event of the run, on the monitor task.
+    void take(worker::RunEvent event);
     void finish(const RunOutcome& outcome, const RunHandle& run);
     // The files being copied in the panel, and the stop warning in their number.
     void showInFlight();

@@ -1,16 +1,17 @@
 // The run flow's monitor task and the panel's refresh during a run. The monitor follows the
-// engine (follow_run.h), handing each log line and progress report to appendLog and
-// showProgress, which queue one refresh of the panel for the UI thread; once the engine is
-// done it looks whether the destination holds any copies, then posts the run's end: the
-// final status (also the log's last line), "Open folder" where there are copies to show,
-// "Try failed files again" where files failed, a lost connection in the header, the close
-// confirmation hidden, the idle look, and the destination folder opened after an
-// uncancelled run that copied files. Whatever happens, the run then ends: its cancel
-// operation is called, then `end` of the run control.
+// run's events (follow_run.h) and `take` hands each to where it goes (one case per event:
+// what the window does with a new one goes there); each queues one refresh of the panel for
+// the UI thread. Once the engine is done the monitor looks whether the destination holds any
+// copies, then posts the run's end: the final status (also the log's last line), "Open
+// folder" where there are copies to show, "Try failed files again" where files failed, a
+// lost connection in the header, the close confirmation hidden, the idle look, and the
+// destination folder opened after an uncancelled run that copied files. Whatever happens,
+// the run then ends: it is stopped (a no-op once it has ended), then `end` of the run control.
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "ui/activity/activity_panel.h"
@@ -29,7 +30,7 @@ namespace {
 // flood of tiny files costs the UI thread a few dozen refreshes a second.
 constexpr qint64 kRefreshGap = 25;
 
-// Ends the run when the finish is done with it, or dropped unrun: cancel, then end.
+// Ends the run when the finish is done with it, or dropped unrun: stop, then end.
 struct RunEnder {
     std::shared_ptr<const void> screen;  // keeps the flow alive
     RunFlow* flow;
@@ -39,13 +40,18 @@ struct RunEnder {
     RunEnder(const RunEnder&) = delete;
     RunEnder& operator=(const RunEnder&) = delete;
     ~RunEnder() {
-        run.cancel();
+        run.job->stop();
         flow->control().end(run.ticket);
     }
 };
 
 // The bar's share of the taskbar button, in thousandths.
 constexpr std::int64_t kTaskbarSteps = 1000;
+
+template <class... Cases>
+struct Overloaded : Cases... {
+    using Cases::operator()...;
+};
 
 }  // namespace
 
@@ -74,35 +80,40 @@ void RunFlow::finish(const RunOutcome& o, const RunHandle& run) {
     if (o.result.error.is(worker::ErrNotConnected)) parts_.lostFilespace();
     parts_.ended();  // no run left to confirm
     setRunning(false);
-    if (o.result.counts.Copied > 0 && !run.stop.stop_requested())
+    if (o.result.counts.Copied > 0 && !run.job->stopRequested())
         openFolder(parts_.openFolder, *parts_.destBase);
 }
 
-void RunFlow::startMonitor(RunHandle run, worker::Config job,
-                           std::vector<worker::PlannedCopy> onlyFiles,
-                           std::shared_ptr<worker::SharedWalk> walk) {
-    parts_.spawn([this, screen = parts_.screen.lock(), run = std::move(run), job = std::move(job),
-                  onlyFiles = std::move(onlyFiles), walk = std::move(walk)]() mutable {
-        RunOutcome outcome = followRun(
-            job, std::move(onlyFiles), run.stop.get_token(),
-            {
-                .line = [this](const std::string& line) { appendLog(line); },
-                .progress = [this](const worker::Progress& p) { showProgress(p); },
-                .planning = [this](std::int64_t planned,
-                                   std::int64_t found) { showPlanning(planned, found); },
-                .planned =
-                    [this](const std::vector<worker::PlannedCopy>& files) { notePlan(files); },
-                .copying = [this](std::int64_t index, bool on) { noteCopying(index, on); },
-                .fileLine = [this](std::int64_t index,
-                                   const std::string& line) { noteFileLine(index, line); },
-            },
-            std::move(walk));
-        outcome.destHoldsFiles = worker::holdsCopies(job.DestBase);
+void RunFlow::startMonitor(RunHandle run, std::string destBase) {
+    parts_.spawn([this, screen = parts_.screen.lock(), run = std::move(run),
+                  destBase = std::move(destBase)]() mutable {
+        RunOutcome outcome =
+            followRun(*run.job, [this](worker::RunEvent event) { take(std::move(event)); });
+        outcome.destHoldsFiles = worker::holdsCopies(destBase);
         auto ender = std::make_shared<RunEnder>(std::move(screen), this, std::move(run));
         // Dropped with the screen, the finish still ends the run through its ender.
         parts_.ui.post(
             [ender, outcome = std::move(outcome)] { ender->flow->finish(outcome, ender->run); });
     });
+}
+
+void RunFlow::take(worker::RunEvent event) {
+    std::visit(Overloaded{
+                   [this](const worker::PlanningProgress& e) { showPlanning(e.planned, e.found); },
+                   [this](const worker::PlanMade& e) { notePlan(e.files); },
+                   [this](const worker::LogLine& e) { appendLog(e.text, e.file); },
+                   [this](const worker::FileEvent& e) {
+                       noteCopying(e.index, e.step == worker::FileStep::Begun);
+                   },
+                   [this](const worker::Progress& e) { showProgress(e); },
+                   // Not shown: the tuning is the run's own, a pause is not offered yet, and
+                   // followRun keeps the end.
+                   [](const worker::TransfersTuned&) {},
+                   [](const worker::Paused&) {},
+                   [](const worker::Resumed&) {},
+                   [](const worker::RunEnded&) {},
+               },
+               event);
 }
 
 void RunFlow::queuePanelRefresh() {
@@ -163,18 +174,14 @@ void RunFlow::noteCopying(std::int64_t index, bool copying) {
     queuePanelRefresh();
 }
 
-void RunFlow::noteFileLine(std::int64_t index, const std::string& line) {
-    planIndex_.fileLine(index, line);
-}
-
 void RunFlow::showProgress(const worker::Progress& report) {
     control_.setReport(report);
     parts_.activity->feed.setProgress(report);
     queuePanelRefresh();
 }
 
-void RunFlow::appendLog(const std::string& text) {
-    if (const std::optional<FileFolders> folders = planIndex_.take(text)) {
+void RunFlow::appendLog(const std::string& text, std::int64_t file) {
+    if (const std::optional<FileFolders> folders = planIndex_.foldersOf(file)) {
         parts_.log->append(text, folders->from, folders->to, folders->sku);
     } else {
         parts_.log->append(text);

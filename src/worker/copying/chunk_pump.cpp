@@ -295,23 +295,25 @@ class ReadsAhead {
   public:
     // `within` > 0: no more reads queued than the file's bytes per second deliver in that
     // time, once measured, so that none waits long behind the file's own.
-    ReadsAhead(std::size_t pinned, std::chrono::milliseconds within, std::size_t chunkBytes)
-        : pinned_(pinned), within_(within), chunkBytes_(chunkBytes) {
+    // `clock` (may be null): the run's watch, whose clock leaves out the time paused.
+    ReadsAhead(std::size_t pinned, std::chrono::milliseconds within, std::size_t chunkBytes,
+               const FilespaceWatch* clock)
+        : pinned_(pinned), within_(within), chunkBytes_(chunkBytes), clock_(clock) {
         if (pinned_ == 0)
             tuner_.emplace(TunerLimits{int(kReadsAhead), 1, int(kMostReadsAhead), kReadWindow,
                                        kLongestReadWindow});
     }
 
-    std::size_t now() const {
+    std::size_t reads() const {
         if (!tuner_) return pinned_;
         return std::min(std::size_t(tuner_->limit()), deliveredWithin_);
     }
 
-    // After each chunk written, with the file's bytes so far; true when now() changed.
+    // After each chunk written, with the file's bytes so far; true when reads() changed.
     bool written(std::int64_t bytes) {
         if (!tuner_) return false;
-        const std::size_t was = now();
-        const auto at = Clock::now() - began_;
+        const std::size_t was = reads();
+        const auto at = now() - began_;
         tuner_->observe(at, {bytes, ++chunks_, 0});
         if (within_.count() > 0 && at > std::chrono::milliseconds(0)) {
             const double perSecond = double(bytes) / std::chrono::duration<double>(at).count();
@@ -320,7 +322,7 @@ class ReadsAhead {
             deliveredWithin_ = std::max<std::size_t>(
                 1, static_cast<std::size_t>(std::min(chunks, double(kMostReadsAhead))));
         }
-        return now() != was;
+        return reads() != was;
     }
 
   private:
@@ -329,12 +331,15 @@ class ReadsAhead {
     static constexpr std::chrono::milliseconds kReadWindow{100};
     static constexpr std::chrono::milliseconds kLongestReadWindow{1000};
 
+    Clock::time_point now() const { return clock_ ? clock_->runTime(Clock::now()) : Clock::now(); }
+
     const std::size_t pinned_;
     const std::chrono::milliseconds within_;
     const std::size_t chunkBytes_;
+    const FilespaceWatch* const clock_;
     std::size_t deliveredWithin_ = kMostReadsAhead;
     std::optional<TransferTuner> tuner_;
-    const Clock::time_point began_ = Clock::now();
+    const Clock::time_point began_ = now();
     std::int64_t chunks_ = 0;
 };
 
@@ -342,11 +347,11 @@ Error streamChunks(const std::stop_token& cancel, ByteWriter& writer,
                    std::shared_ptr<ByteReader> reader, std::int64_t size, const ChunkFn& onChunk,
                    const PumpSettings& settings) {
     const auto within = settings.watch ? settings.watch->bound() / 4 : std::chrono::milliseconds(0);
-    ReadsAhead readsAhead(settings.readsAhead, within, settings.chunkBytes);
-    auto p = std::make_shared<Pipeline>(std::move(reader), settings, readsAhead.now());
+    ReadsAhead readsAhead(settings.readsAhead, within, settings.chunkBytes, settings.watch.get());
+    auto p = std::make_shared<Pipeline>(std::move(reader), settings, readsAhead.reads());
     Readers readers(p, size, settings.chunkBytes);
     // No thread to spare: the bytes flow on this one, unbounded, rather than not at all.
-    if (!readers.startUpTo(readsAhead.now()))
+    if (!readers.startUpTo(readsAhead.reads()))
         return copyChunksHere(cancel, writer, p->reader(), size, onChunk, settings);
 
     Error result;
@@ -383,8 +388,8 @@ Error streamChunks(const std::stop_token& cancel, ByteWriter& writer,
             if (onChunk) onChunk(n);
             done += n;
             if (readsAhead.written(done)) {
-                p->setReadsAhead(readsAhead.now());
-                readers.startUpTo(readsAhead.now());  // fewer threads only read less
+                p->setReadsAhead(readsAhead.reads());
+                readers.startUpTo(readsAhead.reads());  // fewer threads only read less
             }
         }
         if (chunk.eof) {
@@ -408,16 +413,22 @@ Error pumpChunks(const std::stop_token& cancel, ByteWriter& writer,
                  const PumpSettings& settings) {
     PumpSettings s = settings;
     s.chunkBytes = std::max<std::size_t>(s.chunkBytes, 1);
+    // A paused run's copy holds before its next chunk (its readers before their next read).
+    const ChunkFn held = [&onChunk, watch = s.watch.get()](std::int64_t bytes) {
+        if (onChunk) onChunk(bytes);
+        if (watch) watch->waitWhilePaused();
+    };
+    const ChunkFn& chunkDone = s.watch ? held : onChunk;
 #ifdef __linux__
     const auto* from = dynamic_cast<const NativeFile*>(reader.get());
     const auto* to = dynamic_cast<const NativeFile*>(&writer);
     if (s.kernelCopy && from && to && kernelCanCopy(*from, *to)) {
         if (std::optional<Error> outcome =
-                kernelCopy(cancel, *from, *to, size, onChunk, s.chunkBytes, s.holdToSize))
+                kernelCopy(cancel, *from, *to, size, chunkDone, s.chunkBytes, s.holdToSize))
             return *outcome;
     }
 #endif
-    return streamChunks(cancel, writer, std::move(reader), size, onChunk, s);
+    return streamChunks(cancel, writer, std::move(reader), size, chunkDone, s);
 }
 
 }  // namespace pixhaul::worker

@@ -2,14 +2,29 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
+
+#include "worker/copying/run_hold.h"
 
 namespace pixhaul::worker {
 
 FilespaceWatch::FilespaceWatch(std::chrono::milliseconds bound,
-                               std::chrono::milliseconds stuckAfter)
-    : bound_(bound), stuckAfter_(stuckAfter) {}
+                               std::chrono::milliseconds stuckAfter,
+                               std::shared_ptr<const RunHold> hold)
+    : bound_(bound), stuckAfter_(stuckAfter), hold_(std::move(hold)) {}
+
+FilespaceWatch::Clock::time_point FilespaceWatch::runTime(Clock::time_point now) const {
+    return hold_ ? hold_->runTime(now) : now;
+}
+
+void FilespaceWatch::waitWhilePaused() const {
+    if (hold_) hold_->wait();
+}
 
 FilespaceWatch::CallId FilespaceWatch::begin(CopyId copy, Call kind, Clock::time_point now) {
+    // The call starts once the run goes on.
+    if (hold_ && hold_->wait()) now = Clock::now();
+    now = runTime(now);
     std::lock_guard lock(mu_);
     const CallId id = next_++;
     out_.emplace(id, Out{copy, kind, now, now});
@@ -17,6 +32,7 @@ FilespaceWatch::CallId FilespaceWatch::begin(CopyId copy, Call kind, Clock::time
 }
 
 void FilespaceWatch::end(CallId call, Clock::time_point now) {
+    now = runTime(now);
     std::lock_guard lock(mu_);
     lastAnswer_ = std::max(lastAnswer_, now);
     const auto it = out_.find(call);
@@ -52,6 +68,7 @@ bool FilespaceWatch::aloneLocked(const Out& o) const {
 std::vector<FilespaceWatch::CopyId> FilespaceWatch::stalled(Clock::time_point now) const {
     std::vector<CopyId> found;
     if (bound_.count() <= 0) return found;
+    now = runTime(now);
     std::lock_guard lock(mu_);
     for (const auto& [id, o] : out_)
         if (now - o.quietSince >= bound_ && !givenUp_.contains(o.copy) && aloneLocked(o) &&
@@ -61,6 +78,7 @@ std::vector<FilespaceWatch::CopyId> FilespaceWatch::stalled(Clock::time_point no
 }
 
 bool FilespaceWatch::stuck(CopyId copy, Clock::time_point now) const {
+    now = runTime(now);
     std::lock_guard lock(mu_);
     return quietestLocked(copy, now) > stuckAfter_;
 }
@@ -74,6 +92,7 @@ bool FilespaceWatch::inOwnCall(CopyId copy) const {
 
 std::optional<FilespaceWatch::Clock::duration> FilespaceWatch::ownCallFor(
     CopyId copy, Clock::time_point now) const {
+    now = runTime(now);
     std::lock_guard lock(mu_);
     for (const auto& [id, o] : out_)
         if (o.copy == copy && o.kind != Call::Read) return now - o.began;
@@ -82,6 +101,7 @@ std::optional<FilespaceWatch::Clock::duration> FilespaceWatch::ownCallFor(
 
 bool FilespaceWatch::silent(Clock::time_point now) const {
     if (bound_.count() <= 0) return false;
+    now = runTime(now);
     std::lock_guard lock(mu_);
     std::optional<Clock::time_point> since;
     for (const auto& [id, o] : out_)

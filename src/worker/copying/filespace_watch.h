@@ -17,17 +17,26 @@
 // copy given up is forgotten: its calls no longer count, and what they answer later only
 // shows the filespace alive.
 //
-// Thread-safety: every member from any thread; one lock, held only to count.
+// With a run's hold (run_hold.h), a call waits before it starts while the run is paused, and
+// every time is taken on the run's clock, which stands still while the run is paused: a call
+// out across a pause is no quieter for it, and no copy stalls and the filespace is never
+// silent while nothing is asked of it.
+//
+// Thread-safety: every member from any thread; one lock, held only to count (never while a
+// call waits in the hold).
 
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <vector>
 
 namespace pixhaul::worker {
+
+class RunHold;
 
 class FilespaceWatch {
   public:
@@ -38,9 +47,14 @@ class FilespaceWatch {
     enum class Call { Open, Read, Stat, Close };
 
     // `bound` 0: no copy stalls and the filespace is never silent.
-    FilespaceWatch(std::chrono::milliseconds bound, std::chrono::milliseconds stuckAfter);
+    FilespaceWatch(std::chrono::milliseconds bound, std::chrono::milliseconds stuckAfter,
+                   std::shared_ptr<const RunHold> hold = nullptr);
 
     std::chrono::milliseconds bound() const { return bound_; }
+    // `now` on the run's clock (itself without a hold).
+    Clock::time_point runTime(Clock::time_point now) const;
+    // Waits while the run is paused (a copy between its chunks).
+    void waitWhilePaused() const;
 
     // ---- the threads that call the filespace ----
     CallId begin(CopyId copy, Call kind, Clock::time_point now = Clock::now());
@@ -76,6 +90,7 @@ class FilespaceWatch {
 
     const std::chrono::milliseconds bound_;
     const std::chrono::milliseconds stuckAfter_;
+    const std::shared_ptr<const RunHold> hold_;
     mutable std::mutex mu_;
     // guarded by mu_
     std::map<CallId, Out> out_;  // in the order the calls were made

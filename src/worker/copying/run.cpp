@@ -1,5 +1,3 @@
-#include "worker/copying/run.h"
-
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -21,7 +19,9 @@
 #include "worker/copying/copy_file.h"
 #include "worker/copying/destination_claim.h"
 #include "worker/copying/empty_folders.h"
+#include "worker/copying/run_hold.h"
 #include "worker/copying/run_outlet.h"
+#include "worker/copying/run_steps.h"
 #include "worker/copying/transfers.h"
 #include "worker/planning/joined_plan.h"
 #include "worker/planning/plan.h"
@@ -145,10 +145,10 @@ void saveNameRecords(RunOutlet& st, const planResult& p) {
 
 // The copy phase, its last line and its counts.
 RunResult copyAll(const std::stop_token& cancel, RunOutlet& out, const planResult& p,
-                  const RunOptions& options) {
+                  const RunOptions& options, const std::shared_ptr<const RunHold>& hold) {
     const auto total = static_cast<std::int64_t>(p.files.size());
     out.beginCopy(total, p.totalBytes);
-    const CopyPhaseEnd end = copyPlanned(cancel, out, p.files, options);
+    const CopyPhaseEnd end = copyPlanned(cancel, out, p.files, options, hold);
     saveNameRecords(out, p);
     RunResult r;
     r.counts = out.counts();
@@ -186,10 +186,11 @@ std::shared_ptr<ChunkBudget> defaultReadBudget() {
     return std::make_shared<ChunkBudget>(kReadBudget, kFirstsRoom);
 }
 
-RunResult Run(std::stop_token cancel, Channel<std::string>* log, const ProgressFn& progress,
-              const Config& config, const RunOptions& options) {
+RunResult planAndCopy(const std::stop_token& cancel, RunEvents& events,
+                      const std::shared_ptr<const RunHold>& hold, const Config& config,
+                      const RunOptions& options) {
     if (options.giveWay) giveWayToForeground();
-    RunOutlet st(log, progress, options.fileLine);
+    RunOutlet st(events);
     const Config job = config;
     const bool retry = !options.onlyFiles.empty();
     if (Error err = validate(job)) return planningEnd(err);
@@ -201,9 +202,13 @@ RunResult Run(std::stop_token cancel, Channel<std::string>* log, const ProgressF
         st.logf("Note: the drive of " + shownText(job.DestBase) +
                 " keeps no file locks; this run holds the folder with a lock file of its own");
 
-    planResult p =
-        retry ? planOf(options.onlyFiles)
-              : planJoining(cancel, job, options.walk.get(), options.stallBound, options.planning);
+    const PlanProgressFn planning = [&](std::int64_t planned, std::int64_t found) {
+        st.tell(PlanningProgress{planned, found});
+        hold->wait();  // a paused run lists no further folder
+    };
+    planResult p = retry
+                       ? planOf(options.onlyFiles)
+                       : planJoining(cancel, job, options.walk.get(), options.stallBound, planning);
     if (p.error) return planningEnd(p.error);
     if (!retry) {
         st.logf("Found " + counted(p.skuCount, "SKU folder", "SKU folders") + " under " +
@@ -230,10 +235,10 @@ RunResult Run(std::stop_token cancel, Channel<std::string>* log, const ProgressF
         early.bytesFree = room->free;
         return early;
     }
-    if (options.planned) options.planned(p.files);
+    st.tell(PlanMade{p.files});
     st.logf("Copying " + counted(static_cast<std::int64_t>(p.files.size()), "file", "files") +
             " (" + FormatBytes(p.totalBytes) + ")");
-    RunResult result = copyAll(cancel, st, p, options);
+    RunResult result = copyAll(cancel, st, p, options, hold);
     newFolders.removeEmpty();
     return result;
 }

@@ -1,9 +1,9 @@
 #pragma once
 // One copy job end to end: plan, report, copy the planned files through ".part" files
-// (several at once), honour a stop request between files and chunks, bound stalls of the
-// filespace, and count the outcome. Runs on one background task, which starts the threads
-// that copy; the log channel and the progress callback are its only ways out, and they are
-// called from those threads one at a time (see run_outlet.h).
+// (several at once), honour a stop request between files and chunks, hold while paused,
+// bound stalls of the filespace, and count the outcome. What a run is given (RunOptions) and
+// how it ends (RunResult); run_job.h starts one and follows it, run_events.h holds what it
+// tells on the way, its only way out.
 
 #include <chrono>
 #include <cstddef>
@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "worker/base/catalog.h"
-#include "worker/base/channel.h"
 #include "worker/base/error.h"
 #include "worker/base/stall_bound.h"
 
@@ -23,8 +22,6 @@ namespace pixhaul::worker {
 
 class ChunkBudget;  // copying/chunk_budget.h: the engine's own, which the window never sees
 class SharedWalk;   // planning/shared_walk.h
-
-using ProgressFn = std::function<void(const Progress&)>;
 
 // Files copied at once: on a network filespace each open and read waits for the network,
 // and copies in flight together overlap their waits; on a local disk more copies only cost
@@ -49,14 +46,6 @@ struct RunOptions {
     // The run's threads give way to the foreground (thread_priority.h): a window beside the
     // run keeps the processor. The calling thread keeps the lower priority after Run.
     bool giveWay = false;
-    // A tuned run's number of files in flight, when the copy phase begins and whenever it
-    // changes, on the run's task (for tests and benchmarks).
-    std::function<void(int files)> transfersTuned;
-    // Planning's progress, on the run's task: SKU folders planned of those found so far.
-    std::function<void(std::int64_t planned, std::int64_t found)> planning;
-    // The plan once it is made, on the run's task, before the "Copying" line is sent: the
-    // window reads the folders of the files its log lines name from it.
-    std::function<void(const std::vector<PlannedCopy>& files)> planned;
     // Exactly these files instead of the job's plan (the failed files of an earlier run,
     // tried again): nothing is listed or planned; the destination is checked as for a plan.
     std::vector<PlannedCopy> onlyFiles;
@@ -64,15 +53,6 @@ struct RunOptions {
     // way: used instead of walking again where it serves the job (SharedWalk::servesFor),
     // joined while it walks; the destination side is planned anew either way.
     std::shared_ptr<SharedWalk> walk;
-    // A file of the plan (by its index) begins to be copied (true) or ends, however it ends
-    // (false; also for one given up while its source was still opening). On its copying
-    // thread, so it must not wait. A file already there never begins.
-    std::function<void(std::int64_t index, bool copying)> copying;
-    // A line about one file of the plan (by its index: its name, or why it failed) is about
-    // to go into the log. Called with the lines' own lock held, in the order the lines go
-    // in, so a reader of the log can tell which file each such line names (two files of one
-    // name in different folders look alike); it must not wait.
-    std::function<void(std::int64_t index, const std::string& line)> fileLine;
 };
 
 // The budget a run's reads ahead draw from unless its options give one: kReadBudget, with
@@ -123,9 +103,5 @@ extern const Error ErrNotEnoughRoom;
 // Whether the destination folder holds any copy: a file below it other than the run's own
 // (name records, ".part" files). Stops at the first; reads the local destination only.
 bool holdsCopies(const std::string& destBase);
-
-// `log` and `progress` may be null. `log` is closed exactly once when Run returns.
-RunResult Run(std::stop_token cancel, Channel<std::string>* log, const ProgressFn& progress,
-              const Config& config, const RunOptions& options = {});
 
 }  // namespace pixhaul::worker

@@ -10,21 +10,36 @@ namespace {
 using Lines = std::vector<std::string>;
 using SteadyClock = std::chrono::steady_clock;
 constexpr auto kReportInterval = std::chrono::milliseconds(100);
+
+// What a file's end tells of it.
+FileStep stepOf(FileEnd how) {
+    switch (how) {
+        case FileEnd::Copied:
+            return FileStep::Landed;
+        case FileEnd::AlreadyThere:
+            return FileStep::AlreadyThere;
+        case FileEnd::Failed:
+        case FileEnd::Stalled:
+            return FileStep::Failed;
+        case FileEnd::Unfinished:
+            break;
+    }
+    return FileStep::LetGo;
+}
+
 }  // namespace
 
-RunOutlet::RunOutlet(Channel<std::string>* log, const ProgressFn& progress,
-                     std::function<void(std::int64_t index, const std::string& line)> fileLine)
-    : log_(log), progress_(progress), fileLine_(std::move(fileLine)) {}
-
-RunOutlet::~RunOutlet() {
-    if (log_) log_->close();
-}
-
 void RunOutlet::logf(std::string line) {
-    if (!log_) return;
     std::lock_guard out(outMu_);
-    log_->send(std::move(line));
+    events_.send(LogLine{std::move(line)});
 }
+
+void RunOutlet::tell(RunEvent event) {
+    std::lock_guard out(outMu_);
+    events_.send(std::move(event));
+}
+
+void RunOutlet::began(std::int64_t index) { events_.tell(FileEvent{index, FileStep::Begun}); }
 
 void RunOutlet::beginCopy(std::int64_t totalFiles, std::int64_t totalBytes) {
     std::lock_guard out(outMu_);
@@ -40,14 +55,14 @@ void RunOutlet::beginCopy(std::int64_t totalFiles, std::int64_t totalBytes) {
         lastReport_ = SteadyClock::now();
         first = snapshotLocked();
     }
-    if (progress_) progress_(first);
+    events_.send(first);
 }
 
 void RunOutlet::addBytes(std::int64_t n) {
     {
         std::lock_guard lock(mu_);
         inFlightBytes_ += n;
-        if (!progress_ || !reportDueLocked()) return;
+        if (!reportDueLocked()) return;
     }
     std::lock_guard out(outMu_);
     Progress now;
@@ -58,12 +73,13 @@ void RunOutlet::addBytes(std::int64_t n) {
         lastReport_ = SteadyClock::now();
         now = snapshotLocked();
     }
-    progress_(now);
+    events_.send(now);
 }
 
 void RunOutlet::finish(std::int64_t index, FileEnd how, std::int64_t size, std::int64_t written,
                        bool partRemoved, std::vector<std::string> lines) {
     std::lock_guard out(outMu_);
+    events_.send(FileEvent{index, stepOf(how)});
     // A failure is said when it happens; names wait for their turn.
     const bool failure = how == FileEnd::Failed || how == FileEnd::Stalled;
     std::vector<FileLine> due;
@@ -105,13 +121,14 @@ void RunOutlet::finish(std::int64_t index, FileEnd how, std::int64_t size, std::
                    std::make_move_iterator(named.end()));
     }
     sendFileLines(std::move(due));
-    if (report && progress_) progress_(now);
+    if (report) events_.send(now);
 }
 
 void RunOutlet::finishRetry(std::int64_t index, FileEnd how, std::int64_t size,
                             std::int64_t written, bool partRemoved,
                             std::vector<std::string> lines) {
     std::lock_guard out(outMu_);
+    events_.send(FileEvent{index, stepOf(how)});
     Progress now;
     {
         std::lock_guard lock(mu_);
@@ -129,15 +146,11 @@ void RunOutlet::finishRetry(std::int64_t index, FileEnd how, std::int64_t size,
     std::vector<FileLine> said;
     for (std::string& line : lines) said.emplace_back(index, std::move(line));
     sendFileLines(std::move(said));
-    if (progress_) progress_(now);
+    events_.send(now);
 }
 
 void RunOutlet::sendFileLines(std::vector<FileLine> lines) {
-    if (!log_) return;
-    for (auto& [index, line] : lines) {
-        if (fileLine_) fileLine_(index, line);
-        log_->send(std::move(line));
-    }
+    for (auto& [index, line] : lines) events_.send(LogLine{std::move(line), index});
 }
 
 void RunOutlet::reportNow() {
@@ -148,7 +161,7 @@ void RunOutlet::reportNow() {
         lastReport_ = SteadyClock::now();
         now = snapshotLocked();
     }
-    if (progress_) progress_(now);
+    events_.send(now);
 }
 
 std::vector<RunOutlet::FileLine> RunOutlet::takeDueLinesLocked(std::int64_t index,

@@ -1,17 +1,16 @@
 #pragma once
-// The counts of a run's copy phase and its two ways out, log lines and progress reports,
-// shared by the threads that copy files at once. Every line and report leaves under one
-// lock, in the order its counts were taken, so a reader never sees a torn line, and the
-// finished-file count of successive reports never goes back. Reports while bytes flow come
-// at most once per 100 ms; the report at the start and the one after each finished file
-// always go out. A file's name line, once it is complete, leaves in plan order: it is held
-// back until every earlier file has ended, never the copy itself. Why a file failed is said
-// at once, and counted at once.
+// The counts of a run's copy phase and its one way out, the run's events (run_events.h),
+// shared by the threads that copy files at once. Every line, report and file event leaves
+// under one lock, in the order its counts were taken, so the finished-file count of
+// successive reports never goes back. Reports while bytes flow come at most once per 100 ms;
+// the report at the start and the one after each finished file always go out. A file's name
+// line, once it is complete, leaves in plan order: it is held back until every earlier file
+// has ended, never the copy itself. Why a file failed is said at once, and counted at once.
+// Each line about one file carries that file's plan index.
 //
-// Thread-safety: every member may be called from any thread. The log channel and the
-// progress callback are called with `outMu_` held and may block (a full log, a window that
-// has not yet taken the last report); that holds back the other copying threads, as a
-// slow reader is meant to.
+// Thread-safety: every member may be called from any thread. Events are sent with `outMu_`
+// held and may wait (a reader that has not yet taken the events before); that holds back
+// the other copying threads, as a slow reader is meant to. `began` never waits.
 
 #include <cstdint>
 #include <functional>
@@ -21,8 +20,8 @@
 #include <vector>
 
 #include "worker/base/catalog.h"
-#include "worker/base/channel.h"
 #include "worker/copying/run.h"
+#include "worker/copying/run_events.h"
 
 namespace pixhaul::worker {
 
@@ -37,25 +36,25 @@ enum class FileEnd {
 
 class RunOutlet {
   public:
-    // `fileLine` (may be empty) hears of each line about one file before it is sent
-    // (RunOptions::fileLine).
-    RunOutlet(Channel<std::string>* log, const ProgressFn& progress,
-              std::function<void(std::int64_t index, const std::string& line)> fileLine = {});
-    // The log is closed exactly once, on whatever way the run ends.
-    ~RunOutlet();
+    explicit RunOutlet(RunEvents& events) : events_(events) {}
     RunOutlet(const RunOutlet&) = delete;
     RunOutlet& operator=(const RunOutlet&) = delete;
 
+    // A line about no one file.
     void logf(std::string line);
+    // Any other event, in its turn among the lines and reports.
+    void tell(RunEvent event);
+    // File `index` began: its source is open. Never waits (its copy may hold a lock).
+    void began(std::int64_t index);
 
     // The copy phase begins: its totals, and the first report.
     void beginCopy(std::int64_t totalFiles, std::int64_t totalBytes);
     // Bytes written of a file in flight.
     void addBytes(std::int64_t n);
-    // File `index` ended. `size` counts as done when it was copied or already there;
-    // `written` (its bytes counted in flight so far) leaves the in-flight bytes. `lines`, if
-    // any, go out before the report that follows every finished file: at once for a
-    // failure, in plan order otherwise.
+    // File `index` ended: its FileEvent goes out first. `size` counts as done when it was
+    // copied or already there; `written` (its bytes counted in flight so far) leaves the
+    // in-flight bytes. `lines`, if any, go out before the report that follows every finished
+    // file: at once for a failure, in plan order otherwise.
     void finish(std::int64_t index, FileEnd how, std::int64_t size, std::int64_t written,
                 bool partRemoved, std::vector<std::string> lines);
     // A second try of the file at `index`, already counted as failed, ended: copied or
@@ -78,15 +77,13 @@ class RunOutlet {
     using FileLine = std::pair<std::int64_t, std::string>;
     // Holds file `index`'s lines and takes those whose turn has come, in plan order.
     std::vector<FileLine> takeDueLinesLocked(std::int64_t index, std::vector<std::string> lines);
-    // Sends each line, telling `fileLine_` first. Caller holds outMu_.
+    // Sends each line with its file's index. Caller holds outMu_.
     void sendFileLines(std::vector<FileLine> lines);
     bool reportDueLocked() const;
 
-    Channel<std::string>* const log_;
-    const ProgressFn& progress_;
-    const std::function<void(std::int64_t index, const std::string& line)> fileLine_;
+    RunEvents& events_;
 
-    std::mutex outMu_;  // held while a line or report is handed over
+    std::mutex outMu_;  // held while an event is handed over
 
     mutable std::mutex mu_;
     // guarded by mu_

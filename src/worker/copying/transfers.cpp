@@ -23,6 +23,7 @@
 #include "worker/copying/copy_file.h"
 #include "worker/copying/copy_queue.h"
 #include "worker/copying/filespace_watch.h"
+#include "worker/copying/run_hold.h"
 #include "worker/copying/tuning_feed.h"
 #include "worker/filespace/file_limit.h"
 #include "worker/planning/name_limit.h"
@@ -94,11 +95,12 @@ constexpr std::chrono::milliseconds kStopGrace{300};
 class CopyPhase {
   public:
     CopyPhase(const std::stop_token& cancel, RunOutlet& out, const std::vector<PlannedCopy>& files,
-              const RunOptions& options)
+              const RunOptions& options, std::shared_ptr<const RunHold> hold)
         : cancel_(cancel),
           out_(out),
           files_(files),
           options_(options),
+          hold_(std::move(hold)),
           queue_(static_cast<std::int64_t>(files.size())) {
         // The watch bounds the reads of a run's copies, not the pump's own bound.
         pump_.readsAhead = options.readsAhead;
@@ -135,8 +137,9 @@ class CopyPhase {
     RunOutlet& out_;
     const std::vector<PlannedCopy>& files_;
     const RunOptions options_;
-    const std::shared_ptr<FilespaceWatch> watch_ =
-        std::make_shared<FilespaceWatch>(options_.stallBound, stuckAfter(options_.stallBound));
+    const std::shared_ptr<const RunHold> hold_;  // never null
+    const std::shared_ptr<FilespaceWatch> watch_ = std::make_shared<FilespaceWatch>(
+        options_.stallBound, stuckAfter(options_.stallBound), hold_);
     PumpSettings pump_;
     const std::shared_ptr<KnownFolders> folders_ = std::make_shared<KnownFolders>();
     std::atomic<bool> silentOut_{false};
@@ -165,7 +168,7 @@ class CopyPhase {
 
 CopyPhaseEnd CopyPhase::run() {
     const auto total = static_cast<std::int64_t>(files_.size());
-    if (feed_.tuned() && options_.transfersTuned) options_.transfersTuned(limit_);
+    if (feed_.tuned()) out_.tell(TransfersTuned{limit_});
     startWanted();
     if (copiers_.empty()) {
         // Not even one thread: copy here, file after file.
@@ -215,7 +218,10 @@ bool CopyPhase::startCopier() {
 // A copying thread: takes the next file, copies it, counts it, and goes on until there is
 // nothing left to take, the run halts, or there is no room for it.
 void CopyPhase::copyFiles(int copier) {
-    while (std::shared_ptr<Transfer> t = take(copier)) {
+    for (;;) {
+        hold_->wait();  // a paused run starts no file
+        const std::shared_ptr<Transfer> t = take(copier);
+        if (!t) break;
         if (!copy(t)) return;  // let go: nothing of the run is ours any more
     }
     if (copier < 0) return;
@@ -253,7 +259,7 @@ bool CopyPhase::copy(const std::shared_ptr<Transfer>& t) {
             const std::lock_guard lock(t->mu);
             if (t->givenUp) return;
             if (halted()) t->stop.request_stop();
-            if (options_.copying) options_.copying(t->take.index, true);
+            out_.began(t->take.index);
         },
         t->pump, t->folders.get());
     bool givenUp = false;
@@ -302,7 +308,6 @@ void CopyPhase::ended(Transfer& t, const CopyOutcome& outcome) {
 
 void CopyPhase::count(const Transfer& t, FileEnd how, std::int64_t written, bool partRemoved,
                       std::vector<std::string> lines) {
-    if (options_.copying) options_.copying(t.take.index, false);
     if (t.take.secondTry) {
         out_.finishRetry(t.take.index, how, t.file.Size, written, partRemoved, std::move(lines));
     } else {
@@ -340,13 +345,15 @@ void CopyPhase::tend() {
         halt(inFlight, now);
         return;
     }
+    // Paused: nothing is given up, tuned or started (the run's clock stands still anyway).
+    if (hold_->held()) return;
     watchOver(inFlight, now);
-    if (feed_.observe(now)) {
+    if (feed_.observe(watch_->runTime(now))) {
         {
             std::lock_guard lock(mu_);
             limit_ = feed_.limit();
         }
-        if (options_.transfersTuned) options_.transfersTuned(feed_.limit());
+        out_.tell(TransfersTuned{feed_.limit()});
     }
     startWanted();
 }
@@ -443,8 +450,9 @@ void CopyPhase::waitForChange() {
 }  // namespace
 
 CopyPhaseEnd copyPlanned(const std::stop_token& cancel, RunOutlet& out,
-                         const std::vector<PlannedCopy>& files, const RunOptions& options) {
-    return CopyPhase(cancel, out, files, options).run();
+                         const std::vector<PlannedCopy>& files, const RunOptions& options,
+                         std::shared_ptr<const RunHold> hold) {
+    return CopyPhase(cancel, out, files, options, std::move(hold)).run();
 }
 
 }  // namespace pixhaul::worker

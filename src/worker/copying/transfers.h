@@ -16,12 +16,16 @@
 // file; each file in flight stops before its next chunk and removes its ".part", and one
 // blocked in a call is let go (within kStopPoll of the request). When the filespace as a
 // whole answers nothing for the stall bound, the phase ends early the same way. A phase
-// that ends early makes a last report that counts only the bytes of the files kept.
+// that ends early makes a last report that counts only the bytes of the files kept. While
+// the run's hold holds (run_hold.h) no file starts, every copy waits before its next chunk
+// and its next call on the filespace (its ".part" kept), and nothing is given up, tuned or
+// started; a stop ends the hold and goes as above.
 //
 // Thread-safety: copyPlanned runs on the run's task and returns once every file it started
 // has ended or been let go; threads let go touch nothing of the run afterwards.
 
 #include <cstdint>
+#include <memory>
 #include <stop_token>
 #include <vector>
 
@@ -37,8 +41,11 @@ enum class CopyPhaseEnd {
     Stalled,   // the filespace as a whole answered nothing for the stall bound
 };
 
-// `out` has begun the copy phase for `files`.
+class RunHold;
+
+// `out` has begun the copy phase for `files`; `hold` is the run's (not null).
 CopyPhaseEnd copyPlanned(const std::stop_token& cancel, RunOutlet& out,
-                         const std::vector<PlannedCopy>& files, const RunOptions& options);
+                         const std::vector<PlannedCopy>& files, const RunOptions& options,
+                         std::shared_ptr<const RunHold> hold);
 
 }  // namespace pixhaul::worker
