@@ -28,6 +28,10 @@
 // ownership of the reader, ends when the read returns. The reader is therefore handed over as a
 // shared_ptr; the writer is used only on the caller's thread and only until the call returns.
 //
+// With a run's watch, a paused run (run_hold.h) holds the copy: its readers wait before their
+// next read, its writer after its chunk, and the file's reads ahead are tuned on the run's
+// clock, which leaves out the time paused.
+//
 // Thread-safety: one call per writer at a time; calls on different files may run at once.
 
 #include <chrono>

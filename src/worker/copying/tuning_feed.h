@@ -29,7 +29,8 @@ class TuningFeed {
     void keptWaiting() { stalls_.fetch_add(1, std::memory_order_relaxed); }
 
     // ---- the run ----
-    // The totals so far passed to the tuner; true when the limit changed.
+    // The totals so far passed to the tuner; true when the limit changed. `now` is on the
+    // run's clock (FilespaceWatch::runTime), so time paused counts for nothing.
     bool observe(Clock::time_point now);
 
   private:
