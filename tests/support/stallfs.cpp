@@ -186,8 +186,10 @@ bool StallFs::Impl::spawnServer(int serverEnd, std::string* why) {
     std::string metadata = std::to_string(latency_.metadata.count());
     std::string cache = std::to_string(latency_.kernelCache.count());
     std::string most = std::to_string(latency_.mostAtOnce);
-    char* argv[] = {program.data(), source.data(),   target.data(), parent.data(), read.data(),
-                    open.data(),    metadata.data(), cache.data(),  most.data(),   nullptr};
+    std::string spread = std::to_string(latency_.spread.count());
+    char* argv[] = {program.data(), source.data(), target.data(),   parent.data(),
+                    read.data(),    open.data(),   metadata.data(), cache.data(),
+                    most.data(),    spread.data(), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, serverEnd, 3);

@@ -44,6 +44,9 @@ class StallFs {
         // Delayed calls served together at most, the others waiting their turn in order;
         // 0: no limit.
         std::size_t mostAtOnce = 0;
+        // Each delayed call waits a further time drawn at random below this, so that calls
+        // made together answer in a shuffled order.
+        std::chrono::microseconds spread{0};
     };
     // The delayed kinds of call, and what the server counted of one kind.
     enum class Delay { Read, Open, Metadata };

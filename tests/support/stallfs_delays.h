@@ -5,7 +5,9 @@
 // server counts the calls (in total, waiting now, most waiting at once) and, once watched,
 // publishes every change to the `published` sink, under the lock, in order. Given a most
 // at once, it serves no more delayed calls than that together, the others waiting their
-// turn in the order they came, as a real mount's limited queue does.
+// turn in the order they came, as a real mount's limited queue does. Given a spread, each
+// call waits a further time drawn at random below it, so calls made together answer in a
+// shuffled order.
 //
 // Thread-safety: the durations are fixed at construction; every member may be called from
 // any thread. A quit cuts every wait short so that nothing keeps the server from ending.
@@ -18,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <random>
 #include <utility>
 
 #include "support/stallfs_protocol.h"
@@ -35,8 +38,12 @@ class Delays {
     using Sink = std::function<void(Delay kind, const Counts& counts)>;
 
     // `mostAtOnce` 0: every delayed call is served at once.
-    Delays(Durations durations, std::size_t mostAtOnce, Sink published)
-        : durations_(durations), mostAtOnce_(mostAtOnce), published_(std::move(published)) {}
+    Delays(Durations durations, std::size_t mostAtOnce, std::chrono::microseconds spread,
+           Sink published)
+        : durations_(durations),
+          mostAtOnce_(mostAtOnce),
+          spread_(spread),
+          published_(std::move(published)) {}
 
     // Holds the calling filesystem call for its kind's time, after its turn has come; at
     // once when that time is zero.
@@ -51,7 +58,7 @@ class Delays {
         ++serving_;
         ++servedTickets_;
         ended_.notify_all();  // the next in line may be let in too
-        const auto until = std::chrono::steady_clock::now() + duration;
+        const auto until = std::chrono::steady_clock::now() + duration + further();
         Counts& c = counts_[index(kind)];
         ++c.now;
         ++c.calls;
@@ -87,17 +94,25 @@ class Delays {
     }
 
     // Caller holds mu_.
+    std::chrono::microseconds further() {
+        if (spread_.count() <= 0) return {};
+        return std::chrono::microseconds(static_cast<std::int64_t>(random_() % spread_.count()));
+    }
+
+    // Caller holds mu_.
     void publish(Delay kind) {
         if (watched_) published_(kind, counts_[index(kind)]);
     }
 
     const Durations durations_;
     const std::size_t mostAtOnce_;
+    const std::chrono::microseconds spread_;
     const Sink published_;
     std::mutex mu_;
     std::condition_variable ended_;
     // guarded by mu_
     std::array<Counts, std::size(kDelays)> counts_{};
+    std::minstd_rand random_{std::random_device{}()};
     std::uint64_t nextTicket_ = 0;     // handed to each delayed call as it comes
     std::uint64_t servedTickets_ = 0;  // the calls let in so far, in the order they came
     std::size_t serving_ = 0;          // calls waiting out their delay now

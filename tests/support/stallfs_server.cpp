@@ -3,11 +3,12 @@
 //
 //   pixhaul_stallfs_server <source folder> <mount point> <test process id>
 //                          [<read µs> <open µs> <metadata µs> <kernel cache ms>
-//                           <most at once>]
+//                           <most at once> <spread µs>]
 //
 // The optional figures make it a latency mount: each file read request, file open and
 // metadata call waits that long before it is served (no more than the most at once being
-// served together, when that is not 0), and with a kernel cache time the kernel keeps
+// served together, when that is not 0, and a further time drawn at random below the spread),
+// and with a kernel cache time the kernel keeps
 // entries and attributes that long and reads through its page cache (with its own
 // read-ahead), as it does for a network filespace.
 //
@@ -58,9 +59,10 @@ constexpr int kControlFd = 3;
 constexpr unsigned kMaxWorkers = 64;
 
 struct Server {
-    Server(Delays::Durations latency, std::chrono::milliseconds kernelCache, std::size_t mostAtOnce)
+    Server(Delays::Durations latency, std::chrono::milliseconds kernelCache, std::size_t mostAtOnce,
+           std::chrono::microseconds spread)
         : kernelCache(kernelCache),
-          delays(latency, mostAtOnce, [this](Delay kind, const Delays::Counts& c) {
+          delays(latency, mostAtOnce, spread, [this](Delay kind, const Delays::Counts& c) {
               send("delayed " + std::string(name(kind)) + " " + std::to_string(c.now) + " " +
                    std::to_string(c.calls) + " " + std::to_string(c.peak));
           }) {}
@@ -124,6 +126,17 @@ int getattr(const char* path, struct stat* st, fuse_file_info*) {
     server->gates.pass(rel(path), Op::Stat);
     server->delays.wait(Delay::Metadata);
     return ::lstat(sourceOf(path).c_str(), st) == 0 ? 0 : -errno;
+}
+
+// A link is served as it is, so the kernel follows it where it leads, as on the real mount.
+int readlink(const char* path, char* buf, std::size_t size) {
+    server->gates.pass(rel(path), Op::Stat);
+    server->delays.wait(Delay::Metadata);
+    if (size == 0) return -EINVAL;
+    const ssize_t n = ::readlink(sourceOf(path).c_str(), buf, size - 1);
+    if (n < 0) return -errno;
+    buf[n] = '\0';
+    return 0;
 }
 
 int access(const char* path, int mask) {
@@ -213,6 +226,7 @@ fuse_operations operations() {
     ops.init = &init;
     ops.getattr = &getattr;
     ops.access = &access;
+    ops.readlink = &readlink;
     ops.statfs = &statfs;
     ops.opendir = &opendir;
     ops.readdir = &readdir;
@@ -367,19 +381,20 @@ int serve() {
 
 int main(int argc, char** argv) {
     using namespace pixhaul::testing::stallproto;
-    if (argc != 4 && argc != 9) {
+    if (argc != 4 && argc != 10) {
         std::fprintf(stderr,
                      "usage: %s <source> <mount point> <test pid>"
-                     " [<read us> <open us> <metadata us> <kernel cache ms> <most at once>]\n",
+                     " [<read us> <open us> <metadata us> <kernel cache ms> <most at once>"
+                     " <spread us>]\n",
                      argv[0]);
         return 2;
     }
-    const auto figure = [&](int i) { return argc == 9 ? std::atoll(argv[i]) : 0LL; };
+    const auto figure = [&](int i) { return argc == 10 ? std::atoll(argv[i]) : 0LL; };
     using std::chrono::microseconds;
     const Delays::Durations latency{microseconds(figure(4)), microseconds(figure(5)),
                                     microseconds(figure(6))};
     static Server instance(latency, std::chrono::milliseconds(figure(7)),
-                           static_cast<std::size_t>(figure(8)));
+                           static_cast<std::size_t>(figure(8)), microseconds(figure(9)));
     instance.source = argv[1];
     while (!instance.source.empty() && instance.source.back() == '/') instance.source.pop_back();
     instance.mountPoint = argv[2];

@@ -113,6 +113,38 @@ TEST(RunLimits, SixtyFourOpenFilesCopyHundredsOfFolders) {
     expectAllCopied(pathOf(tree.path("vault")), pathOf(tree.path("dest")), kSkus, "front.tif");
 }
 
+// The walk lists many folders at once, within what the limit of open files leaves it, on a
+// mount that serves only two calls at once (the others queue): under a low limit as under a
+// fair one, no listing is refused and taken for an empty folder, and every file is copied.
+TEST(RunLimits, FewOpenFilesAndAMountServingTwoAtOncePlanEveryFile) {
+#ifdef PIXHAUL_HAVE_STALLFS
+    if (!testing::StallFs::available(nullptr)) GTEST_SKIP() << "FUSE cannot be mounted here";
+    constexpr int kSkus = 120;
+    TempTree tree;
+    for (int i = 0; i < kSkus; ++i) tree.file("vault/" + renderRel(skuName(i), "front.tif"), 900);
+    using std::chrono::microseconds;
+    testing::StallFs::Latency latency{microseconds(500), microseconds(500), microseconds(500), {}};
+    latency.mostAtOnce = 2;
+    testing::StallFs mount(pathOf(tree.path("vault")), latency);
+    std::string why;
+    ASSERT_TRUE(mount.mount(&why)) << why;
+    for (const char* nofile : {"nofile=24", "nofile=48", "nofile=96"}) {
+        SCOPED_TRACE(nofile);
+        const std::string dest = tree.path(std::string("dest-") + nofile);
+        const ChildEnd end =
+            runChild({textOf(mount.mountPoint()), dest, "0", nofile}, pathOf(tree.path("log")));
+        ASSERT_FALSE(end.lines.empty());
+        EXPECT_EQ(end.lines.back(), "Copied 120 of 120 files (0 already there, 0 failed)")
+            << ::testing::PrintToString(end.lines);
+        EXPECT_EQ(end.status, 0);
+        expectAllCopied(pathOf(tree.path("vault")), pathOf(dest), kSkus, "front.tif");
+    }
+    mount.unmount();
+#else
+    GTEST_SKIP() << "no stalling filesystem here";
+#endif
+}
+
 // A process that can start no thread at all copies on its own: the files, of several chunks
 // each, come from another file system than the destination's, so their bytes go through the
 // chunk pump. As root, which the thread limit does not bind, the child runs as nobody.

@@ -44,12 +44,23 @@ int copiesAllowed(int most) {
 
 bool outOfDescriptors(const Error& err) {
     const std::error_code* cause = err.osCause();
-    if (!cause || cause->category() != std::system_category()) return false;
+    return cause && outOfDescriptors(*cause);
+}
+
+bool outOfDescriptors(const std::error_code& cause) {
+    if (!cause || cause.category() != std::system_category()) return false;
 #ifdef _WIN32
-    return cause->value() == 4;  // ERROR_TOO_MANY_OPEN_FILES
+    return cause.value() == 4;  // ERROR_TOO_MANY_OPEN_FILES
 #else
-    return cause->value() == EMFILE || cause->value() == ENFILE;
+    return cause.value() == EMFILE || cause.value() == ENFILE;
 #endif
+}
+
+int listingsUnder(std::optional<std::size_t> limit, int most) {
+    if (!limit) return most;
+    const std::size_t kept = 16 + *limit / 2;  // the copies' share, the window, the log, ...
+    const std::size_t left = *limit > kept ? *limit - kept : 0;
+    return std::clamp(static_cast<int>(std::min<std::size_t>(left, 1 << 20)), 1, std::max(most, 1));
 }
 
 }  // namespace pixhaul::worker

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <system_error>
 
 #include "worker/base/error.h"
 
@@ -27,5 +28,11 @@ int copiesAllowed(int most);
 
 // The error is the process or the system out of descriptors (EMFILE, ENFILE).
 bool outOfDescriptors(const Error& err);
+bool outOfDescriptors(const std::error_code& cause);
+
+// The folders the walk of the filespace lists at once at most under `limit`: each holds one
+// descriptor while it lists, and the rest of the program keeps a share; at most `most`, at
+// least 1.
+int listingsUnder(std::optional<std::size_t> limit, int most);
 
 }  // namespace pixhaul::worker

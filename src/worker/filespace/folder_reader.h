@@ -48,13 +48,19 @@ using NameFilter = std::function<bool(std::string_view name)>;
 // entry's information), so that a caller that bounds the wait can tell a large folder on a
 // slow filespace from one that stopped answering.
 using AnsweredFn = std::function<void()>;
+// Which of a listed folder's entries to go on with, one flag each, given them all once the
+// listing is done: only those kept are asked about further. On POSIX the listing tells a
+// regular file from the rest but gives no size or time, so those of a regular file (its
+// stamp, not yet read when it is picked) are read for the files kept alone.
+using PickFn = std::function<std::vector<bool>(const std::vector<FolderEntry>& entries)>;
 
 // The entries of `dir` of the kind looked for whose names pass `keep`; also those whose
 // information or name could not be read but whose name passes (so they can be counted).
 // "." and ".." never come back. A folder whose location is not within `within` (a location;
-// empty: anywhere) is opened but not listed. `answered` may be empty.
+// empty: anywhere) is opened but not listed. `answered` and `pick` (all kept) may be empty.
 FolderRead readFolder(const std::string& dir, Looking looking, const NameFilter& keep,
-                      const std::string& within, const AnsweredFn& answered = {});
+                      const std::string& within, const AnsweredFn& answered = {},
+                      const PickFn& pick = {});
 
 // Where `path` really is: every link on the way resolved, in a form only comparable with
 // other locations. Empty when it cannot be found out.

@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "worker/base/paths.h"
 #include "worker/filespace/folder_reader.h"
@@ -68,10 +70,40 @@ struct DirCloser {
     void operator()(DIR* d) const { ::closedir(d); }
 };
 
+// Reads the size and time of a regular file the listing named; false when it is no regular
+// file any more.
+bool stampFile(int dirFd, FolderEntry& entry) {
+    struct stat st {};
+    if (::fstatat(dirFd, entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        entry.infoReadable = false;
+        return true;
+    }
+    if (!S_ISREG(st.st_mode)) return false;
+    entry.stamp = stampOfStat(st).stamp;
+    return true;
+}
+
+// The picked entries; regular files the listing named get their stamps now.
+void keepPicked(int dirFd, const PickFn& pick, const std::vector<bool>& unstamped,
+                const std::function<void()>& answer, std::vector<FolderEntry>& entries) {
+    const std::vector<bool> picked = pick ? pick(entries) : std::vector<bool>();
+    std::vector<FolderEntry> kept;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (pick && (i >= picked.size() || !picked[i]) && entries[i].infoReadable) continue;
+        if (unstamped[i]) {
+            const bool still = stampFile(dirFd, entries[i]);
+            answer();
+            if (!still) continue;
+        }
+        kept.push_back(std::move(entries[i]));
+    }
+    entries = std::move(kept);
+}
+
 }  // namespace
 
 FolderRead readFolder(const std::string& dir, Looking looking, const NameFilter& keep,
-                      const std::string& within, const AnsweredFn& answered) {
+                      const std::string& within, const AnsweredFn& answered, const PickFn& pick) {
     const auto answer = [&answered] {
         if (answered) answered();
     };
@@ -98,6 +130,8 @@ FolderRead readFolder(const std::string& dir, Looking looking, const NameFilter&
         ::close(fd);
         return out;
     }
+    // Regular files named as such by the listing, whose stamps are read once picked.
+    std::vector<bool> unstamped;
     for (;;) {
         errno = 0;
         const dirent* e = ::readdir(d.get());
@@ -112,15 +146,20 @@ FolderRead readFolder(const std::string& dir, Looking looking, const NameFilter&
         if (looking == Looking::Files && e->d_type == DT_DIR) continue;
         FolderEntry entry;
         entry.name = std::string(name);
+        const bool plainFile = looking == Looking::Files && e->d_type == DT_REG;
         if (e->d_type == DT_DIR) {
             entry.kind = EntryKind::Folder;  // a plain folder: nothing more to ask
+        } else if (plainFile) {
+            entry.kind = EntryKind::File;  // its stamp only if it is picked
         } else {
             const bool kept = describe(fd, dir, entry, looking);
             answer();
             if (!kept) continue;
         }
         out.entries.push_back(std::move(entry));
+        unstamped.push_back(plainFile);
     }
+    keepPicked(::dirfd(d.get()), pick, unstamped, answer, out.entries);
     return out;
 }
 

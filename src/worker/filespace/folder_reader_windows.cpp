@@ -12,7 +12,6 @@ namespace pixhaul::worker {
 namespace {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-constexpr DWORD kListBufferBytes = 64 * 1024;
 
 std::error_code windowsError(DWORD code) {
     return std::error_code(static_cast<int>(code), std::system_category());
@@ -95,24 +94,59 @@ bool wanted(const FolderEntry& e, Looking looking) {
            e.kind == (looking == Looking::Folders ? EntryKind::Folder : EntryKind::File);
 }
 
-void addEntry(const std::string& dir, const FILE_ID_BOTH_DIR_INFO& info, Looking looking,
+void addEntry(const std::string& dir, const WIN32_FIND_DATAW& found, Looking looking,
               const NameFilter& keep, const AnsweredFn& answered, FolderRead& out) {
-    const std::wstring_view wide(info.FileName, info.FileNameLength / sizeof(wchar_t));
+    const std::wstring_view wide(found.cFileName);
     if (wide == L"." || wide == L"..") return;
     FolderEntry entry;
     entry.nameReadable = utf8OfWide(wide, entry.name);
     if (!keep(entry.name)) return;
-    // The tag of a reparse point comes where extended attributes would (a file has one or
-    // the other).
-    if (entry.nameReadable && isLink(info.FileAttributes, info.EaSize)) {
+    // The tag of a reparse point comes in the first reserved field.
+    if (entry.nameReadable && isLink(found.dwFileAttributes, found.dwReserved0)) {
         describeLink(dir, entry);
         if (answered) answered();
     } else {
-        entry.kind = kindOf(info.FileAttributes);
-        entry.stamp = {info.EndOfFile.QuadPart,
-                       modTimeFromWindowsTicks(info.LastWriteTime.QuadPart)};
+        entry.kind = kindOf(found.dwFileAttributes);
+        entry.stamp = {join64(found.nFileSizeHigh, found.nFileSizeLow),
+                       modTimeFromWindowsTicks(join64(found.ftLastWriteTime.dwHighDateTime,
+                                                      found.ftLastWriteTime.dwLowDateTime))};
     }
     if (wanted(entry, looking)) out.entries.push_back(std::move(entry));
+}
+
+// The entries `pick` keeps; those whose information could not be read always stay.
+void keepPicked(const PickFn& pick, std::vector<FolderEntry>& entries) {
+    if (!pick) return;
+    const std::vector<bool> picked = pick(entries);
+    std::vector<FolderEntry> kept;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if ((i < picked.size() && picked[i]) || !entries[i].infoReadable)
+            kept.push_back(std::move(entries[i]));
+    entries = std::move(kept);
+}
+
+// Lists `dir` by name with the system's basic information, which holds every entry's
+// attributes, size and time (no short names), fetched in large batches.
+void listEntries(const std::string& dir, Looking looking, const NameFilter& keep,
+                 const AnsweredFn& answered, FolderRead& out) {
+    const std::wstring pattern = (exactPath(pathOf(dir)) / L"*").native();
+    WIN32_FIND_DATAW found;
+    const HANDLE find =
+        ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
+                           FIND_FIRST_EX_LARGE_FETCH);
+    if (find == INVALID_HANDLE_VALUE) {
+        const DWORD code = ::GetLastError();
+        if (code != ERROR_FILE_NOT_FOUND && code != ERROR_NO_MORE_FILES)
+            out.cause = windowsError(code);
+        return;
+    }
+    do {
+        if (answered) answered();
+        addEntry(dir, found, looking, keep, answered, out);
+    } while (::FindNextFileW(find, &found));
+    const DWORD code = ::GetLastError();
+    if (code != ERROR_NO_MORE_FILES) out.cause = windowsError(code);
+    ::FindClose(find);
 }
 
 bool isMissing(DWORD code) { return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND; }
@@ -138,7 +172,7 @@ bool utf8OfWide(std::wstring_view wide, std::string& out) {
 }
 
 FolderRead readFolder(const std::string& dir, Looking looking, const NameFilter& keep,
-                      const std::string& within, const AnsweredFn& answered) {
+                      const std::string& within, const AnsweredFn& answered, const PickFn& pick) {
     FolderRead out;
     const Handle h(openForInfo(dir, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE));
     if (!h.ok()) {
@@ -165,25 +199,8 @@ FolderRead readFolder(const std::string& dir, Looking looking, const NameFilter&
         out.outside = true;
         return out;
     }
-    // 8-byte aligned: the records hold 64-bit fields.
-    std::vector<std::uint64_t> buf(kListBufferBytes / sizeof(std::uint64_t));
-    FILE_INFO_BY_HANDLE_CLASS request = FileIdBothDirectoryRestartInfo;
-    for (;;) {
-        if (!::GetFileInformationByHandleEx(h.get(), request, buf.data(), kListBufferBytes)) {
-            const DWORD code = ::GetLastError();
-            if (code != ERROR_NO_MORE_FILES) out.cause = windowsError(code);
-            break;
-        }
-        request = FileIdBothDirectoryInfo;
-        if (answered) answered();
-        const auto* base = reinterpret_cast<const unsigned char*>(buf.data());
-        for (std::size_t at = 0;;) {
-            const auto& info = *reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(base + at);
-            addEntry(dir, info, looking, keep, answered, out);
-            if (info.NextEntryOffset == 0) break;
-            at += info.NextEntryOffset;
-        }
-    }
+    listEntries(dir, looking, keep, answered, out);
+    keepPicked(pick, out.entries);
     return out;
 }
 

@@ -1,12 +1,15 @@
 #include "worker/planning/listing.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <utility>
 
 #include "worker/base/name_key.h"
 #include "worker/base/paths.h"
 #include "worker/base/plural.h"
+#include "worker/filespace/file_limit.h"
 #include "worker/filespace/folder_reader.h"
 #include "worker/planning/safe_name.h"
 #include "worker/planning/select.h"
@@ -57,10 +60,58 @@ std::vector<FolderEntry> keepReadable(const std::string& dir, std::vector<Folder
     return kept;
 }
 
+// An entry the notes are about rather than a file to take.
+bool forNotes(const FolderEntry& e, const std::string& rootLocation) {
+    return !e.nameReadable || !e.infoReadable || (e.link && !isWithin(e.target, rootLocation));
+}
+
+// The entries whose names `choose` takes, and those the notes are about.
+PickFn pickOf(const NameChoice& choose, const std::string& rootLocation) {
+    if (!choose) return {};
+    return [&choose, &rootLocation](const std::vector<FolderEntry>& entries) {
+        std::vector<std::string> names;
+        for (const FolderEntry& e : entries)
+            if (!forNotes(e, rootLocation)) names.push_back(e.name);
+        std::sort(names.begin(), names.end());
+        const std::vector<std::string> chosen = choose(names);
+        std::vector<bool> picked;
+        picked.reserve(entries.size());
+        for (const FolderEntry& e : entries)
+            picked.push_back(forNotes(e, rootLocation) ||
+                             std::binary_search(chosen.begin(), chosen.end(), e.name));
+        return picked;
+    };
+}
+
+// How long a listing waits, at most, for others to close their descriptors.
+constexpr std::chrono::seconds kDescriptorWait{10};
+constexpr std::chrono::milliseconds kLongestPause{50};
+
 }  // namespace
 
 FilespaceReader::FilespaceReader(const std::string& root, NoteFn note)
     : rootLocation_(locationOfRoot(root)), note_(std::move(note)) {}
+
+FilespaceReader FilespaceReader::withNotes(NoteFn note) const {
+    FilespaceReader r;
+    r.rootLocation_ = rootLocation_;
+    r.note_ = std::move(note);
+    return r;
+}
+
+FolderRead FilespaceReader::read(const std::string& dir, Looking looking, const NameFilter& keep,
+                                 const AnsweredFn& answered, const PickFn& pick) const {
+    const auto giveUpAt = std::chrono::steady_clock::now() + kDescriptorWait;
+    std::chrono::milliseconds pause{1};
+    for (;;) {
+        FolderRead r = readFolder(dir, looking, keep, rootLocation_, answered, pick);
+        if (!outOfDescriptors(r.cause) || std::chrono::steady_clock::now() >= giveUpAt) return r;
+        // The system answered, with no descriptor to spare: others close theirs soon.
+        if (answered) answered();
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, kLongestPause);
+    }
+}
 
 SkuList FilespaceReader::listSkus(const std::string& dir, const std::string& prefix,
                                   const AnsweredFn& answered) const {
@@ -68,7 +119,7 @@ SkuList FilespaceReader::listSkus(const std::string& dir, const std::string& pre
     const auto matches = [&](std::string_view name) {
         return nameKey(name).starts_with(prefixKey);
     };
-    FolderRead read = readFolder(dir, Looking::Folders, matches, rootLocation_, answered);
+    FolderRead read = this->read(dir, Looking::Folders, matches, answered);
     if (read.outside) {
         note_(outsideNote(dir));
         return {{}, {}, true};
@@ -84,11 +135,12 @@ SkuList FilespaceReader::listSkus(const std::string& dir, const std::string& pre
 }
 
 ImageList FilespaceReader::readImages(const std::string& dir, const std::string& format,
-                                      const AnsweredFn& answered) const {
+                                      const AnsweredFn& answered, const NameChoice& choose) const {
     const auto isImage = [&](std::string_view name) {
         return !name.starts_with('.') && formatMatches(name, format);
     };
-    FolderRead read = readFolder(dir, Looking::Files, isImage, rootLocation_, answered);
+    FolderRead read =
+        this->read(dir, Looking::Files, isImage, answered, pickOf(choose, rootLocation_));
     if (read.outside) {
         note_(outsideNote(dir));
         return {};
@@ -114,11 +166,11 @@ SourceChoice FilespaceReader::selectSource(const std::string& dir, const std::st
             return {pub, std::move(pubImages.names), std::move(pubImages.stamps), {}};
         publishedError = pubImages.error;
     }
-    ImageList images = readImages(dir, format, answered);
+    ImageList images = readImages(dir, format, answered, selectLatest);
     if (images.error && !publishedError) return {dir, {}, {}, images.error};
     // A broken "_published" folder still lets the newest versions through, with both
     // problems reported.
-    return {dir, selectLatest(images.names), std::move(images.stamps),
+    return {dir, std::move(images.names), std::move(images.stamps),
             Error::join(publishedError, images.error)};
 }
 

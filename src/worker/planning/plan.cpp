@@ -48,7 +48,8 @@ class Planner {
                       : std::string()),
           folders_(categoryFoldersOf(config)) {}
 
-    Error planBrand(const std::string& brand, const BrandWalk& walked);
+    // `spent` (may be null): the same brand's walk, whose reads go once planned.
+    Error planBrand(const std::string& brand, const BrandWalk& walked, BrandWalk* spent);
 
   private:
     void note(std::string text) { out_.notes.push_back(std::move(text)); }
@@ -86,13 +87,14 @@ class Planner {
     std::string skuName_, skuSavedAs_;
 };
 
-Error Planner::planBrand(const std::string& brand, const BrandWalk& walked) {
+Error Planner::planBrand(const std::string& brand, const BrandWalk& walked, BrandWalk* spent) {
     const std::string& type = config_.ProductType;
     out_.scopes.push_back(year_ + std::string(kScopeSep) + brand + std::string(kScopeSep) + type);
     notes(walked.notes);
     out_.skuCount += static_cast<std::int64_t>(walked.skus.size());
     const std::string dest = joinElements(config_.DestBase, {year_, brand, type});
-    for (const SkuWalk& sku : walked.skus) {
+    for (std::size_t s = 0; s < walked.skus.size(); ++s) {
+        const SkuWalk& sku = walked.skus[s];
         const std::string key = brand + "/" + sku.name;
         skuName_ = sku.name;
         skuSavedAs_ = windowsSafeName(sku.name);
@@ -105,6 +107,7 @@ Error Planner::planBrand(const std::string& brand, const BrandWalk& walked) {
                                     read.stamps[f], destFolder))
                     return err;
         }
+        if (spent) std::vector<ImageRead>().swap(spent->skus[s].folders);
     }
     return {};
 }
@@ -299,15 +302,17 @@ std::string resolveCollision(const std::string& path, const Placing& file, Reser
 
 namespace {
 
+// `spent` (may be null): `walk` itself, to be let go of as it is planned.
 Error planInto(const std::stop_token& cancel, const Config& config, const SourceWalk& walk,
-               std::chrono::milliseconds listingBound, planResult& out) {
+               SourceWalk* spent, std::chrono::milliseconds listingBound, planResult& out) {
     if (walk.error) return walk.error;
     // Only a comparison of bytes reads the filespace here; it makes no notes.
     BoundedListing listing(cancel, listingBound, config.ScanRoot, {});
     Planner p(config, out, listing);
     const std::vector<std::string> brands = distinct(config.Brands);
     for (std::size_t i = 0; i < brands.size() && i < walk.brands.size(); ++i)
-        if (Error err = p.planBrand(brands[i], walk.brands[i])) return err;
+        if (Error err = p.planBrand(brands[i], walk.brands[i], spent ? &spent->brands[i] : nullptr))
+            return err;
     return {};
 }
 
@@ -316,14 +321,17 @@ Error planInto(const std::stop_token& cancel, const Config& config, const Source
 planResult planFrom(std::stop_token cancel, const Config& config, const SourceWalk& walk,
                     std::chrono::milliseconds listingBound) {
     planResult out;
-    out.error = planInto(cancel, config, walk, listingBound, out);
+    out.error = planInto(cancel, config, walk, nullptr, listingBound, out);
     return out;
 }
 
 planResult plan(std::stop_token cancel, const Config& config,
                 std::chrono::milliseconds listingBound, const PlanProgressFn& onSku) {
-    return planFrom(cancel, config, walkFilespace(cancel, config, listingBound, onSku),
-                    listingBound);
+    // The walk's reads go as they are planned, so the two are never held whole at once.
+    SourceWalk walk = walkFilespace(cancel, config, listingBound, onSku);
+    planResult out;
+    out.error = planInto(cancel, config, walk, &walk, listingBound, out);
+    return out;
 }
 
 }  // namespace pixhaul::worker

@@ -1,22 +1,31 @@
 #include "worker/planning/walk.h"
 
 #include <algorithm>
+#include <memory>
+#include <unordered_map>
+#include <utility>
 
 #include "worker/base/paths.h"
 #include "worker/base/text.h"
+#include "worker/filespace/file_limit.h"
 #include "worker/filespace/folder_reader.h"
 #include "worker/filespace/mount_rule.h"
-#include "worker/planning/bounded_listing.h"
 #include "worker/planning/listing.h"
 #include "worker/planning/plan.h"
+#include "worker/planning/read_pool.h"
 #include "worker/planning/safe_name.h"
 #include "worker/planning/select.h"
+#include "worker/planning/walk_tuner.h"
 
 namespace pixhaul::worker {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr const char* kPpidBase = "product_images/web_thumbnails";
+// Reads in flight at most, whatever the filespace would take.
+constexpr int kMostReads = 64;
 
 // Entries that repeat an earlier one are dropped; the first place counts.
 std::vector<std::string> distinct(const std::vector<std::string>& items) {
@@ -30,122 +39,284 @@ std::string couldNotRead(const std::string& dir, const Error& err) {
     return "could not read " + shownText(dir) + ": " + err.text();
 }
 
-// Fields of one walk: the settings and the reads' notes.
-class Walker {
-  public:
-    Walker(const Config& config, BoundedListing& listing, std::vector<std::string>*& notes,
-           const PlanProgressFn& onSku)
-        : config_(config),
-          listing_(listing),
-          notes_(notes),
-          year_(trimSpace(config.Year)),
-          prefix_(toLowerText(trimSpace(config.SkuPrefix))),
-          folders_(categoryFoldersOf(config)),
-          onSku_(onSku) {}
+// What the reads need of the job, copied into each, so that a read given up holds nothing
+// of the caller's.
+struct JobView {
+    explicit JobView(const Config& config)
+        : root(config.ScanRoot),
+          year(trimSpace(config.Year)),
+          type(config.ProductType),
+          prefix(toLowerText(trimSpace(config.SkuPrefix))),
+          format(config.Format),
+          published(config.Published) {}
 
-    Error walkBrand(const std::stop_token& cancel, const std::string& brand, BrandWalk& out);
-
-  private:
-    void tell() const {
-        if (onSku_) onSku_(skusRead_, skusFound_);
-    }
-    Error readFolder(const std::string& skuDir, const CategoryFolder& folder, ImageRead& out);
-
-    const Config& config_;
-    BoundedListing& listing_;
-    std::vector<std::string>*& notes_;  // where the listing's notes go
-    const std::string year_;
-    const std::string prefix_;
-    const std::vector<CategoryFolder> folders_;
-    const PlanProgressFn& onSku_;
-    std::int64_t skusRead_ = 0;
-    std::int64_t skusFound_ = 0;
+    std::string root, year, type, prefix, format;
+    bool published;
 };
 
-Error Walker::walkBrand(const std::stop_token& cancel, const std::string& brand, BrandWalk& out) {
-    const std::string& type = config_.ProductType;
-    const std::string dir = productTypeDir(config_.ScanRoot, year_, brand, type);
-    notes_ = &out.notes;
-    PathInfo info;
-    if (Error err = listing_.infoOf(dir, info)) return err;
-    if (!info.readable || info.kind != EntryKind::Folder) {
-        out.notes.push_back(brand + " has no " + type + " folder in " + year_ + ", skipped");
-        return {};
-    }
-    SkuList skus;
-    if (Error err = listing_.listSkus(dir, prefix_, skus)) return err;
-    if (skus.outside) return {};
-    if (skus.error) {
-        out.notes.push_back(couldNotRead(dir, skus.error));
-        return {};
-    }
-    if (skus.names.empty() && !prefix_.empty())
-        out.notes.push_back(brand + "/" + type + " has no SKU folders matching prefix " +
-                            quoteText(prefix_));
-    skusFound_ += static_cast<std::int64_t>(skus.names.size());
-    tell();
-    out.skus.reserve(skus.names.size());
-    for (std::string& sku : skus.names) {
-        if (cancel.stop_requested()) return ErrCancelled;
-        SkuWalk& walked = out.skus.emplace_back();
-        walked.name = std::move(sku);
-        walked.folders.resize(folders_.size());
-        const std::string skuDir = joinElements(dir, {walked.name});
-        for (std::size_t i = 0; i < folders_.size(); ++i)
-            if (Error err = readFolder(skuDir, folders_[i], walked.folders[i])) return err;
-        ++skusRead_;
-        tell();
-    }
-    return {};
+// The mount, and the reader of the filespace it holds.
+struct MountAnswer {
+    MountRead mount;
+    std::shared_ptr<const FilespaceReader> reader;
+};
+
+void readMountOf(const std::string& root, const AnsweredFn& alive, MountAnswer& out) {
+    out.mount = readMount(root);
+    if (!out.mount.mounted || !out.mount.folder) return;
+    alive();
+    out.reader = std::make_shared<const FilespaceReader>(root, NoteFn());
 }
 
-Error Walker::readFolder(const std::string& skuDir, const CategoryFolder& folder, ImageRead& out) {
-    notes_ = &out.notes;
+struct BrandAnswer {
+    BrandWalk walk;
+    std::vector<std::string> skus;
+    bool listed = false;  // its SKU folders were listed (their count is news)
+};
+
+void listBrand(const FilespaceReader& base, const JobView& job, const std::string& brand,
+               const AnsweredFn& alive, BrandAnswer& out) {
+    std::vector<std::string>& notes = out.walk.notes;
+    const std::string dir = productTypeDir(job.root, job.year, brand, job.type);
+    const PathInfo info = infoOf(dir);
+    alive();
+    if (!info.readable || info.kind != EntryKind::Folder) {
+        notes.push_back(brand + " has no " + job.type + " folder in " + job.year + ", skipped");
+        return;
+    }
+    const FilespaceReader reader =
+        base.withNotes([&notes](std::string text) { notes.push_back(std::move(text)); });
+    SkuList skus = reader.listSkus(dir, job.prefix, alive);
+    if (skus.outside) return;
+    if (skus.error) {
+        notes.push_back(couldNotRead(dir, skus.error));
+        return;
+    }
+    if (skus.names.empty() && !job.prefix.empty())
+        notes.push_back(brand + "/" + job.type + " has no SKU folders matching prefix " +
+                        quoteText(job.prefix));
+    out.skus = std::move(skus.names);
+    out.listed = true;
+}
+
+void readCategoryFolder(const FilespaceReader& base, const JobView& job, const std::string& skuDir,
+                        const CategoryFolder& folder, const AnsweredFn& alive, ImageRead& out) {
+    const FilespaceReader reader =
+        base.withNotes([&out](std::string text) { out.notes.push_back(std::move(text)); });
     if (folder.category == kPpidCategory) {
         // PPID exports are taken as they are: every image whose stem has no lower-case letter.
         out.folder = joinElements(joinPath(skuDir, kPpidBase), {folder.ppidFolder});
-        ImageList images;
-        if (Error err = listing_.readImages(out.folder, config_.Format, images)) return err;
+        const auto upperStems = [](const std::vector<std::string>& names) {
+            std::vector<std::string> kept;
+            for (const std::string& name : names)
+                if (isUpperStem(name)) kept.push_back(name);
+            return kept;
+        };
+        ImageList images = reader.readImages(out.folder, job.format, alive, upperStems);
         if (images.error) {
             out.notes.push_back(couldNotRead(out.folder, images.error));
-            return {};
+            return;
         }
-        for (std::string& name : images.names) {
-            if (!isUpperStem(name)) continue;
-            out.stamps.push_back(images.stamps.at(name));
-            out.names.push_back(std::move(name));
-        }
-        return {};
+        for (const std::string& name : images.names) out.stamps.push_back(images.stamps.at(name));
+        out.names = std::move(images.names);
+        return;
     }
     const std::string src = joinPath(skuDir, categoryDirs.at(folder.category));
-    SourceChoice chosen;
-    if (Error err = listing_.selectSource(src, config_.Format, config_.Published, chosen))
-        return err;
+    SourceChoice chosen = reader.selectSource(src, job.format, job.published, alive);
     if (chosen.error) out.notes.push_back(couldNotRead(src, chosen.error));
     out.folder = std::move(chosen.folder);
     out.stamps.reserve(chosen.names.size());
     for (const std::string& name : chosen.names) out.stamps.push_back(chosen.stamps.at(name));
     out.names = std::move(chosen.names);
+}
+
+// One walk: its reads handed to a pool, many at once, and their answers put in their
+// places in the walk as they come, whatever their order.
+class Walker {
+  public:
+    Walker(const std::stop_token& cancel, const Config& config,
+           std::chrono::milliseconds listingBound, const PlanProgressFn& onSku, SourceWalk& out)
+        : job_(std::make_shared<const JobView>(config)),
+          brands_(distinct(config.Brands)),
+          folders_(std::make_shared<const std::vector<CategoryFolder>>(categoryFoldersOf(config))),
+          onSku_(onSku),
+          tuner_(tunerLimits()),
+          pool_(cancel, listingBound, tuner_.limit()),
+          out_(out) {}
+
+    Error walk();
+
+  private:
+    // A read under way: a brand's listing (`folder` unset) or one category folder of a SKU.
+    struct Pending {
+        std::size_t brand = 0;
+        std::size_t sku = 0;
+        std::size_t folder = 0;
+        std::shared_ptr<BrandAnswer> listing;
+        std::shared_ptr<ImageRead> images;
+    };
+    // How far the reads of one brand's SKU folders have been handed over and have come back.
+    struct BrandProgress {
+        bool listed = false;
+        std::size_t nextSku = 0, nextFolder = 0;  // the next read to hand over
+        std::vector<std::size_t> left;            // per SKU folder: its reads not back yet
+    };
+
+    static WalkTunerLimits tunerLimits();
+    void tell() const {
+        if (onSku_) onSku_(skusRead_, skusFound_);
+    }
+    Error readMountFirst();
+    void listBrands();
+    void handOver();
+    bool handOverNext();
+    void take(std::uint64_t id);
+    void takeListing(const Pending& p);
+    void takeImages(const Pending& p);
+    void skuRead() {
+        ++skusRead_;
+        tell();
+    }
+
+    const std::shared_ptr<const JobView> job_;
+    const std::vector<std::string> brands_;
+    const std::shared_ptr<const std::vector<CategoryFolder>> folders_;
+    const PlanProgressFn& onSku_;
+    WalkTuner tuner_;
+    ReadPool pool_;
+    SourceWalk& out_;
+    const Clock::time_point began_ = Clock::now();
+    std::shared_ptr<const FilespaceReader> reader_;
+    std::vector<BrandProgress> progress_;
+    std::unordered_map<std::uint64_t, Pending> pending_;
+    std::uint64_t nextId_ = 0;
+    std::int64_t skusRead_ = 0;
+    std::int64_t skusFound_ = 0;
+};
+
+WalkTunerLimits Walker::tunerLimits() {
+    WalkTunerLimits limits;
+    limits.most = listingsUnder(openFileLimit(), kMostReads);
+    limits.start = std::min(limits.start, limits.most);
+    return limits;
+}
+
+Error Walker::walk() {
+    if (Error err = readMountFirst()) return err;
+    out_.brands.resize(brands_.size());
+    progress_.resize(brands_.size());
+    listBrands();
+    std::vector<std::uint64_t> ended;
+    while (pool_.outstanding() > 0) {
+        if (Error err = pool_.wait(ended)) return err;
+        for (std::uint64_t id : ended) take(id);
+        if (tuner_.observe(Clock::now() - began_, pool_.totals())) pool_.setLimit(tuner_.limit());
+        handOver();
+    }
     return {};
+}
+
+Error Walker::readMountFirst() {
+    auto answer = std::make_shared<MountAnswer>();
+    pool_.submit(nextId_++, [answer, root = job_->root](const AnsweredFn& alive) {
+        readMountOf(root, alive, *answer);
+    });
+    std::vector<std::uint64_t> ended;
+    if (Error err = pool_.wait(ended)) return err;
+    if (!answer->mount.mounted || !answer->mount.folder) return ErrNotConnected;
+    reader_ = answer->reader;
+    return {};
+}
+
+void Walker::listBrands() {
+    for (std::size_t b = 0; b < brands_.size(); ++b) {
+        Pending p;
+        p.brand = b;
+        p.listing = std::make_shared<BrandAnswer>();
+        pool_.submit(nextId_, [answer = p.listing, reader = reader_, job = job_,
+                               brand = brands_[b]](const AnsweredFn& alive) {
+            listBrand(*reader, *job, brand, alive, *answer);
+        });
+        pending_.emplace(nextId_++, std::move(p));
+    }
+}
+
+// Keeps a few more reads handed over than run at once, so that no thread waits for the
+// next; not all, so that what waits its turn stays small however many folders there are.
+void Walker::handOver() {
+    const std::size_t enough = static_cast<std::size_t>(tuner_.limit()) * 3 / 2 + 1;
+    while (pool_.outstanding() < enough && handOverNext()) {
+    }
+}
+
+bool Walker::handOverNext() {
+    for (std::size_t b = 0; b < progress_.size(); ++b) {
+        BrandProgress& bp = progress_[b];
+        const std::vector<SkuWalk>& skus = out_.brands[b].skus;
+        if (!bp.listed || bp.nextSku >= skus.size()) continue;
+        Pending p;
+        p.brand = b;
+        p.sku = bp.nextSku;
+        p.folder = bp.nextFolder;
+        p.images = std::make_shared<ImageRead>();
+        const std::string skuDir = joinElements(
+            productTypeDir(job_->root, job_->year, brands_[b], job_->type), {skus[p.sku].name});
+        pool_.submit(nextId_, [answer = p.images, reader = reader_, job = job_, folders = folders_,
+                               skuDir, f = p.folder](const AnsweredFn& alive) {
+            readCategoryFolder(*reader, *job, skuDir, (*folders)[f], alive, *answer);
+        });
+        pending_.emplace(nextId_++, std::move(p));
+        if (++bp.nextFolder >= folders_->size()) {
+            bp.nextFolder = 0;
+            ++bp.nextSku;
+        }
+        return true;
+    }
+    return false;
+}
+
+void Walker::take(std::uint64_t id) {
+    const auto it = pending_.find(id);
+    if (it == pending_.end()) return;
+    const Pending p = std::move(it->second);
+    pending_.erase(it);
+    if (p.listing) {
+        takeListing(p);
+    } else {
+        takeImages(p);
+    }
+}
+
+void Walker::takeListing(const Pending& p) {
+    BrandAnswer& answer = *p.listing;
+    BrandWalk& brand = out_.brands[p.brand];
+    brand.notes = std::move(answer.walk.notes);
+    if (!answer.listed) return;
+    BrandProgress& bp = progress_[p.brand];
+    bp.listed = true;
+    brand.skus.resize(answer.skus.size());
+    for (std::size_t s = 0; s < answer.skus.size(); ++s) {
+        brand.skus[s].name = std::move(answer.skus[s]);
+        brand.skus[s].folders.resize(folders_->size());
+    }
+    bp.left.assign(answer.skus.size(), folders_->size());
+    skusFound_ += static_cast<std::int64_t>(answer.skus.size());
+    tell();
+    // A job of no folders reads nothing in its SKU folders.
+    if (folders_->empty())
+        for (std::size_t s = 0; s < answer.skus.size(); ++s) skuRead();
+}
+
+void Walker::takeImages(const Pending& p) {
+    out_.brands[p.brand].skus[p.sku].folders[p.folder] = std::move(*p.images);
+    if (--progress_[p.brand].left[p.sku] == 0) skuRead();
 }
 
 Error walkInto(const std::stop_token& cancel, const Config& config,
                std::chrono::milliseconds listingBound, const PlanProgressFn& onSku,
                SourceWalk& out) {
     if (Error err = validate(config)) return err;
-    std::vector<std::string>* notes = nullptr;
-    BoundedListing listing(cancel, listingBound, config.ScanRoot, [&notes](std::string text) {
-        if (notes) notes->push_back(std::move(text));
-    });
-    MountRead mount;
-    if (Error err = listing.readMount(config.ScanRoot, mount)) return err;
-    if (!mount.mounted || !mount.folder) return ErrNotConnected;
-    Walker walker(config, listing, notes, onSku);
-    const std::vector<std::string> brands = distinct(config.Brands);
-    out.brands.resize(brands.size());
-    for (std::size_t i = 0; i < brands.size(); ++i)
-        if (Error err = walker.walkBrand(cancel, brands[i], out.brands[i])) return err;
-    return {};
+    Walker walker(cancel, config, listingBound, onSku, out);
+    return walker.walk();
 }
 
 }  // namespace

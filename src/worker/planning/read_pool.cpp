@@ -1,0 +1,182 @@
+#include "worker/planning/read_pool.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <unordered_map>
+#include <utility>
+
+#include "worker/base/stall_bound.h"
+
+namespace pixhaul::worker {
+
+namespace {
+using Clock = std::chrono::steady_clock;
+}  // namespace
+
+struct ReadPool::Shared {
+    struct Running {
+        Clock::time_point lastSign;
+    };
+
+    std::mutex mu;
+    std::condition_variable work;   // a read to take, or closing
+    std::condition_variable ended;  // a read ended
+    // guarded by mu
+    std::deque<std::pair<std::uint64_t, Read>> queue;
+    std::unordered_map<std::uint64_t, Running> running;
+    std::vector<std::uint64_t> endedIds;
+    WalkTotals totals;
+    int limit = 1;
+    bool closing = false;
+
+    void alive(std::uint64_t id) {
+        const Clock::time_point now = Clock::now();
+        std::lock_guard lock(mu);
+        ++totals.answers;
+        const auto it = running.find(id);
+        if (it != running.end()) it->second.lastSign = now;
+    }
+
+    void serve() {
+        std::unique_lock lock(mu);
+        for (;;) {
+            work.wait(lock, [&] {
+                return closing || (!queue.empty() && static_cast<int>(running.size()) < limit);
+            });
+            if (closing) return;
+            auto [id, read] = std::move(queue.front());
+            queue.pop_front();
+            running[id] = {Clock::now()};
+            lock.unlock();
+            read([this, id = id] { alive(id); });
+            read = nullptr;  // what the read holds goes before its end is told
+            lock.lock();
+            running.erase(id);
+            ++totals.answers;
+            ++totals.reads;
+            endedIds.push_back(id);
+            ended.notify_one();
+        }
+    }
+};
+
+ReadPool::ReadPool(std::stop_token cancel, std::chrono::milliseconds bound, int limit)
+    : cancel_(std::move(cancel)), bound_(bound), shared_(std::make_shared<Shared>()) {
+    shared_->limit = std::max(limit, 1);
+}
+
+ReadPool::~ReadPool() {
+    if (givenUp_) return;
+    {
+        std::lock_guard lock(shared_->mu);
+        shared_->closing = true;
+        // A read still under way may be blocked in the filespace: let it go with its thread.
+        if (!shared_->running.empty()) {
+            shared_->queue.clear();
+            givenUp_ = true;
+        }
+    }
+    if (givenUp_) {
+        shared_->work.notify_all();
+        for (Thread& t : threads_) t.detach();
+        return;
+    }
+    shared_->work.notify_all();
+    for (Thread& t : threads_) t.join();
+}
+
+void ReadPool::submit(std::uint64_t id, Read read) {
+    {
+        std::lock_guard lock(shared_->mu);
+        shared_->queue.emplace_back(id, std::move(read));
+    }
+    ++outstanding_;
+    shared_->work.notify_one();
+    staff();
+}
+
+void ReadPool::setLimit(int limit) {
+    {
+        std::lock_guard lock(shared_->mu);
+        shared_->limit = std::max(limit, 1);
+    }
+    shared_->work.notify_all();
+    staff();
+}
+
+WalkTotals ReadPool::totals() const {
+    std::lock_guard lock(shared_->mu);
+    return shared_->totals;
+}
+
+void ReadPool::staff() {
+    if (noMoreThreads_) return;
+    std::size_t wanted = 0;
+    {
+        std::lock_guard lock(shared_->mu);
+        wanted = std::min(static_cast<std::size_t>(shared_->limit),
+                          shared_->queue.size() + shared_->running.size());
+    }
+    while (threads_.size() < wanted) {
+        Thread t;
+        if (!t.start([shared = shared_] { shared->serve(); })) {
+            noMoreThreads_ = true;
+            return;
+        }
+        threads_.push_back(std::move(t));
+    }
+}
+
+Error ReadPool::wait(std::vector<std::uint64_t>& ended) {
+    ended.clear();
+    Shared& s = *shared_;
+    std::unique_lock lock(s.mu);
+    for (;;) {
+        if (cancel_.stop_requested()) break;
+        if (!s.endedIds.empty()) {
+            ended.swap(s.endedIds);
+            outstanding_ -= ended.size();
+            return {};
+        }
+        if (threads_.empty() && !s.queue.empty()) {
+            // No thread to read on: the caller reads, unbounded.
+            auto [id, read] = std::move(s.queue.front());
+            s.queue.pop_front();
+            lock.unlock();
+            read([] {});
+            lock.lock();
+            s.endedIds.push_back(id);
+            continue;
+        }
+        const Clock::time_point now = Clock::now();
+        Clock::time_point wakeAt = now + kStopPoll;
+        if (bound_.count() > 0 && !s.running.empty()) {
+            Clock::time_point oldest = now;
+            for (const auto& [id, r] : s.running) oldest = std::min(oldest, r.lastSign);
+            const Clock::time_point stallAt = oldest + bound_;
+            if (now >= stallAt) break;
+            wakeAt = std::min(wakeAt, stallAt);
+        }
+        s.ended.wait_until(lock, wakeAt);
+    }
+    lock.unlock();
+    giveUp();
+    return cancel_.stop_requested() ? ErrCancelled : ErrStoppedResponding;
+}
+
+// The threads still in a read are blocked in the filespace: each ends once its read
+// returns, and is left to it.
+void ReadPool::giveUp() {
+    {
+        std::lock_guard lock(shared_->mu);
+        shared_->closing = true;
+        shared_->queue.clear();
+    }
+    shared_->work.notify_all();
+    for (Thread& t : threads_) t.detach();
+    givenUp_ = true;
+}
+
+}  // namespace pixhaul::worker
