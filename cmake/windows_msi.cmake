@@ -9,8 +9,10 @@ if(NOT TARGET pixhaul_windows_zip)
 endif()
 
 find_program(PIXHAUL_WIXL wixl)
-if(NOT PIXHAUL_WIXL)
-  message(STATUS "Windows installer: not built (no wixl; scripts/setup --test installs it)")
+# msitools' msibuild writes what wixl leaves out (the program's version, below).
+find_program(PIXHAUL_MSIBUILD msibuild)
+if(NOT PIXHAUL_WIXL OR NOT PIXHAUL_MSIBUILD)
+  message(STATUS "Windows installers: not built (no wixl or msibuild; scripts/setup --test installs them)")
   return()
 endif()
 
@@ -46,7 +48,6 @@ _pixhaul_write_wxs()
 
 # wixl leaves the File table's Version empty, and Windows Installer then replaces the program
 # by its date; the program's own file version goes there, with its language.
-find_program(PIXHAUL_MSIBUILD msibuild REQUIRED)
 set(_set_version
   "UPDATE `File` SET `Version` = '${PIXHAUL_FILE_VERSION}', `Language` = '1033' WHERE `File` = 'pixhaul.exe'")
 
