@@ -648,7 +648,8 @@ TEST_F(DriveTest, CheckEndingAfterCloseChangesNothing) {
     start(30s);
     ASSERT_TRUE(fake->gate->waitForCaller());
     const long holders = a.use_count();
-    a->close.markClosed(true);
+    a->close.requested();  // no run: the window closes at once
+    ASSERT_TRUE(a->close.closed());
     fake->gate->open();
     // While the mount probe hangs, the check's task and the scan's task each hold the record;
     // the check's posted ending holds it from the scan's end until it has run.

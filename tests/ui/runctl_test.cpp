@@ -690,15 +690,38 @@ TEST_F(RunWindow, TheFilespaceVanishesBeforeTheRun) {
 TEST_F(RunWindow, PressesTheStateDoesNotAllowAreIgnored) {
     threeFiles();
     open(vault);
+    auto expectRefused = [this] {
+        a->run.start();
+        EXPECT_FALSE(a->run.running());
+        EXPECT_FALSE(a->run.control().active());
+        EXPECT_TRUE(a->activity.runStatus->isHidden()) << "refused without a message";
+        EXPECT_TRUE(a->activity.idleText->isVisible());
+    };
+    // A Refresh whose check's task is held back until the case ends.
+    const std::function<void(std::function<void()>)> spawn = a->services.spawn;
+    std::vector<std::function<void()>> heldChecks;
     struct refusal {
         const char* name;
         std::function<void(app&, bool)> set;
     };
     const refusal cases[] = {
-        {"checking", [](app& r, bool on) { r.check.markChecking(on); }},
-        {"quitting", [](app& r, bool on) { r.close.markQuitting(on); }},
-        {"closed", [](app& r, bool on) { r.close.markClosed(on); }},
-        {"button disabled", [](app& r, bool on) { r.footer.runBtn->setEnabled(!on); }},
+        {"checking",
+         [&](app& r, bool on) {
+             if (on) {
+                 r.services.spawn = [&](std::function<void()> task) {
+                     heldChecks.push_back(std::move(task));
+                 };
+                 r.check.refresh();
+                 ASSERT_EQ(heldChecks.size(), 1u);
+                 return;
+             }
+             r.services.spawn = spawn;
+             for (std::function<void()>& task : heldChecks) spawn(std::move(task));
+             heldChecks.clear();
+             ASSERT_TRUE(eventually([&] { return !r.check.checking(); }, testing::kCheckEnds));
+         }},
+        {"button disabled (no brand)",
+         [](app& r, bool on) { r.form.brands->checks.at(kBrand)->setChecked(!on); }},
         {"not connected",
          [](app& r, bool on) {
              r.check.setDrive(on ? driveNotResponding : driveConnected, r.check.mountRoot());
@@ -707,18 +730,33 @@ TEST_F(RunWindow, PressesTheStateDoesNotAllowAreIgnored) {
     for (const refusal& c : cases) {
         SCOPED_TRACE(c.name);
         c.set(*a, true);
-        a->run.start();
-        EXPECT_FALSE(a->run.running());
-        EXPECT_FALSE(a->run.control().active());
-        EXPECT_TRUE(a->activity.runStatus->isHidden()) << "refused without a message";
-        EXPECT_TRUE(a->activity.idleText->isVisible());
+        expectRefused();
         c.set(*a, false);
+        ASSERT_TRUE(a->footer.runBtn->isEnabled()) << "a run may start again";
     }
     // No home folder: one message, no run.
     a->services.destBase.clear();
     a->run.start();
     EXPECT_FALSE(a->run.running());
     expectStatus("Failed: no home folder to save into", "error");
+    // The window's going ends the window's state for good: a fresh window for each, shown
+    // again after its close so that the idle look can be seen.
+    struct going {
+        const char* name;
+        std::function<void(app&)> act;
+    };
+    const going ends[] = {
+        {"quitting", [](app& r) { r.close.stopAndQuit(); }},
+        {"closed", [](app& r) { r.close.requested(); }},
+    };
+    for (const going& e : ends) {
+        SCOPED_TRACE(e.name);
+        open(vault);
+        e.act(*a);
+        ASSERT_TRUE(eventually([this] { return !window->win->isVisible(); }));
+        ASSERT_TRUE(window->show());
+        expectRefused();
+    }
 }
 
 #ifdef PIXHAUL_HAVE_STALLFS

@@ -15,8 +15,10 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "support/eventually.h"
+#include "support/fixture_tree.h"
 #include "support/test_window.h"
 #include "ui/app/app.h"
 #include "ui/brands/brand_picker.h"
@@ -31,6 +33,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using pixhaul::testing::eventually;
+using pixhaul::testing::TempTree;
 
 const QString kConnectedWords = QStringLiteral("Copies the newest");
 const QString kNotConnected =
@@ -294,13 +297,43 @@ TEST_F(SummaryOnApp, UserTextIsShownLiterally) {
 TEST_F(SummaryOnApp, UpdateWaitsForRunsAndChecksToEnd) {
     setDrive(driveConnected);
     completeTheForm();
-    const QString before = sentence();
+    const TempTree home;
+    a_->services.destBase = home.path("pix-hauled");
+    // A press starts a real run (it ends as soon as the engine finds no filespace there); a
+    // Refresh a real check whose task waits until the case ends.
+    std::vector<std::function<void()>> heldChecks;
     const std::function<void(bool)> busySetters[] = {
-        [this](bool on) { a_->run.markRunning(on); },
-        [this](bool on) { a_->check.markChecking(on); },
+        [this](bool on) {
+            if (on) {
+                a_->run.start();
+                ASSERT_TRUE(a_->run.running());
+                return;
+            }
+            ASSERT_TRUE(eventually(
+                [this] { return !a_->run.running() && !a_->run.control().active(); }, 10s));
+            setDrive(driveConnected);  // the run found the filespace gone
+        },
+        [&](bool on) {
+            if (on) {
+                a_->services.probe = testing::everythingProbes("/Volumes/artvault-working");
+                const auto spawn = a_->services.spawn;
+                a_->services.spawn = [&](std::function<void()> task) {
+                    heldChecks.push_back(std::move(task));
+                };
+                a_->check.allowChecks();
+                a_->check.refresh();
+                a_->services.spawn = spawn;
+                ASSERT_EQ(heldChecks.size(), 1u);
+                return;
+            }
+            for (std::function<void()>& task : heldChecks) a_->services.spawn(std::move(task));
+            heldChecks.clear();
+            ASSERT_TRUE(eventually([this] { return !a_->check.checking(); }, testing::kCheckEnds));
+        },
     };
     for (const std::function<void(bool)>& busy : busySetters) {
         busy(true);
+        const QString before = sentence();
         a_->form.sku->setText("tq318");
         a_->check.updateSummary();
         EXPECT_EQ(sentence(), before);

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QScrollArea>
+#include <optional>
 #include <utility>
 
 #include "ui/app/run_keys.h"
@@ -15,6 +16,7 @@
 #include "ui/hover/hover_tip.h"
 #include "ui/layouts/layouts.h"
 #include "ui/run/open_folder.h"
+#include "ui/state/screen_look.h"
 #include "ui/widgets/builders.h"
 #include "ui/widgets/focus_ring.h"
 #include "ui/widgets/return_press.h"
@@ -52,10 +54,34 @@ app::app() {
         .ui = &ui,
         .hold = [this] { return std::shared_ptr<const void>(shared_from_this()); },
         .destBase = &services.destBase,
-        .run = &run,
-        .close = &close,
-        .setFormEnabled = [this](bool on) { setFormEnabled(on); },
+        .state = &state,
     });
+    state.follow([this](ScreenState before, ScreenState now) { showState(before, now); });
+}
+
+// Only what differs between the two looks changes, in the order the focus needs: the form
+// goes off before the footer changes (the focus keeper notes where the focus was), and
+// comes back last (the focus returns to an enabled widget).
+void app::showState(ScreenState before, ScreenState now) {
+    const ScreenResults results = check.results();
+    const std::optional<ScreenLook> from = screenLookOf(before, results);
+    const std::optional<ScreenLook> to = screenLookOf(now, results);
+    if (!from || !to) return;
+    if (from->formEnabled && !to->formEnabled) setFormEnabled(false);
+    if (to->button != from->button) {
+        if (to->button == RunButtonFace::Stopping) {
+            footer.showStopping();
+        } else {
+            footer.showRunButton(to->button == RunButtonFace::Stop);
+        }
+    }
+    if (to->sentence != from->sentence) {
+        // The job's sentence enables the start button itself, from what it finds.
+        if (to->sentence == SentenceShown::Job) check.refreshSummary();
+        if (to->sentence == SentenceShown::StopWarning) run.showStopWarning();
+    }
+    if (to->sentence != SentenceShown::Job) footer.setStartEnabled(to->buttonEnabled);
+    if (!from->formEnabled && to->formEnabled) setFormEnabled(true);
 }
 
 namespace {
@@ -131,15 +157,10 @@ void wireFlows(const std::shared_ptr<app>& a) {
         .spawn = a->services.spawn,
         .ui = a->ui,
         .screen = a,
-        .mayStart =
-            [record] {
-                return record->check.driveState() == driveConnected && !record->check.checking() &&
-                       !record->close.ending();
-            },
+        .state = &a->state,
+        .results = [record] { return record->check.results(); },
         .mountRoot = [record] { return record->check.mountRoot(); },
-        .setFormEnabled = [record](bool on) { record->setFormEnabled(on); },
         .setSummary = [record](const QStringList& parts) { record->check.setSummary(parts); },
-        .refreshSummary = [record] { record->check.refreshSummary(); },
         .lostFilespace =
             [record] {
                 record->check.setDrive(driveNotConnected, record->check.mountRoot());
@@ -152,15 +173,13 @@ void wireFlows(const std::shared_ptr<app>& a) {
                 record->close.runEnded();
                 record->check.runEnded();
             },
-        .quitting = [record] { return record->close.quitting(); },
         .previewWalk =
             [record](const worker::Config& job) { return record->check.preview().walkFor(job); },
     });
     a->close.wire({
         .window = a->win,
-        .footer = &a->footer,
         .run = &a->run.control(),
-        .running = [record] { return record->run.running(); },
+        .state = &a->state,
         .spawn = a->services.spawn,
         .ui = a->ui,
         .screen = a,

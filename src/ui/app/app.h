@@ -6,7 +6,9 @@
 // activity panel, run log) and is changed through that record's operations. What spans
 // bands is a flow, an object of its own that newApp wires to the bands and to the other
 // flows: the filespace check (`check`), copy runs (`run`) and the close of the window
-// (`close`). The record itself keeps only the form's enabling and the keyboard focus.
+// (`close`). The record itself keeps the window's state (`state`: one value, which the
+// flows change by the events they take, and whose every change the record shows), the
+// form's enabling and the keyboard focus.
 //
 // Lifetime: the record is shared. The screen's root widget keeps it alive (appOf finds it
 // again), and background tasks that outlive the window hold their own reference, so the
@@ -14,8 +16,8 @@
 //
 // Threads (the rule is in ui/widgets/ui_thread.h): every operation runs on the UI thread,
 // and debug builds assert it where widgets change, except the few marked "any thread" or
-// "background tasks only". The flows' flags and the drive state are UI-thread state: no lock, no
-// atomic. Background tasks touch no widget: each hands its result to the screen as one
+// "background tasks only". The window's state and the drive state are UI-thread state: no
+// lock, no atomic. Background tasks touch no widget: each hands its result to the screen as one
 // closure posted through `ui` at five places, all in the flows: the end of a check, the
 // panel's refresh during a run, the end of a run, a preview's count, and the close after
 // stop-and-quit. The seam drops whatever is still queued once the screen is gone. The set-once
@@ -43,6 +45,7 @@
 #include "ui/form/form_view.h"
 #include "ui/header/header_view.h"
 #include "ui/run/run_flow.h"
+#include "ui/state/screen_state.h"
 #include "ui/widgets/focus_keeper.h"
 #include "ui/widgets/ui_thread.h"
 
@@ -80,6 +83,12 @@ struct app : std::enable_shared_from_this<app> {
     CheckFlow check;
     RunFlow run;
     CloseFlow close;
+
+    // The window's state (ui/state/screen_state.h); the flows take its events, and each
+    // change shows through showState: the look of the state before gives way to the look
+    // of the new one (ui/state/screen_look.h).
+    WindowState state;
+    void showState(ScreenState before, ScreenState now);
 
     // Enables or disables every input of the form and the header's Refresh button; the
     // keyboard focus comes back to where it was once they are enabled again.

@@ -1,16 +1,13 @@
 // When a filespace check runs and how it ends: start-up, Refresh and year changes start one
-// (one at a time, guarded by `checking`); its task waits for the year's scan and then posts
+// (one at a time: the window's state says when one may begin); its task waits for the year's scan and then posts
 // the ending to the screen as one unit. Also the drive state itself and the header's
 // indicator that shows it.
 #include "ui/check/check_flow.h"
 
 #include <utility>
 
-#include "ui/close/close_flow.h"
-#include "ui/footer/footer_view.h"
 #include "ui/form/form_view.h"
 #include "ui/header/header_view.h"
-#include "ui/run/run_flow.h"
 
 namespace pixhaul::ui {
 
@@ -29,9 +26,9 @@ void CheckFlow::wire(Parts parts) {
 // The end of a check, on the UI thread.
 void CheckFlow::endCheck(const std::string& year, std::uint64_t startEpoch,
                          const CheckOutcome& outcome) {
-    // Once the close flow has closed the window or is quitting, a check's end changes
-    // nothing, and `checking` stays set so that no further check starts.
-    if (parts_.close->ending()) return;
+    // Once the window is closed or quitting, a check's end changes nothing: the drive state
+    // stays "checking" and no further check starts.
+    if (!parts_.state->allows(ScreenEvent::CheckEnded)) return;
     if (!outcome.ok) {
         setDrive(driveNotResponding, mountRoot());  // scan root and cache stay
     } else if (outcome.res.connected) {
@@ -42,10 +39,7 @@ void CheckFlow::endCheck(const std::string& year, std::uint64_t startEpoch,
         setDrive(driveNotConnected, outcome.res.root);
     }
     applyAvailability();
-    checking_ = false;
-    if (parts_.run->running()) return;  // the run owns the form now
-    refreshSummary();
-    parts_.setFormEnabled(true);
+    parts_.state->take(ScreenEvent::CheckEnded);  // the sentence, the button and the form follow
 }
 
 void CheckFlow::setDrive(ui::driveState state, const std::string& root) {
@@ -54,12 +48,10 @@ void CheckFlow::setDrive(ui::driveState state, const std::string& root) {
 }
 
 std::function<void()> CheckFlow::beginCheck() {
-    if (!checksOn_ || parts_.run->running() || checking_ || parts_.close->ending()) return {};
-    checking_ = true;
+    if (!parts_.state->allows(ScreenEvent::CheckBegan)) return {};
     setDrive(driveChecking, mountRoot());
-    parts_.setFormEnabled(false);
-    parts_.footer->setStartEnabled(false);
-    preview_.stop();  // the check's end counts again
+    parts_.state->take(ScreenEvent::CheckBegan);  // the form and the start button go off
+    preview_.stop();                              // the check's end counts again
     return [this, screen = parts_.hold(), y = parts_.form->selectedYear(),
             startEpoch = availCache_.currentEpoch()] { finishCheck(y, startEpoch); };
 }
@@ -76,7 +68,7 @@ void CheckFlow::refresh() {
 }
 
 void CheckFlow::yearChanged() {
-    if (!checksOn_) return;  // the form is still being filled with its defaults
+    if (!checksOn()) return;  // the form is still being filled with its defaults
     if (availability().found && driveState() == driveConnected) {
         applyAvailability();  // known year: no probe, the status stays
         return;

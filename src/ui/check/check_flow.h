@@ -4,12 +4,13 @@
 // brands the picker greys out, whether "Fans" is offered) and the summary sentence beside
 // the start button, which depends on both the form and the drive state.
 //
-// The flow owns the drive state, the availability cache and whether a check may start or
-// is under way; the other flows read them. It also owns the preview flow (what a press
-// would copy, under the sentence), which follows every redraw of the sentence. `app` wires
-// it as the record is made, before the bands are built (the form's defaults already ask for
-// the summary); the services and the screen's context it uses are the record's own, read
-// where they are as each check starts.
+// The flow owns the drive state, the availability cache and the last summary's answer
+// (whether the form names a whole job); a check's start and end are events it takes on the
+// window's state (ui/state), which says whether one may start. It also owns the preview
+// flow (what a press would copy, under the sentence), which follows every redraw of the
+// sentence. `app` wires it as the record is made, before the bands are built (the form's
+// defaults already ask for the summary); the services and the screen's context it uses are
+// the record's own, read where they are as each check starts.
 //
 // Threads (the rule is in ui/widgets/ui_thread.h): UI thread, except `await`, which blocks
 // and runs on a check's task only. A check's task holds the screen alive through
@@ -28,13 +29,13 @@
 #include "ui/drive/drive_status.h"
 #include "ui/drive/drive_types.h"
 #include "ui/preview/preview_flow.h"
+#include "ui/state/screen_look.h"
+#include "ui/state/screen_state.h"
 #include "ui/summary/summary_text.h"
 #include "ui/widgets/ui_thread.h"
 
 namespace pixhaul::ui {
 
-class CloseFlow;
-class RunFlow;
 struct FooterView;
 struct FormView;
 struct HeaderView;
@@ -55,15 +56,13 @@ class CheckFlow {
         // run. Any thread.
         std::function<std::shared_ptr<const void>()> hold;
         const std::string* destBase = nullptr;     // where a previewed job would copy to
-        const RunFlow* run = nullptr;              // a run owns the form and the sentence
-        const CloseFlow* close = nullptr;          // a closing window takes no check's end
-        std::function<void(bool)> setFormEnabled;  // the form, Refresh and the focus
+        WindowState* state = nullptr;  // the window's state: checks begin and end there
     };
 
     void wire(Parts parts);
 
     // Lets checks start once the form holds its starting values; until then none may.
-    void allowChecks() { checksOn_ = true; }
+    void allowChecks() { parts_.state->take(ScreenEvent::ChecksAllowed); }
     // Start-up's check; Refresh (drops the cache first); a new year without a usable entry.
     void startCheck();
     void refresh();
@@ -86,25 +85,25 @@ class CheckFlow {
 
     // The summary sentence. summaryParts reads the form; setSummary shows parts, even ones
     // muted and odd ones in the foreground colour, without the preview line; refreshSummary
-    // redraws the sentence from the form, shows the destination line, enables the start
-    // button exactly when a run could start and lets the preview follow; updateSummary does
-    // that unless a run or a check is under way.
+    // redraws the sentence from the form, keeps whether it names a whole job, shows the
+    // destination line, enables the start button exactly when a run could start and lets
+    // the preview follow; updateSummary does that where the state shows the job's sentence.
     SummaryResult summaryParts() const;
     void setSummary(const QStringList& parts);
     void refreshSummary();
     void updateSummary();
+    // What the window's look depends on besides its state: the drive state and whether the
+    // last sentence named a whole job.
+    ScreenResults results() const { return {driveState(), jobComplete_}; }
 
-    bool checksOn() const { return checksOn_; }
-    // A check is under way (one at a time).
-    bool checking() const { return checking_; }
+    bool checksOn() const { return parts_.state->now() != ScreenState::Opening; }
+    // A check's answer is awaited: the drive state reads "checking" (from the window's
+    // opening, and from each check's start until its end is taken in).
+    bool checking() const { return driveState() == driveChecking; }
     // The per-year cache, which guards itself; tests look inside.
     AvailabilityCache& cache() { return availCache_; }
     // What a press would copy, under the sentence.
     PreviewFlow& preview() { return preview_; }
-
-    // Marks a check under way without starting one, or clears that: tests check there what
-    // the other flows hold back during a check.
-    void markChecking(bool on) { checking_ = on; }
 
   private:
     // Marks the check started and returns its task, or nothing when none may start now.
@@ -115,9 +114,8 @@ class CheckFlow {
     void endCheck(const std::string& year, std::uint64_t startEpoch, const CheckOutcome& outcome);
 
     Parts parts_;
-    DriveStatus filespace_;  // UI thread
-    bool checksOn_ = false;  // UI thread
-    bool checking_ = false;  // UI thread
+    DriveStatus filespace_;     // UI thread
+    bool jobComplete_ = false;  // the last sentence named a whole job; UI thread
     AvailabilityCache availCache_;
     PreviewFlow preview_;
 };

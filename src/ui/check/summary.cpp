@@ -1,13 +1,13 @@
 // The summary sentence in the check flow: read the form, show the parts in the footer, and let
 // the start button follow the sentence.
 #include <QLineEdit>
+#include <optional>
 #include <vector>
 
 #include "ui/brands/brand_picker.h"
 #include "ui/check/check_flow.h"
 #include "ui/footer/footer_view.h"
 #include "ui/form/form_view.h"
-#include "ui/run/run_flow.h"
 #include "ui/widgets/ui_thread.h"
 
 namespace pixhaul::ui {
@@ -44,16 +44,17 @@ void CheckFlow::setSummary(const QStringList& parts) {
 void CheckFlow::refreshSummary() {
     assertUiThread();
     const SummaryResult result = summaryParts();
+    jobComplete_ = result.canStart;
     setSummary(result.parts);
     parts_.footer->showDest(true);
-    parts_.footer->setStartEnabled(result.canStart);
+    parts_.footer->setStartEnabled(mayStartJob(parts_.state->now(), results()));
     preview_.follow(result.canStart);
 }
 
 void CheckFlow::updateSummary() {
     // A run or a check redraws the sentence itself when it ends.
-    if (parts_.run->running() || checking_) return;
-    refreshSummary();
+    const std::optional<ScreenLook> look = screenLookOf(parts_.state->now(), results());
+    if (look && look->sentence == SentenceShown::Job) refreshSummary();
 }
 
 }  // namespace pixhaul::ui

@@ -7,7 +7,6 @@
 #include "ui/close/close_confirm.h"
 #include "ui/close/close_intercept.h"
 #include "ui/close/close_message.h"
-#include "ui/footer/footer_view.h"
 #include "ui/run/run_control.h"
 #include "ui/widgets/rich_text.h"
 
@@ -23,13 +22,14 @@ void CloseFlow::wire(Parts parts) { parts_ = std::move(parts); }
 
 void CloseFlow::requested() {
     assertUiThread();
-    if (quitting_) return;
-    const CloseChoice choice = closeDecision(parts_.running(), parts_.run->lastReport());
+    if (quitting()) return;
+    const bool running = parts_.state->now() == ScreenState::Running;
+    const CloseChoice choice = closeDecision(running, parts_.run->lastReport());
     if (choice.ask) {
         showConfirm(choice.message);
         return;
     }
-    closed_ = true;
+    parts_.state->take(ScreenEvent::WindowClosed);
     closeWindow();
 }
 
@@ -72,13 +72,12 @@ void CloseFlow::hideConfirm() {
 
 void CloseFlow::runEnded() {
     // During stop-and-quit the dialog is already gone and the window follows.
-    if (confirm_ != nullptr && !quitting_) hideConfirm();
+    if (confirm_ != nullptr && !quitting()) hideConfirm();
 }
 
 void CloseFlow::stopAndQuit() {
     assertUiThread();
-    quitting_ = true;
-    parts_.footer->showStopping();
+    if (!parts_.state->take(ScreenEvent::QuitBegan)) return;  // "Stopping…" follows
     // The stop is asked at the click, not when the waiting thread first runs: on a busy
     // machine that could be late enough for more files to land.
     parts_.run->stop();

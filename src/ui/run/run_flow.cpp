@@ -16,7 +16,7 @@ namespace pixhaul::ui {
 void RunFlow::wire(Parts parts) { parts_ = std::move(parts); }
 
 void RunFlow::tapped() {
-    if (running_) {
+    if (running()) {
         control_.stop();
     } else {
         start();
@@ -27,7 +27,7 @@ void RunFlow::start() {
     assertUiThread();
     parts_.hover->hide();
     // Presses the current state does not allow are ignored without a word.
-    if (!parts_.mayStart() || running_ || !parts_.footer->startEnabled()) return;
+    if (!mayStartJob(parts_.state->now(), parts_.results())) return;
     worker::Config job = parts_.form->config(parts_.mountRoot(), *parts_.destBase);
     // Taken before the running look stops the preview: a walk the run holds goes on.
     std::shared_ptr<worker::SharedWalk> walk =
@@ -38,7 +38,7 @@ void RunFlow::start() {
 void RunFlow::retryFailed() {
     assertUiThread();
     parts_.hover->hide();
-    if (!parts_.mayStart() || running_ || lastFailed_.empty()) return;
+    if (!mayStartRun(parts_.state->now(), parts_.results()) || lastFailed_.empty()) return;
     // The files keep the places the earlier plan gave them; the job only says where the
     // destination folder is.
     begin(lastJob_, lastFailed_);
@@ -69,23 +69,17 @@ void RunFlow::begin(worker::Config job, std::vector<worker::PlannedCopy> onlyFil
 void RunFlow::setRunning(bool on) {
     assertUiThread();
     if (on) {
-        running_ = true;
-        parts_.setFormEnabled(false);
-        parts_.taskbar->showProgress(0, 0, false);
-        parts_.footer->showRunButton(true);
-        parts_.footer->setStartEnabled(true);
-        warnedFor_ = 1;
-        parts_.setSummary({QString::fromStdString(stopWarningOf(1))});
-        parts_.footer->showDest(false);
+        if (parts_.state->take(ScreenEvent::RunBegan)) parts_.taskbar->showProgress(0, 0, false);
         return;
     }
-    // Stop-and-quit keeps "Stopping…" and the running flag until the window closes.
-    if (parts_.quitting()) return;
-    parts_.taskbar->clear();
-    parts_.footer->showRunButton(false);
-    parts_.refreshSummary();
-    running_ = false;
-    parts_.setFormEnabled(true);
+    // Stop-and-quit keeps "Stopping…" and its state until the window closes.
+    if (parts_.state->take(ScreenEvent::RunEnded)) parts_.taskbar->clear();
+}
+
+void RunFlow::showStopWarning() {
+    warnedFor_ = 1;
+    parts_.setSummary({QString::fromStdString(stopWarningOf(1))});
+    parts_.footer->showDest(false);
 }
 
 void RunFlow::setStatus(const std::string& message, const std::string& colorName) {

@@ -1,11 +1,12 @@
 #pragma once
 // The run flow: the start/stop button, starting a run from the form, following it (the
 // monitor task and the panel's refreshes), its end in the window, and the running and idle
-// looks. It owns the run control, whether a run is under way, the run's progress on the
-// taskbar button and the plan index that gives log lines their folders.
+// looks. It owns the run control, the run's progress on the taskbar button and the plan
+// index that gives log lines their folders; a run's start and end are events it takes on
+// the window's state (ui/state), which says whether a run may start.
 //
 // `app` wires the flow once to the bands it changes and to what the rest of the screen
-// decides around a run (whether a run may start, the form's enabling, the summary, a lost
+// decides around a run (the window's state and the results it reads, the summary, a lost
 // filespace, the close flow's confirmation).
 //
 // The engine's run (worker/copying/run_job.h) is started on the UI thread; the monitor task
@@ -14,10 +15,10 @@
 // Threads (the rule is in ui/widgets/ui_thread.h): UI thread, except showProgress,
 // appendLog, showPlanning, notePlan and noteCopying, which the run's monitor task calls for
 // the run's events: any thread. Those queue one refresh of the panel through the screen's
-// UiContext. `running` is UI-thread state; the run control, the plan index and the files in
-// flight guard themselves. The monitor task holds the screen alive through `Parts::screen`;
-// once the engine is done it posts the run's end; dropped with the screen, that end still
-// ends the run (a stop, then the run control's `end`).
+// UiContext. The window's state is UI-thread state; the run control, the plan index and the
+// files in flight guard themselves. The monitor task holds the screen alive through
+// `Parts::screen`; once the engine is done it posts the run's end; dropped with the screen,
+// that end still ends the run (a stop, then the run control's `end`).
 
 #include <QStringList>
 #include <cstdint>
@@ -31,6 +32,8 @@
 #include "ui/run/open_folder.h"
 #include "ui/run/run_control.h"
 #include "ui/run/taskbar_progress.h"
+#include "ui/state/screen_look.h"
+#include "ui/state/screen_state.h"
 #include "ui/widgets/ui_thread.h"
 #include "worker/base/catalog.h"
 #include "worker/copying/run_events.h"
@@ -60,19 +63,15 @@ class RunFlow {
         std::function<void(std::function<void()>)> spawn;  // starts the monitor task
         UiContext ui;                                      // where that task posts
         std::weak_ptr<const void> screen;  // kept alive by the monitor while a run goes
-        // Connected, no check under way, the window not going.
-        std::function<bool()> mayStart;
+        WindowState* state = nullptr;  // the window's state: runs begin and end there
+        std::function<ScreenResults()> results;  // what else decides whether a run may start
         std::function<std::string()> mountRoot;
-        std::function<void(bool)> setFormEnabled;
         std::function<void(const QStringList&)> setSummary;
-        std::function<void()> refreshSummary;
         // The run found the filespace gone: the header and the form follow.
         std::function<void()> lostFilespace;
-        // The close flow: each report shown, the run's end before the idle look, and whether
-        // stop-and-quit owns the window's end.
+        // The close flow: each report shown, and the run's end before the idle look.
         std::function<void(const worker::Progress&)> reported;
         std::function<void()> ended;
-        std::function<bool()> quitting;
         // The preview's walk of the filespace where it serves this job (the same job, fresh
         // or still walking), for the run to take up instead of walking again; may be empty.
         std::function<std::shared_ptr<worker::SharedWalk>(const worker::Config&)> previewWalk;
@@ -89,8 +88,12 @@ class RunFlow {
     void retryFailed();
     // The files the last run could not copy (in plan order).
     const std::vector<worker::PlannedCopy>& lastFailed() const { return lastFailed_; }
-    // The running look (form off, Stop button, the stopping warning) or the idle one.
+    // A run begins or ends in the window: the window's state takes it, and the look follows
+    // (form off, Stop button, the stopping warning; or the idle look). A run's end during
+    // stop-and-quit leaves the stopping look.
     void setRunning(bool on);
+    // The warning beside the stop button as a run begins: one file being copied.
+    void showStopWarning();
     void setStatus(const std::string& message, const std::string& colorName);
     // A run's end in the panel: its sentence (also the log's last line unless it completed),
     // "Open folder" where the destination holds copies, "Try failed files again" where
@@ -109,13 +112,13 @@ class RunFlow {
     // confirmation) and the log lines appended since the last refresh.
     void refreshPanel();
 
-    // A run is under way (from the press until its end is shown).
-    bool running() const { return running_; }
+    // A run is under way: from the press until its end is shown, or, while stop-and-quit
+    // waits, until it has ended.
+    bool running() {
+        const ScreenState now = parts_.state->now();
+        return now == ScreenState::Running || (now == ScreenState::Quitting && control_.active());
+    }
     runControl& control() { return control_; }
-
-    // Marks a run under way without starting one, or clears that: tests check there what
-    // the other flows hold back during a run.
-    void markRunning(bool on) { running_ = on; }
 
   private:
     void begin(worker::Config job, std::vector<worker::PlannedCopy> onlyFiles,
@@ -131,7 +134,6 @@ class RunFlow {
     void queuePanelRefresh();
 
     Parts parts_;
-    bool running_ = false;
     runControl control_;
     PlanIndex planIndex_;        // the current run's files, for the folders of its log lines
     InFlightFiles inFlight_;     // the current run's files being copied right now

@@ -154,7 +154,7 @@ void RunFlow::showInFlight() {
     parts_.activity->showInFlight(names);
     // The warning beside the stop button counts the files a stop would remove.
     const std::size_t copying = std::max<std::size_t>(names.size(), 1);
-    if (!running_ || parts_.quitting() || copying == warnedFor_) return;
+    if (parts_.state->now() != ScreenState::Running || copying == warnedFor_) return;
     warnedFor_ = copying;
     parts_.setSummary({QString::fromStdString(stopWarningOf(static_cast<std::int64_t>(copying)))});
 }

@@ -1,0 +1,63 @@
+#pragma once
+// The window's state: one value, owned by the app record and changed only by events (the
+// user's acts, a check's start and end, a run's start and end, the window's close), and what
+// the form and the footer show in each state. The flows take the events; the app record
+// shows each change (screenLookOf, in screen_look.h).
+//
+//   Opening  --checks allowed-->  Idle  --check began-->  Checking  --check ended-->  Idle
+//   Opening | Idle  --run began-->  Running  --run ended-->  Idle
+//   any but Closed  --quit began-->  Quitting    (stop-and-quit: its wait, then the close)
+//   any but Quitting  --window closed-->  Closed
+//
+// A run's end during stop-and-quit leaves the window Quitting: it keeps its stopping look
+// until it closes. Once Quitting or Closed, a check's end changes nothing and nothing new
+// begins.
+//
+// Thread-safety: UI thread only, like the screen it describes.
+
+#include <functional>
+#include <optional>
+
+namespace pixhaul::ui {
+
+enum class ScreenState {
+    Opening,   // the form fills in its starting values; no check may start yet
+    Idle,      // no check and no run under way
+    Checking,  // a filespace check is under way (one at a time)
+    Running,   // a run is under way, from the press until its end is shown
+    Quitting,  // stop-and-quit waits for the run's end or its time-out
+    Closed,    // the window has been closed
+};
+
+enum class ScreenEvent {
+    ChecksAllowed,  // the form holds its starting values
+    CheckBegan,
+    CheckEnded,  // its result is taken in
+    RunBegan,
+    RunEnded,  // its end is shown
+    QuitBegan,
+    WindowClosed,
+};
+
+// The state `event` leads to from `now`, or nothing when it does not apply there.
+std::optional<ScreenState> after(ScreenState now, ScreenEvent event);
+
+// The state's one owner. Every change is told to the follower, which shows it.
+class WindowState {
+  public:
+    using Follower = std::function<void(ScreenState before, ScreenState now)>;
+    void follow(Follower follower) { follower_ = std::move(follower); }
+
+    ScreenState now() const { return now_; }
+    // Whether `event` would change anything now.
+    bool allows(ScreenEvent event) const { return after(now_, event).has_value(); }
+    // Moves on by `event` and tells the follower; false, changing nothing, when it does not
+    // apply in the current state.
+    bool take(ScreenEvent event);
+
+  private:
+    ScreenState now_ = ScreenState::Opening;
+    Follower follower_;
+};
+
+}  // namespace pixhaul::ui
