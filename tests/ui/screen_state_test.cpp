@@ -1,12 +1,13 @@
 // The window's state on its own: which event leads where, what the form and the footer show
 // in each state, and when a run may start.
+#include "ui/state/screen_state.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
 #include "ui/state/screen_look.h"
-#include "ui/state/screen_state.h"
 
 namespace pixhaul::ui {
 namespace {
@@ -98,11 +99,10 @@ TEST(ScreenLookOf, WhatEachStateShows) {
         {"idle, ready", S::Idle, ready, ScreenLook{true, B::Start, true, T::Job}, true, true},
         {"idle, job incomplete", S::Idle, incomplete, ScreenLook{true, B::Start, false, T::Job},
          true, false},
-        {"idle, not connected", S::Idle, offline, ScreenLook{true, B::Start, false, T::Job},
-         false, false},
-        {"opening", S::Opening, ready, ScreenLook{true, B::Start, true, T::Job}, true, true},
-        {"checking", S::Checking, ready, ScreenLook{false, B::Start, false, T::Kept}, false,
+        {"idle, not connected", S::Idle, offline, ScreenLook{true, B::Start, false, T::Job}, false,
          false},
+        {"opening", S::Opening, ready, ScreenLook{true, B::Start, true, T::Job}, true, true},
+        {"checking", S::Checking, ready, ScreenLook{false, B::Start, false, T::Kept}, false, false},
         {"running", S::Running, ready, ScreenLook{false, B::Stop, true, T::StopWarning}, false,
          false},
         {"quitting", S::Quitting, ready, ScreenLook{false, B::Stopping, false, T::Kept}, false,

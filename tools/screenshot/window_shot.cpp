@@ -4,7 +4,7 @@
 // pop-up, and writes the window (with the pop-up drawn over it) as a PNG.
 //
 //   pixhaul-shot <out.png> [--dark | --light]
-//                [--brands | --running | --ended | --stopped | --chosen | --busy]
+//                [--brands | --running | --ended | --stopped | --chosen | --busy | --checking]
 //                [--keep-open]
 // --running shows a copy part way (the bar, the count line with speed and time left, the
 // log), --ended the end of that copy and --stopped a copy of eleven stopped after some of
@@ -13,6 +13,8 @@
 // --chosen chooses two brands and App shot as a user would, and waits for the footer to
 // tell what a press would copy.
 // --busy shows the end of a run refused because another is copying into pix-hauled.
+// --checking takes the picture during the first check, as soon as the window is drawn (on a
+// filespace that answers at once the check may already have ended).
 // --keep-open leaves the window (and the pop-up) up after the picture, for looking at it
 // with other tools (an accessibility inspector), until the process is ended.
 #include <QApplication>
@@ -56,6 +58,7 @@ struct Options {
     bool stopped = false;
     bool chosen = false;
     bool busy = false;
+    bool checking = false;
     bool keepOpen = false;
 };
 
@@ -78,6 +81,8 @@ bool parse(const QStringList& args, Options& options) {
             options.chosen = true;
         } else if (arg == QLatin1String("--busy")) {
             options.busy = true;
+        } else if (arg == QLatin1String("--checking")) {
+            options.checking = true;
         } else if (arg == QLatin1String("--keep-open")) {
             options.keepOpen = true;
         } else if (options.out.isEmpty() && !arg.startsWith(QLatin1Char('-'))) {
@@ -219,7 +224,7 @@ int main(int argc, char** argv) {
     if (!parse(application.arguments(), options)) {
         std::fprintf(stderr,
                      "usage: pixhaul-shot <out.png> [--dark | --light] [--brands | --running | "
-                     "--ended | --stopped | --chosen | --busy] [--keep-open]\n");
+                     "--ended | --stopped | --chosen | --busy | --checking] [--keep-open]\n");
         return 2;
     }
     pixhaul::ui::installAppTheme(application);
@@ -234,6 +239,7 @@ int main(int argc, char** argv) {
     bool runPlayed = false;
     bool choicesMade = false;
     bool settled = false;
+    bool drawnOnce = false;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (Clock::now() > deadline) {
@@ -241,7 +247,13 @@ int main(int argc, char** argv) {
             application.exit(1);
             return;
         }
-        if (!window->isVisible() || record == nullptr || record->check.checking()) return;
+        if (!window->isVisible() || record == nullptr) return;
+        // During the first check, once the window has been laid out and drawn.
+        if (options.checking && !drawnOnce) {
+            drawnOnce = true;
+            return;
+        }
+        if (record->check.checking() && !options.checking) return;
         if (options.brands && !brandsOpened) {
             record->form.brands->open();
             brandsOpened = true;

@@ -1,7 +1,7 @@
 // When a filespace check runs and how it ends: start-up, Refresh and year changes start one
-// (one at a time: the window's state says when one may begin); its task waits for the year's scan and then posts
-// the ending to the screen as one unit. Also the drive state itself and the header's
-// indicator that shows it.
+// (one at a time: the window's state says when one may begin); its task waits for the
+// year's scan and then posts the ending to the screen as one unit. Also the drive state
+// itself and the header's indicator that shows it.
 #include "ui/check/check_flow.h"
 
 #include <utility>

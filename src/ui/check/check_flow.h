@@ -55,8 +55,8 @@ class CheckFlow {
         // A strong reference to the screen, which a check's task and a scan hold while they
         // run. Any thread.
         std::function<std::shared_ptr<const void>()> hold;
-        const std::string* destBase = nullptr;     // where a previewed job would copy to
-        WindowState* state = nullptr;  // the window's state: checks begin and end there
+        const std::string* destBase = nullptr;  // where a previewed job would copy to
+        WindowState* state = nullptr;           // the window's state: checks begin and end there
     };
 
     void wire(Parts parts);

@@ -62,8 +62,8 @@ class RunFlow {
         FolderOpener openFolder;                // shows it after a run that copied files
         std::function<void(std::function<void()>)> spawn;  // starts the monitor task
         UiContext ui;                                      // where that task posts
-        std::weak_ptr<const void> screen;  // kept alive by the monitor while a run goes
-        WindowState* state = nullptr;  // the window's state: runs begin and end there
+        std::weak_ptr<const void> screen;        // kept alive by the monitor while a run goes
+        WindowState* state = nullptr;            // the window's state: runs begin and end there
         std::function<ScreenResults()> results;  // what else decides whether a run may start
         std::function<std::string()> mountRoot;
         std::function<void(const QStringList&)> setSummary;
