@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "support/eventually.h"
@@ -236,12 +237,17 @@ TEST_F(HoverTips, TipsReachedWithTabEachGetTheirOwnSize) {
     };
     QList<hoverTip*> tips;
     for (int i = 0; i < 4; ++i) tips << infoAt({100, 60 + 40 * i}, QStringLiteral("Tip"), texts[i]);
+    auto* field = new QLineEdit(page);
+    field->setGeometry(400, 40, 200, 30);
+    field->show();
+    QWidget::setTabOrder(field, tips.front());
     for (int i = 1; i < 4; ++i) QWidget::setTabOrder(tips[i - 1], tips[i]);
     window.activateWindow();
-    tips.front()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    field->setFocus();
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
-        if (i > 0) QTest::keyClick(tips[i - 1], Qt::Key_Tab);
+        QTest::keyClick(i > 0 ? static_cast<QWidget*>(tips[i - 1]) : field, Qt::Key_Tab);
         ASSERT_TRUE(eventually([&] { return hover->owner() == tips[i] && cardShown(); }));
         TipBody* body = hover->body();
         const int bodyBottom = body->mapTo(hover->card(), QPoint(0, body->height())).y();
@@ -352,9 +358,105 @@ TEST_F(HoverTips, FocusRingShowsFocusTheUserMovedNotTheWindowsFirstStop) {
     ASSERT_TRUE(tip->hasFocus());
     EXPECT_FALSE(ringDrawn()) << "the focus a window hands its first stop";
     tip->clearFocus();
-    tip->setFocus(Qt::TabFocusReason);
+    auto* field = new QLineEdit(page);
+    field->setGeometry(400, 400, 200, 30);
+    field->show();
+    QWidget::setTabOrder(field, tip);
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Tab);
     ASSERT_TRUE(tip->hasFocus());
     EXPECT_TRUE(ringDrawn()) << "focus moved by the user";
+}
+
+// Qt hands the focus of a control it hides or disables to the next one with a Tab reason.
+// That is no Tab of the user's: the tip after it opens no card, and after a click it shows
+// no ring either (after a key it does: the user works with keys).
+TEST_F(HoverTips, FocusHandedOnFromAControlThatWentOpensNoCard) {
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    struct Case {
+        const char* name;
+        bool byKey;  // Return in a field that greys out, else a click on a button that goes
+        bool ring;
+    } cases[] = {{"a button hidden by its own click", false, false},
+                 {"a field disabled by its own Return", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        hoverTip* tip = infoAt(QPoint(300, 100));
+        const QImage unfocused = tip->grab().toImage();
+        QWidget* control = nullptr;
+        if (c.byKey) {
+            auto* field = new QLineEdit(page);
+            QObject::connect(field, &QLineEdit::returnPressed, field,
+                             [field] { field->setEnabled(false); });
+            control = field;
+        } else {
+            auto* button = new QPushButton(QStringLiteral("Try failed files again"), page);
+            QObject::connect(button, &QPushButton::clicked, button, [button] { button->hide(); });
+            control = button;
+        }
+        control->setGeometry(400, 400, 200, 30);
+        control->show();
+        QWidget::setTabOrder(control, tip);
+        control->setFocus(Qt::OtherFocusReason);
+        if (c.byKey) {
+            QTest::keyClick(control, Qt::Key_Return);
+        } else {
+            QTest::mouseClick(control, Qt::LeftButton);
+        }
+        ASSERT_TRUE(tip->hasFocus()) << "Qt moved the focus on to the tip";
+        EXPECT_FALSE(cardShown());
+        EXPECT_EQ(hover->owner(), nullptr);
+        EXPECT_EQ(tip->grab().toImage() != unfocused, c.ring) << "the ring";
+        delete control;
+        delete tip;
+    }
+}
+
+// A card is placed by its tip; when the tip moves in the window, or goes, the card closes,
+// pinned or not. What moves elsewhere, or the window growing around the tip, keeps it.
+TEST_F(HoverTips, ACardClosesWhenItsTipMoves) {
+    auto* column = new QWidget(page);  // as the form's rows hold their tips
+    column->setGeometry(0, 0, 600, 600);
+    column->show();
+    auto* other = new QWidget(page);
+    other->setGeometry(700, 0, 100, 100);
+    other->show();
+    auto tipIn = [&] {
+        hoverTip* tip = newInfoIcon(hover, "Year", "By year.", column);
+        tip->setGeometry(100, 100, 20, 20);
+        tip->show();
+        return tip;
+    };
+    const struct {
+        const char* name;
+        bool pinned;
+        std::function<void(hoverTip*)> change;
+        bool closes;
+    } cases[] = {
+        {"its column moves up", false, [&](hoverTip*) { column->move(0, -40); }, true},
+        {"its column moves up, pinned", true, [&](hoverTip*) { column->move(0, -40); }, true},
+        {"the tip itself moves", false, [](hoverTip* tip) { tip->move(100, 300); }, true},
+        {"the tip is hidden", true, [](hoverTip* tip) { tip->hide(); }, true},
+        {"its column is hidden", false, [&](hoverTip*) { column->hide(); }, true},
+        {"its column shrinks over it", false, [&](hoverTip*) { column->resize(600, 110); }, true},
+        {"another part moves", true, [&](hoverTip*) { other->move(700, 200); }, false},
+        {"its column grows", false, [&](hoverTip*) { column->resize(600, 700); }, false},
+        {"the window grows", true, [&](hoverTip*) { window.resize(1000, 850); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        column->setGeometry(0, 0, 600, 600);
+        column->show();
+        hoverTip* tip = tipIn();
+        hover->show(tip, c.pinned);
+        ASSERT_TRUE(cardShown());
+        c.change(tip);
+        EXPECT_EQ(cardShown(), !c.closes);
+        EXPECT_EQ(hover->owner() == tip, !c.closes);
+        hover->hide();
+        delete tip;
+    }
 }
 
 TEST_F(HoverTips, EscapeClosesAPinnedCard) {

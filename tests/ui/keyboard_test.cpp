@@ -21,6 +21,8 @@
 #include "support/eventually.h"
 #include "support/test_window.h"
 #include "ui/app/app.h"
+#include "ui/hover/hover_layer.h"
+#include "ui/hover/hover_tip.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/focus_ring.h"
 
@@ -170,6 +172,29 @@ TEST_F(KeyboardTest, RingsShowOnlyWhereTheKeyboardMovedTheFocus) {
     QTest::mouseClick(box, Qt::LeftButton);
     focus(category(2));
     EXPECT_FALSE(category(2)->property(kKeyboardFocus).toBool());
+}
+
+// The Folders row's info card, opened with Tab, closes when dragging the log's top edge up
+// gives the log the form's room and cuts the row off: a card over the log, pointing at
+// nothing, would stay there otherwise.
+TEST_F(KeyboardTest, DraggingTheLogUpClosesACardWhoseTipItCutsOff) {
+    window.win->resize(980, 990);
+    a->activity.showRunning();
+    hoverTip* folders = a->form.infoTips.value(5);
+    ASSERT_NE(folders, nullptr);
+    focus(a->form.flatten);
+    QTest::keyClick(a->form.flatten, Qt::Key_Tab);
+    ASSERT_TRUE(eventually([&] { return QApplication::focusWidget() == folders; }));
+    ASSERT_TRUE(a->hover->card()->isVisible()) << "Tab opens the card";
+    ASSERT_EQ(a->hover->owner(), folders);
+    QWidget* grip = window.root->findChild<QWidget*>(QStringLiteral("logGrip"));
+    ASSERT_NE(grip, nullptr);
+    const QPoint at(grip->width() / 2, 3);
+    QTest::mousePress(grip, Qt::LeftButton, {}, at);
+    QTest::mouseMove(grip, at - QPoint(0, 2000));
+    QTest::mouseRelease(grip, Qt::LeftButton, {}, at - QPoint(0, 2000));
+    EXPECT_TRUE(eventually([&] { return !a->hover->card()->isVisible(); }));
+    EXPECT_EQ(a->hover->owner(), nullptr);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // shows and what lands on disk; and the run control's pieces on their own.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -41,10 +42,12 @@
 #include "ui/app/app.h"
 #include "ui/brands/brand_picker.h"
 #include "ui/close/close_confirm.h"
+#include "ui/hover/hover_layer.h"
 #include "ui/run/open_folder.h"
 #include "ui/run/run_control.h"
 #include "ui/run/run_words.h"
 #include "ui/run/taskbar_progress.h"
+#include "ui/widgets/focus_ring.h"
 #include "ui/widgets/rich_text.h"
 #include "ui/widgets/run_status_text.h"
 #include "ui/widgets/themed_text.h"
@@ -642,6 +645,54 @@ TEST_F(RunWindow, TryingFailedFilesAgainCopiesJustThose) {
     EXPECT_FALSE(a->activity.retryBtn->isVisible()) << "nothing failed this time";
     EXPECT_TRUE(a->run.lastFailed().empty());
     EXPECT_EQ(opened, std::vector<std::string>{dest});
+}
+
+// A click on "Try failed files again" hides it as the run starts, and Qt hands its focus
+// on "by Tab": that is no move of the user's keys, so no ring shows and no card opens over
+// the form, during the run or after it.
+TEST_F(RunWindow, AClickOnTryFailedFilesAgainLeavesNoRingAndOpensNoCard) {
+    threeFiles();
+    const std::string blocker =
+        "home/Desktop/pix-hauled/" + year + "/tavor_studio/luminaires/TQ318/renders/front_v02.tif";
+    tree.file(blocker + "/keep", 1);
+    open(vault);
+    window->win->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window->win));
+    runToEnd();
+    ASSERT_TRUE(a->activity.retryBtn->isVisible());
+    fs::remove_all(tree.path(blocker));
+    QTest::mouseClick(a->activity.retryBtn, Qt::LeftButton);
+    ASSERT_TRUE(a->run.running()) << "the press must start a run";
+    auto noRingNoCard = [this](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_FALSE(a->hover->card()->isVisible());
+        EXPECT_EQ(a->hover->owner(), nullptr);
+        if (QWidget* focus = QApplication::focusWidget()) {
+            EXPECT_FALSE(focus->property(kKeyboardFocus).toBool())
+                << focus->metaObject()->className() << " shows a ring";
+        }
+    };
+    noRingNoCard("while the run goes on");
+    ASSERT_TRUE(eventually([this] { return !a->run.running() && !a->run.control().active(); }));
+    noRingNoCard("after it");
+}
+
+// Return in the SKU family field starts the run, which greys the field out; Qt hands its
+// focus on to the field's info icon "by Tab", which must not open its card over the form.
+TEST_F(RunWindow, ReturnInTheSkuFamilyFieldStartsWithoutOpeningACard) {
+    threeFiles();
+    open(vault);
+    window->win->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window->win));
+    a->form.sku->setText(QStringLiteral("tq3"));
+    ASSERT_TRUE(eventually([this] { return a->footer.runBtn->isEnabled(); }));
+    a->form.sku->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(a->form.sku, Qt::Key_Return);
+    ASSERT_TRUE(a->run.running()) << "Return must start a run";
+    EXPECT_FALSE(a->hover->card()->isVisible());
+    EXPECT_EQ(a->hover->owner(), nullptr);
+    ASSERT_TRUE(eventually([this] { return !a->run.running() && !a->run.control().active(); }));
+    EXPECT_FALSE(a->hover->card()->isVisible());
 }
 
 #ifndef _WIN32

@@ -32,6 +32,22 @@ QWidget* cardContent(themedText* title, TipBody* body) {
     return content;
 }
 
+// Where the tip's top left corner is in the root.
+QPoint anchorOf(const QWidget* root, const QWidget* tip) {
+    return root->mapFromGlobal(tip->mapToGlobal(QPoint(0, 0)));
+}
+
+// Whether a part of the tip is cut off by one of its parents up to the root (scrolled out
+// of the form's view, say).
+bool cutOff(const QWidget* root, const QWidget* tip) {
+    const QRect whole(anchorOf(root, tip), tip->size());
+    QRect shown = whole;
+    for (const QWidget* w = tip->parentWidget(); w != nullptr && w != root && !w->isWindow();
+         w = w->parentWidget())
+        shown &= QRect(anchorOf(root, w), w->size());
+    return shown != whole;
+}
+
 }  // namespace
 
 hoverLayer::hoverLayer() : layer_(new QWidget) {
@@ -75,9 +91,34 @@ void hoverLayer::show(hoverTip* tip, bool pinned) {
     body_->setSegment(tip->text(), QStringLiteral("pixhaul-muted"));
     sizeCard();
     placeCard(tip);
+    watchAnchor(tip);
     card_->show();
     card_->raise();
     layer_->update();
+}
+
+void hoverLayer::watchAnchor(hoverTip* tip) {
+    unwatchAnchor();
+    anchorAt_ = anchorOf(root_, tip);
+    anchorCut_ = cutOff(root_, tip);
+    for (QWidget* w = tip; w != nullptr; w = w->parentWidget()) {
+        w->installEventFilter(this);
+        anchorChain_ << w;
+        if (w == root_ || w->isWindow()) break;
+    }
+}
+
+void hoverLayer::unwatchAnchor() {
+    for (const QPointer<QWidget>& w : anchorChain_)
+        if (w != nullptr) w->removeEventFilter(this);
+    anchorChain_.clear();
+}
+
+void hoverLayer::anchorMayHaveMoved() {
+    const hoverTip* tip = owner_.data();
+    if (tip == nullptr || root_ == nullptr) return;
+    const bool newlyCut = !anchorCut_ && cutOff(root_, tip);
+    if (!tip->isVisible() || anchorOf(root_, tip) != anchorAt_ || newlyCut) hide();
 }
 
 void hoverLayer::hide(hoverTip* tip) {
@@ -85,11 +126,19 @@ void hoverLayer::hide(hoverTip* tip) {
     owner_ = nullptr;
     pinned_ = false;
     qApp->removeEventFilter(this);
+    unwatchAnchor();
     if (card_->isVisible()) card_->hide();
 }
 
 bool hoverLayer::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Hide:
+            // A pinned card sees these from every widget; only the tip's own chain counts.
+            if (auto* widget = qobject_cast<QWidget*>(watched); anchorChain_.contains(widget))
+                anchorMayHaveMoved();
+            return false;
         case QEvent::MouseButtonRelease:
             if (!swallowRelease_) return false;
             swallowRelease_ = false;
@@ -148,7 +197,7 @@ void hoverLayer::sizeCard() {
 }
 
 void hoverLayer::placeCard(const hoverTip* tip) {
-    const QPoint tipTopLeft = root_->mapFromGlobal(tip->mapToGlobal(QPoint(0, 0)));
+    const QPoint tipTopLeft = anchorOf(root_, tip);
     const QPointF inRoot = cardPosition(QRectF(tipTopLeft, QSizeF(tip->size())),
                                         QSizeF(root_->size()), QSizeF(card_->size()));
     const QPoint global = root_->mapToGlobal(inRoot.toPoint());

@@ -8,14 +8,18 @@
 // from the tips and controls underneath. A pinned card does take the next click in its
 // window: a click on a tip goes to that tip, a click on the card keeps it, and a click
 // anywhere else closes it and goes no further, so it never works a control hidden under the
-// card. Escape closes a pinned card too.
+// card. Escape closes a pinned card too. A card is placed by its tip: when the tip moves in
+// the window (the form scrolls, the log's edge is dragged, the layout changes), is hidden,
+// or a parent cuts it off, the card closes, pinned or not.
 //
 // Ownership: the hoverLayer object is a child of its `layer()` widget, so whoever takes the
 // layer into a widget tree owns both.
 // Thread-safety: UI thread only.
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -51,6 +55,9 @@ class hoverLayer : public QObject {
 
   private:
     bool pressWhilePinned(QObject* watched, QEvent* event);
+    void watchAnchor(hoverTip* tip);
+    void unwatchAnchor();
+    void anchorMayHaveMoved();
     void buildCard();
     void sizeCard();
     void placeCard(const hoverTip* tip);
@@ -63,6 +70,12 @@ class hoverLayer : public QObject {
     QPointer<hoverTip> owner_;
     bool pinned_ = false;
     bool swallowRelease_ = false;  // the press closed the card: its release goes nowhere
+    // The tip and its parents up to the root, watched for moves while the card is open;
+    // where the tip was in the root when the card was placed, and whether a parent cut a
+    // part of it off then.
+    QList<QPointer<QWidget>> anchorChain_;
+    QPoint anchorAt_;
+    bool anchorCut_ = false;
 };
 
 // A new layer as described above; place newHoverLayer()->layer() above the page.

@@ -9,6 +9,7 @@
 
 #include "ui/hover/hover_layer.h"
 #include "ui/theme/theme.h"
+#include "ui/widgets/focus_ring.h"
 #include "ui/widgets/tinted_icon.h"
 
 namespace pixhaul::ui {
@@ -60,6 +61,7 @@ hoverTip::hoverTip(hoverLayer* layer, const QString& title, const QString& text,
     fill->setContentsMargins(0, 0, 0, 0);
     fill->addWidget(content_, 0, 0);
     installTipAccessibility();  // before anything asks for this tip's interface
+    installFocusRings();        // tells the user's Tab from Qt's own moves
     setFocusPolicy(Qt::TabFocus);
     refreshName();
     setAccessibleDescription(text_);
@@ -119,10 +121,12 @@ void hoverTip::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
     const Qt::FocusReason reason = event->reason();
     // Coming back to the window keeps the ring as it was.
-    if (reason != Qt::ActiveWindowFocusReason) ringShown_ = true;
+    if (reason != Qt::ActiveWindowFocusReason) ringShown_ = focusShowsRing(reason);
     update();
-    // Only the user's own move opens the card, not focus the program hands over.
-    if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) pointerEntered();
+    // Only the user's own Tab opens the card, not focus the program hands over, nor Qt's
+    // move on from a control that was hidden or disabled.
+    const bool tab = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
+    if (tab && focusCame(reason) == FocusCame::ByKeys) pointerEntered();
 }
 
 void hoverTip::focusOutEvent(QFocusEvent* event) {

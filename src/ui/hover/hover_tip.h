@@ -4,7 +4,9 @@
 // Pointing at the tip opens the card; leaving closes it unless a click pinned it; a click
 // on the tip that owns a pinned card closes it, any other click pins the card for this tip.
 // The tip is at least 20 x 20 so small icons stay easy to point at.
-// Keyboard: Tab reaches the tip (a focus ring shows it) and opens its card; Space or Return
+// Keyboard: Tab reaches the tip (a focus ring shows it) and opens its card; focus that
+// reaches it otherwise (handed over, or moved on by Qt from a control that was hidden or
+// disabled) opens none, and shows a ring only while the user works with keys; Space or Return
 // pins or unpins it, Escape closes it, leaving the tip closes an unpinned card. Screen
 // readers meet a button whose press opens the card, named by the title (or by the spoken
 // name given to it, such as "About Version") and described by the text.
@@ -70,8 +72,9 @@ class hoverTip : public QWidget {
     bool label_ = false;
     QWidget* content_;
     QPointer<hoverLayer> layer_;
-    // The focus ring shows focus the user can follow; not the focus a window hands its first
-    // tab stop when it becomes active (Windows activates the window at start).
+    // The focus ring shows focus the keyboard moved (focus_ring.h); not the focus a window
+    // hands its first tab stop when it becomes active (Windows activates the window at
+    // start).
     bool ringShown_ = false;
 };
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMetaObject>
 #include <QStyle>
 #include <QVariant>
 #include <QWidget>
@@ -30,23 +31,46 @@ class FocusRings final : public QObject {
   public:
     using QObject::QObject;
 
+    FocusCame came(Qt::FocusReason reason) const {
+        switch (reason) {
+            case Qt::TabFocusReason:
+            case Qt::BacktabFocusReason:
+                return tabKey_ ? FocusCame::ByKeys : FocusCame::ByProgram;
+            case Qt::ShortcutFocusReason:
+                return FocusCame::ByKeys;
+            case Qt::MouseFocusReason:
+                return FocusCame::ByPointer;
+            default:
+                return FocusCame::ByProgram;
+        }
+    }
+
+    bool showsRing(Qt::FocusReason reason) const {
+        switch (came(reason)) {
+            case FocusCame::ByKeys:
+                return true;
+            case FocusCame::ByPointer:
+                return false;
+            case FocusCame::ByProgram:
+                break;
+        }
+        return keyboard_;  // as the user works now
+    }
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         switch (event->type()) {
             case QEvent::KeyPress:
-                if (!isModifier(static_cast<QKeyEvent*>(event)->key())) {
-                    keyboard_ = true;
-                    // Working with the keyboard on a control focused by a click shows its ring.
-                    if (QWidget* focus = QApplication::focusWidget()) markFocus(focus, true);
-                }
+                keyPressed(static_cast<QKeyEvent*>(event)->key());
                 break;
             case QEvent::MouseButtonPress:
             case QEvent::MouseButtonDblClick:
                 keyboard_ = false;
+                tabKey_ = false;
                 break;
             case QEvent::FocusIn:
                 if (auto* widget = qobject_cast<QWidget*>(watched))
-                    markFocus(widget, cameByKeyboard(static_cast<QFocusEvent*>(event)->reason()));
+                    markFocus(widget, showsRing(static_cast<QFocusEvent*>(event)->reason()));
                 break;
             default:
                 break;
@@ -55,31 +79,37 @@ class FocusRings final : public QObject {
     }
 
   private:
-    bool cameByKeyboard(Qt::FocusReason reason) const {
-        switch (reason) {
-            case Qt::TabFocusReason:
-            case Qt::BacktabFocusReason:
-            case Qt::ShortcutFocusReason:
-                return true;
-            case Qt::MouseFocusReason:
-                return false;
-            default:  // handed over by the program: as the user works now
-                return keyboard_;
-        }
+    void keyPressed(int key) {
+        if (isModifier(key)) return;
+        keyboard_ = true;
+        // The focus moves while the key is handled; what comes after is not the key's.
+        tabKey_ = key == Qt::Key_Tab || key == Qt::Key_Backtab;
+        if (tabKey_)
+            QMetaObject::invokeMethod(
+                this, [this] { tabKey_ = false; }, Qt::QueuedConnection);
+        // Working with the keyboard on a control focused by a click shows its ring.
+        if (QWidget* focus = QApplication::focusWidget()) markFocus(focus, true);
     }
 
     bool keyboard_ = true;  // the last input was the keyboard (none yet counts as such)
+    bool tabKey_ = false;   // a Tab key press is being handled
 };
 
-}  // namespace
-
-void installFocusRings() {
+FocusRings* rings() {
     static FocusRings* filter = [] {
         auto* f = new FocusRings(qApp);
         qApp->installEventFilter(f);
         return f;
     }();
-    (void)filter;
+    return filter;
 }
+
+}  // namespace
+
+void installFocusRings() { (void)rings(); }
+
+FocusCame focusCame(Qt::FocusReason reason) { return rings()->came(reason); }
+
+bool focusShowsRing(Qt::FocusReason reason) { return rings()->showsRing(reason); }
 
 }  // namespace pixhaul::ui
