@@ -16,12 +16,10 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 // A filespace as the walk's tuner sees it: each call takes `latency`, and it serves at most
-// `atOnce` calls together (0: any number), the others queueing; a read is `callsPerRead`
-// calls one after the other.
+// `atOnce` calls together (0: any number), the others queueing.
 struct Filespace {
     std::chrono::microseconds latency;
     int atOnce;
-    int callsPerRead = 5;
 
     double answersPerSecond(int inFlight) const {
         const int served = atOnce > 0 ? std::min(inFlight, atOnce) : inFlight;
@@ -39,7 +37,6 @@ std::vector<int> drive(WalkTuner& tuner, const Filespace& fs, Clock::duration le
         answers +=
             fs.answersPerSecond(tuner.limit()) * std::chrono::duration<double>(kTick).count();
         totals.answers = static_cast<std::int64_t>(answers);
-        totals.reads = totals.answers / fs.callsPerRead;
         tuner.observe(at, totals);
         limits.push_back(tuner.limit());
     }

@@ -55,7 +55,6 @@ struct ReadPool::Shared {
             lock.lock();
             running.erase(id);
             ++totals.answers;
-            ++totals.reads;
             endedIds.push_back(id);
             ended.notify_one();
         }

@@ -146,19 +146,17 @@ class Walker {
     Error walk();
 
   private:
-    // A read under way: a brand's listing (`folder` unset) or one category folder of a SKU.
+    // A read under way: a brand's listing, or the chosen category folders of one SKU folder.
     struct Pending {
         std::size_t brand = 0;
         std::size_t sku = 0;
-        std::size_t folder = 0;
         std::shared_ptr<BrandAnswer> listing;
-        std::shared_ptr<ImageRead> images;
+        std::shared_ptr<std::vector<ImageRead>> folders;
     };
-    // How far the reads of one brand's SKU folders have been handed over and have come back.
+    // How far the reads of one brand's SKU folders have been handed over.
     struct BrandProgress {
         bool listed = false;
-        std::size_t nextSku = 0, nextFolder = 0;  // the next read to hand over
-        std::vector<std::size_t> left;            // per SKU folder: its reads not back yet
+        std::size_t nextSku = 0;
     };
 
     static WalkTunerLimits tunerLimits();
@@ -171,11 +169,7 @@ class Walker {
     bool handOverNext();
     void take(std::uint64_t id);
     void takeListing(const Pending& p);
-    void takeImages(const Pending& p);
-    void skuRead() {
-        ++skusRead_;
-        tell();
-    }
+    void takeFolders(const Pending& p);
 
     const std::shared_ptr<const JobView> job_;
     const std::vector<std::string> brands_;
@@ -248,6 +242,8 @@ void Walker::handOver() {
     }
 }
 
+// A SKU folder's category folders are read one after the other, on one thread: they share
+// the SKU folder's path, which the system looks up once for them.
 bool Walker::handOverNext() {
     for (std::size_t b = 0; b < progress_.size(); ++b) {
         BrandProgress& bp = progress_[b];
@@ -255,20 +251,16 @@ bool Walker::handOverNext() {
         if (!bp.listed || bp.nextSku >= skus.size()) continue;
         Pending p;
         p.brand = b;
-        p.sku = bp.nextSku;
-        p.folder = bp.nextFolder;
-        p.images = std::make_shared<ImageRead>();
+        p.sku = bp.nextSku++;
+        p.folders = std::make_shared<std::vector<ImageRead>>(folders_->size());
         const std::string skuDir = joinElements(
             productTypeDir(job_->root, job_->year, brands_[b], job_->type), {skus[p.sku].name});
-        pool_.submit(nextId_, [answer = p.images, reader = reader_, job = job_, folders = folders_,
-                               skuDir, f = p.folder](const AnsweredFn& alive) {
-            readCategoryFolder(*reader, *job, skuDir, (*folders)[f], alive, *answer);
+        pool_.submit(nextId_, [answer = p.folders, reader = reader_, job = job_, folders = folders_,
+                               skuDir](const AnsweredFn& alive) {
+            for (std::size_t f = 0; f < folders->size(); ++f)
+                readCategoryFolder(*reader, *job, skuDir, (*folders)[f], alive, (*answer)[f]);
         });
         pending_.emplace(nextId_++, std::move(p));
-        if (++bp.nextFolder >= folders_->size()) {
-            bp.nextFolder = 0;
-            ++bp.nextSku;
-        }
         return true;
     }
     return false;
@@ -282,7 +274,7 @@ void Walker::take(std::uint64_t id) {
     if (p.listing) {
         takeListing(p);
     } else {
-        takeImages(p);
+        takeFolders(p);
     }
 }
 
@@ -294,21 +286,16 @@ void Walker::takeListing(const Pending& p) {
     BrandProgress& bp = progress_[p.brand];
     bp.listed = true;
     brand.skus.resize(answer.skus.size());
-    for (std::size_t s = 0; s < answer.skus.size(); ++s) {
+    for (std::size_t s = 0; s < answer.skus.size(); ++s)
         brand.skus[s].name = std::move(answer.skus[s]);
-        brand.skus[s].folders.resize(folders_->size());
-    }
-    bp.left.assign(answer.skus.size(), folders_->size());
     skusFound_ += static_cast<std::int64_t>(answer.skus.size());
     tell();
-    // A job of no folders reads nothing in its SKU folders.
-    if (folders_->empty())
-        for (std::size_t s = 0; s < answer.skus.size(); ++s) skuRead();
 }
 
-void Walker::takeImages(const Pending& p) {
-    out_.brands[p.brand].skus[p.sku].folders[p.folder] = std::move(*p.images);
-    if (--progress_[p.brand].left[p.sku] == 0) skuRead();
+void Walker::takeFolders(const Pending& p) {
+    out_.brands[p.brand].skus[p.sku].folders = std::move(*p.folders);
+    ++skusRead_;
+    tell();
 }
 
 Error walkInto(const std::stop_token& cancel, const Config& config,

@@ -9,11 +9,15 @@ namespace {
 using Seconds = std::chrono::duration<double>;
 
 // A step up pays when the answers per second grow by at least this share of the step's own
-// growth (doubling must give 1.4 times the answers)...
-constexpr double kShareOfIdeal = 0.4;
-// ...and never by less than the noise of a window. A step down likewise costs nothing while
-// the answers fall by less than that share of the step, or than the noise.
+// growth (doubling must give 1.2 times the answers: a read in flight more costs a waiting
+// thread, little else)...
+constexpr double kShareOfIdeal = 0.2;
+// ...and never by less than the noise of a window. A step down costs nothing while the
+// answers fall by less than this share of the step, or than the noise.
+constexpr double kShareOfCut = 0.4;
 constexpr double kNoise = 1.05;
+// Answers a window waits for, per read in flight, to count them without much noise.
+constexpr std::int64_t kAnswersPerRead = 8;
 // Windows held at one limit before the next probe.
 constexpr int kQuietBeforeProbe = 8;
 
@@ -25,7 +29,8 @@ WalkTuner::WalkTuner(const WalkTunerLimits& limits)
 bool WalkTuner::observe(std::chrono::steady_clock::duration at, const WalkTotals& totals) {
     const auto elapsed = at - windowStart_;
     if (elapsed < limits_.window) return false;
-    if (totals.reads - atStart_.reads < limit_ && elapsed < limits_.longest) return false;
+    if (totals.answers - atStart_.answers < kAnswersPerRead * limit_ && elapsed < limits_.longest)
+        return false;
     const int was = limit_;
     const double rate =
         static_cast<double>(totals.answers - atStart_.answers) / Seconds(elapsed).count();
@@ -59,7 +64,7 @@ void WalkTuner::judge(double rate) {
             step(rate, true);
             return;
         }
-    } else if (rate >= rateBefore_ * std::min(1 / kNoise, 1 - kShareOfIdeal * cutShare())) {
+    } else if (rate >= rateBefore_ * std::min(1 / kNoise, 1 - kShareOfCut * cutShare())) {
         // The reads taken away were only waiting: fewer still, perhaps.
         step(rate, false);
         return;

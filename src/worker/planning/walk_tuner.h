@@ -20,8 +20,8 @@ struct WalkTunerLimits {
     int start = 16;  // in flight before anything is measured
     int least = 1;
     int most = 64;
-    // A window of measurement lasts at least `window` and until about as many reads as are
-    // in flight have ended, or `longest` has passed.
+    // A window of measurement lasts at least `window` and until a few answers for each read
+    // in flight have come back, or `longest` has passed.
     std::chrono::milliseconds window{100};
     std::chrono::milliseconds longest{1000};
 };
@@ -29,7 +29,6 @@ struct WalkTunerLimits {
 // The walk's totals since it began.
 struct WalkTotals {
     std::int64_t answers = 0;  // calls of the filespace answered
-    std::int64_t reads = 0;    // reads ended
 };
 
 class WalkTuner {
