@@ -1,13 +1,14 @@
 #pragma once
 // The window's state: one value, owned by the app record and changed only by events (the
-// user's acts, a check's start and end, a run's start and end, the window's close), and what
-// the form and the footer show in each state. The flows take the events; the app record
-// shows each change (screenLookOf, in screen_look.h).
+// user's acts, a check's start and end, a run's start and end, the window's close). The
+// flows take the events; the app record shows each change (what each state shows is
+// screenLookOf, in screen_look.h).
 //
 //   Opening  --checks allowed-->  Idle  --check began-->  Checking  --check ended-->  Idle
 //   Opening | Idle  --run began-->  Running  --run ended-->  Idle
-//   any but Closed  --quit began-->  Quitting    (stop-and-quit: its wait, then the close)
-//   any but Quitting  --window closed-->  Closed
+//   any but Quitting, Closed  --quit began-->  Quitting  (stop-and-quit: its wait, then
+//                                                        the close)
+//   any but Quitting, Closed  --window closed-->  Closed
 //
 // A run's end during stop-and-quit leaves the window Quitting: it keeps its stopping look
 // until it closes. Once Quitting or Closed, a check's end changes nothing and nothing new
