@@ -92,9 +92,9 @@ struct fakeFilespace {
     std::shared_ptr<door> gate = std::make_shared<door>();
     std::atomic<int> detects{0};
     std::atomic<int> brandProbes{0};
-    std::atomic<int> fansProbes{0};
-    std::atomic<int> busy{0};      // probes running right now
-    std::atomic<int> mostBusy{0};  // most probes ever running at once
+    std::atomic<int> typeProbes{0};  // product type folders, luminaires and fans
+    std::atomic<int> busy{0};        // probes running right now
+    std::atomic<int> mostBusy{0};    // most probes ever running at once
 };
 
 // Counts a probe in and out of `busy`, remembering the most at once.
@@ -136,8 +136,8 @@ probe probesOver(const std::shared_ptr<fakeFilespace>& f) {
             [f](const std::string& root, const std::string& year, const std::string& brand,
                 const std::string& type) {
                 busyMark mark(*f);
-                ++f->fansProbes;
-                if (brand == f->fansHangs) f->gate->pass();
+                ++f->typeProbes;
+                if (brand == f->fansHangs && type == worker::kFans) f->gate->pass();
                 return worker::ProductTypeAvailable(root, year, brand, type);
             },
     };
@@ -221,7 +221,7 @@ class ScanTest : public ::testing::Test {
     std::string year;
 };
 
-TEST_F(ScanTest, ProbesEveryBrandAndFansOnlyWherePresent) {
+TEST_F(ScanTest, ProbesEveryBrandAndItsProductTypesOnlyWherePresent) {
     const CheckOutcome out = scan(probesOver(fake), year, kAnswers);
     ASSERT_TRUE(out.ok);
     EXPECT_TRUE(out.res.connected);
@@ -237,20 +237,22 @@ TEST_F(ScanTest, ProbesEveryBrandAndFansOnlyWherePresent) {
         ASSERT_EQ(brands.count(folder), 1u);
         EXPECT_EQ(brands.at(folder), present);
         EXPECT_EQ(types.count(folder + "/fans"), present ? 1u : 0u);
+        EXPECT_EQ(types.count(folder + "/luminaires"), present ? 1u : 0u);
     }
     EXPECT_TRUE(types.at("tavor_studio/fans"));
     EXPECT_FALSE(types.at("verenne_eterna/fans"));
+    EXPECT_TRUE(types.at("verenne_eterna/luminaires"));
     EXPECT_EQ(fake->detects, 1);
     EXPECT_EQ(fake->brandProbes, 12);
-    EXPECT_EQ(fake->fansProbes, 3);
+    EXPECT_EQ(fake->typeProbes, 6);
     EXPECT_EQ(fake->mostBusy, 1) << "probes run strictly one after another";
 }
 
-TEST_F(ScanTest, AllBrandsPresentIsTwentyFiveProbes) {
+TEST_F(ScanTest, AllBrandsPresentIsThirtySevenProbes) {
     for (const std::string& folder : allBrandFolders()) addBrand(tree, year, folder, false);
     const CheckOutcome out = scan(probesOver(fake), year, kAnswers);
     EXPECT_TRUE(out.ok);
-    EXPECT_EQ(fake->detects + fake->brandProbes + fake->fansProbes, 25);
+    EXPECT_EQ(fake->detects + fake->brandProbes + fake->typeProbes, 37);
 }
 
 TEST_F(ScanTest, EndsEarlyWithoutFolderProbes) {
@@ -275,7 +277,7 @@ TEST_F(ScanTest, EndsEarlyWithoutFolderProbes) {
         EXPECT_EQ(out.res.root, tree.path());
         EXPECT_FALSE(out.res.avail.brands.has_value());
         EXPECT_FALSE(out.res.avail.types.has_value());
-        EXPECT_EQ(f->brandProbes + f->fansProbes, 0);
+        EXPECT_EQ(f->brandProbes + f->typeProbes, 0);
     }
 }
 
@@ -286,13 +288,13 @@ TEST_F(ScanTest, OneLateProbeFailsTheWholeScan) {
         const char* brandHangs;
         const char* fansHangs;
         int brandProbes;  // probes made before the scan gave up
-        int fansProbes;
+        int typeProbes;
     };
     // Table order: the Tavor brands first, verenne_eterna is the 8th, open_lines the 12th.
     const lateCase cases[] = {
         {"mount", true, "", "", 0, 0},
-        {"brand folder", false, "verenne_eterna", "", 8, 1},
-        {"fans of the last brand", false, "", "open_lines", 12, 3},
+        {"brand folder", false, "verenne_eterna", "", 8, 2},
+        {"fans of the last brand", false, "", "open_lines", 12, 6},
     };
     for (const lateCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -309,7 +311,7 @@ TEST_F(ScanTest, OneLateProbeFailsTheWholeScan) {
         EXPECT_EQ(out.res.root, "");
         EXPECT_FALSE(out.res.avail.brands.has_value());
         EXPECT_EQ(f->brandProbes, c.brandProbes);
-        EXPECT_EQ(f->fansProbes, c.fansProbes);
+        EXPECT_EQ(f->typeProbes, c.typeProbes);
         f->gate->open();  // the abandoned probe ends on its own
     }
 }
@@ -410,7 +412,7 @@ class DriveTest : public ::testing::Test {
         std::lock_guard lock(a->check.cache().availMu);
         return a->check.cache().cache.count(y) == 1;
     }
-    int probes() const { return fake->detects + fake->brandProbes + fake->fansProbes; }
+    int probes() const { return fake->detects + fake->brandProbes + fake->typeProbes; }
     void expectStatus(driveState state) {
         const DriveLook look = lookOf(state);
         EXPECT_EQ(a->check.driveState(), state);
@@ -467,7 +469,7 @@ TEST_F(DriveTest, NotMountedLeavesEverythingUndetermined) {
     EXPECT_TRUE(a->header.statusTip->text().endsWith(QStringLiteral("\n\nMount point: ") +
                                                      QString::fromStdString(tree.path())));
     EXPECT_EQ(a->check.mountRoot(), tree.path());
-    EXPECT_EQ(fake->brandProbes + fake->fansProbes, 0);
+    EXPECT_EQ(fake->brandProbes + fake->typeProbes, 0);
     EXPECT_FALSE(cached(y1));
     expectUndetermined();
 }
@@ -494,7 +496,94 @@ TEST_F(DriveTest, ConnectedMarksTheBrandsTheYearLacks) {
     EXPECT_EQ(itemsOf(*a->form.product), (QStringList{kLuminaires, kFans}));
 }
 
+// A brand of the year without a folder for the chosen product type (Open Lines with fans
+// alone) is marked as a missing brand is: the "Empty" tag, a box that cannot be ticked, out
+// of the selection. Choosing the type it has makes it choosable; the choice made then comes
+// back with that type. "Fans" is offered for it even with no brand chosen, or it could
+// never be reached.
+TEST_F(DriveTest, ABrandWithoutTheChosenProductTypeIsMarkedMissing) {
+    tree.dir(y1 + "/products/open_lines/fans");
+    start();
+    ASSERT_TRUE(checkEnds());
+    brandPicker* brands = a->form.brands;
+    auto marked = [&](const std::string& folder) {
+        return brands->isMissing(folder) && !brands->checks.at(folder)->isEnabled() &&
+               !brands->tags.at(folder)->isHidden();
+    };
+    ASSERT_EQ(a->form.product->currentText(), kLuminaires);
+    EXPECT_TRUE(marked("open_lines")) << "no luminaires that year";
+    EXPECT_FALSE(marked("tavor_select"));
+    EXPECT_EQ(itemsOf(*a->form.product), (QStringList{kLuminaires, kFans}))
+        << "Fans reaches the brand that has only fans";
+
+    tick("tavor_studio", true);
+    tick("quellis", true);
+    a->form.product->setCurrentIndex(a->form.product->findText(kFans));
+    EXPECT_FALSE(marked("open_lines"));
+    EXPECT_TRUE(marked("quellis")) << "no fans that year";
+    EXPECT_TRUE(marked("tavor_select"));
+    EXPECT_FALSE(marked("tavor_studio"));
+    tick("open_lines", true);
+    EXPECT_EQ(brands->folders(), (std::vector<std::string>{"tavor_studio", "open_lines"}));
+
+    a->form.product->setCurrentIndex(a->form.product->findText(kLuminaires));
+    EXPECT_TRUE(marked("open_lines"));
+    EXPECT_EQ(brands->folders(), (std::vector<std::string>{"tavor_studio", "quellis"}))
+        << "Quellis, chosen with luminaires, is chosen again";
+}
+
+// The summary names only the brands that have the chosen product type that year: a brand
+// chosen under one type and without the other drops out of the sentence when the type
+// changes, as a brand the year lacks does.
+TEST_F(DriveTest, TheSummaryLeavesOutBrandsWithoutTheChosenProductType) {
+    tree.dir(y1 + "/products/open_lines/fans");
+    start();
+    ASSERT_TRUE(checkEnds());
+    const QString year = QString::fromStdString(y1);
+    struct Case {
+        const char* name;
+        QString chooseWith;               // the product type the brands are chosen with
+        std::vector<std::string> chosen;  // ticked in this order
+        QString then;                     // the product type chosen after
+        QString sentence;
+    };
+    const Case cases[] = {
+        {"a brand without luminaires",
+         kFans,
+         {"tavor_studio", "open_lines"},
+         kLuminaires,
+         "Copies the newest Renders for Tavor Studio luminaires, " + year + "."},
+        {"brands without fans",
+         kLuminaires,
+         {"tavor_studio", "tavor_select", "quellis"},
+         kFans,
+         "Copies the newest Renders for Tavor Studio fans, " + year + "."},
+        {"every brand has the type",
+         kFans,
+         {"tavor_studio", "open_lines"},
+         kFans,
+         "Copies the newest Renders for Tavor Studio and Open Lines fans, " + year + "."},
+        {"no chosen brand has the type",
+         kFans,
+         {"open_lines"},
+         kLuminaires,
+         "To start, choose at least one brand."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        a->form.brands->clear();  // the choices of missing brands too
+        a->form.product->setCurrentIndex(a->form.product->findText(c.chooseWith));
+        for (int i = 0; i < a->form.categories.size(); ++i)
+            a->form.categories[i]->setChecked(i == 1);  // Renders
+        for (const std::string& folder : c.chosen) tick(folder, true);
+        a->form.product->setCurrentIndex(a->form.product->findText(c.then));
+        ASSERT_EQ(a->form.product->currentText(), c.then);
+        EXPECT_EQ(a->footer.summary->plainText(), c.sentence);
+    }
+}
+
 TEST_F(DriveTest, FansOfferedOnlyWhereAChosenBrandHasThem) {
+    addBrand(tree, y1, "open_lines", true);  // a second brand with fans
     start();
     ASSERT_TRUE(checkEnds());
     struct fansCase {
@@ -529,7 +618,7 @@ TEST_F(DriveTest, FansOfferedOnlyWhereAChosenBrandHasThem) {
     tick("tavor_studio", true);
     a->form.product->setCurrentIndex(a->form.product->findText(kFans));
     const int kept = productHandlerRuns;
-    tick("quellis", true);
+    tick("open_lines", true);
     EXPECT_EQ(a->form.product->currentText(), kFans);
     EXPECT_EQ(productHandlerRuns, kept);
 
@@ -843,7 +932,7 @@ TEST_F(StallingDriveTest, HungFansProbeFailsTheScan) {
     ASSERT_TRUE(checkEnds());
     expectStatus(driveNotResponding);
     EXPECT_FALSE(cached(y1));
-    EXPECT_EQ(fake->fansProbes, 1) << "the scan ends at the first late probe";
+    EXPECT_EQ(fake->typeProbes, 2) << "the scan ends at the first late probe, after luminaires";
 }
 
 // A filespace mounted with nothing in it yet is another volume on its mount point: still

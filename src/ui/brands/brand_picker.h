@@ -3,7 +3,8 @@
 // "Select brands"; tapping it opens a pop-up with one check box per brand, grouped as in the
 // brand table: each labelled group has a bold parent check box with a count tag ("2 of 5", or
 // "Empty") above its indented brands, and the single-brand groups are listed together at the
-// end. Brands that the chosen year lacks are "missing": shown with an "Empty" tag, not
+// end. Brands that the chosen year lacks, or that have no folder there for the chosen
+// product type, are "missing": shown with an "Empty" tag, not
 // tickable, and left out of the selection; a missing brand the user had chosen is chosen
 // again once it is no longer missing. The picker owns the selection; the rest of the
 // program reads it through folders() and labels().

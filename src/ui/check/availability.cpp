@@ -1,5 +1,7 @@
 // The per-year availability cache as the form sees it: which brands the selected year has
-// (pushed into the brand picker) and whether "Fans" is offered in the product type select.
+// for the chosen product type (pushed into the brand picker: a brand without that type's
+// folder is missing as a brand without a folder is) and whether "Fans" is offered in the
+// product type select.
 #include <QStringList>
 #include <algorithm>
 #include <vector>
@@ -20,6 +22,20 @@ bool holdsTrue(const std::optional<std::map<std::string, bool>>& map, const std:
     return it != map->end() && it->second;
 }
 
+// The year has the brand's folder and, in it, the product type's folder (any type while
+// none is chosen).
+bool offers(const yearAvail& avail, const std::string& folder, const std::string& type) {
+    if (!holdsTrue(avail.brands, folder)) return false;
+    return type.empty() || holdsTrue(avail.types, typeKey(folder, type));
+}
+
+// A brand the year has with fans and without luminaires: with luminaires chosen it cannot be
+// chosen, so only "Fans" reaches it.
+bool onlyFans(const yearAvail& avail, const std::string& folder) {
+    return holdsTrue(avail.brands, folder) && holdsTrue(avail.types, fansKey(folder)) &&
+           !holdsTrue(avail.types, typeKey(folder, worker::kLuminaires));
+}
+
 QString labelOf(const std::string& key) {
     return QString::fromStdString(worker::ProductTypeLabel(key));
 }
@@ -32,8 +48,8 @@ void CheckFlow::applyAvailability() {
     const CachedAvail entry = availability();
     if (entry.found && driveState() == driveConnected) {
         parts_.form->setBrandAvailability(
-            [present = entry.avail.brands](const std::string& folder) {
-                return holdsTrue(present, folder);
+            [avail = entry.avail](const std::string& folder, const std::string& type) {
+                return offers(avail, folder, type);
             });
     } else {
         parts_.form->setBrandAvailability({});  // undetermined: no brand is missing
@@ -50,6 +66,11 @@ void CheckFlow::refreshProductTypes() {
         fans = std::any_of(chosen.begin(), chosen.end(), [&](const std::string& folder) {
             return holdsTrue(entry.avail.types, fansKey(folder));
         });
+        if (!fans && entry.avail.brands) {
+            fans =
+                std::any_of(entry.avail.brands->begin(), entry.avail.brands->end(),
+                            [&](const auto& brand) { return onlyFans(entry.avail, brand.first); });
+        }
     }
     if (fans) labels << labelOf(worker::kFans);
     parts_.form->offerProductTypes(labels);

@@ -40,7 +40,7 @@ struct probe {
 // What one scan found for one year. Both maps absent: nothing was probed.
 struct yearAvail {
     std::optional<std::map<std::string, bool>> brands;  // brand folder -> present
-    std::optional<std::map<std::string, bool>> types;   // "brand/fans" -> present
+    std::optional<std::map<std::string, bool>> types;   // "brand/<product type>" -> present
 };
 
 }  // namespace pixhaul::ui

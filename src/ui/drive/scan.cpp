@@ -7,14 +7,11 @@
 
 namespace pixhaul::ui {
 
-namespace {
+std::string typeKey(const std::string& brandFolder, const std::string& productType) {
+    return brandFolder + "/" + productType;
+}
 
-// The one product type folder a scan looks for; luminaires are always offered.
-const std::string fansFolder = worker::kFans;
-
-}  // namespace
-
-std::string fansKey(const std::string& brandFolder) { return brandFolder + "/" + fansFolder; }
+std::string fansKey(const std::string& brandFolder) { return typeKey(brandFolder, worker::kFans); }
 
 CheckOutcome scan(const probe& p, const std::string& year,
                   std::chrono::steady_clock::duration timeout) {
@@ -37,11 +34,13 @@ CheckOutcome scan(const probe& p, const std::string& year,
             brands[brand.Folder] = present.value;
             if (!present.value) continue;
 
-            const BoundedResult<bool> fans =
-                bounded(timeout, [avail = p.typeAvail, root, year, folder = brand.Folder,
-                                  type = fansFolder] { return avail(root, year, folder, type); });
-            if (!fans.ok) return {};
-            types[fansKey(brand.Folder)] = fans.value;
+            for (const std::string& type : worker::ProductTypes) {
+                const BoundedResult<bool> there =
+                    bounded(timeout, [avail = p.typeAvail, root, year, folder = brand.Folder,
+                                      type] { return avail(root, year, folder, type); });
+                if (!there.ok) return {};
+                types[typeKey(brand.Folder, type)] = there.value;
+            }
         }
     }
     return {{.connected = true, .root = root, .avail = {std::move(brands), std::move(types)}},

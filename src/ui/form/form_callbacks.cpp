@@ -32,7 +32,7 @@ void FormView::wireCallbacks() {
     QObject::connect(year, &QComboBox::currentIndexChanged, year, [this] { hooks_.yearChanged(); });
     // The brand picker calls brandsChanged itself (its change callback).
     QObject::connect(product, &QComboBox::currentIndexChanged, product,
-                     [this] { hooks_.choiceChanged(); });
+                     [this] { productChanged(); });
     for (QCheckBox* category : categories) {
         QObject::connect(category, &QCheckBox::toggled, category,
                          [this] { hooks_.choiceChanged(); });
@@ -45,6 +45,16 @@ void FormView::wireCallbacks() {
                      });
     QObject::connect(sku, &QLineEdit::textChanged, sku, [this] { hooks_.choiceChanged(); });
     // family and flatten only shape the destination folders, which the summary leaves out.
+}
+
+// The product type changed: the brands without its folder that year are missing now, which
+// may change the brands chosen; then the summary.
+void FormView::productChanged() {
+    if (brandAvailable_) {
+        markMissingBrands();
+        if (hooks_.brandsChanged) hooks_.brandsChanged();
+    }
+    hooks_.choiceChanged();
 }
 
 // The file type changed: the tag shows only for "All image files"; then the summary.

@@ -43,8 +43,18 @@ void FormView::setFormEnabled(bool on) {
     formatTag->SetColor(on ? QStringLiteral("pixhaul-muted") : QStringLiteral("disabled"));
 }
 
-void FormView::setBrandAvailability(std::function<bool(const std::string&)> available) {
-    brands->setAvailability(std::move(available));
+void FormView::setBrandAvailability(BrandAvailability available) {
+    brandAvailable_ = std::move(available);
+    markMissingBrands();
+}
+
+void FormView::markMissingBrands() {
+    if (!brandAvailable_) {
+        brands->setAvailability({});
+        return;
+    }
+    brands->setAvailability([available = brandAvailable_, type = productKey()](
+                                const std::string& folder) { return available(folder, type); });
 }
 
 void FormView::offerProductTypes(const QStringList& labels) {

@@ -78,8 +78,13 @@ struct FormView {
 
     // Enables or disables every input and greys the row labels and the file type tag.
     void setFormEnabled(bool on);
-    // Marks the brands the predicate answers false for as missing (none when empty).
-    void setBrandAvailability(std::function<bool(const std::string&)> available);
+    // Whether the year has a brand folder with the product type's folder in it (the type
+    // empty while none is chosen).
+    using BrandAvailability =
+        std::function<bool(const std::string& brandFolder, const std::string& productType)>;
+    // Marks the brands the predicate answers false for with the chosen product type as
+    // missing (none when empty), and again whenever the product type changes.
+    void setBrandAvailability(BrandAvailability available);
     // Offers these product types, keeping the choice when it is still offered; otherwise
     // the first is chosen the normal way, so the select's change handler runs.
     void offerProductTypes(const QStringList& labels);
@@ -113,11 +118,14 @@ struct FormView {
     QWidget* skuColumn();
     void wireCallbacks();
     void formatChanged();
+    void productChanged();
+    void markMissingBrands();
     void orderFocus();
 
     hoverLayer* hover_ = nullptr;
     std::chrono::system_clock::time_point today_;
     QMap<QString, hoverTip*> infoByRow_;
+    BrandAvailability brandAvailable_;
     FormHooks hooks_;
 };
 
