@@ -15,10 +15,8 @@ void RunEvents::send(RunEvent event) {
         queued_.back() = std::move(event);  // the newer counts say all the older did
         return;
     }
-    changed_.wait(lock, [&] { return closed_ || queued_.size() < room_; });
-    if (closed_) return;
-    queued_.push_back(std::move(event));
-    changed_.notify_all();
+    roomMade_.wait(lock, [&] { return closed_ || queued_.size() < room_; });
+    if (!closed_) pushLocked(std::move(event));
 }
 
 void RunEvents::tell(RunEvent event) {
@@ -27,25 +25,29 @@ void RunEvents::tell(RunEvent event) {
         return;
     }
     std::lock_guard lock(mu_);
-    if (closed_) return;
+    if (!closed_) pushLocked(std::move(event));
+}
+
+void RunEvents::pushLocked(RunEvent event) {
     queued_.push_back(std::move(event));
-    changed_.notify_all();
+    if (queued_.size() == 1) arrived_.notify_one();
 }
 
 std::optional<RunEvent> RunEvents::next() {
     std::unique_lock lock(mu_);
-    changed_.wait(lock, [&] { return closed_ || !queued_.empty(); });
+    arrived_.wait(lock, [&] { return closed_ || !queued_.empty(); });
     if (queued_.empty()) return std::nullopt;
     std::optional<RunEvent> event(std::move(queued_.front()));
+    if (queued_.size() >= room_) roomMade_.notify_all();  // senders may wait for this room
     queued_.pop_front();
-    changed_.notify_all();  // room for a waiting sender
     return event;
 }
 
 void RunEvents::close() {
     std::lock_guard lock(mu_);
     closed_ = true;
-    changed_.notify_all();
+    arrived_.notify_all();
+    roomMade_.notify_all();
 }
 
 }  // namespace pixhaul::worker

@@ -97,8 +97,13 @@ class RunEvents {
   private:
     const std::size_t room_;
     const Tap tap_;
+    // Caller holds mu_.
+    void pushLocked(RunEvent event);
+
     std::mutex mu_;
-    std::condition_variable changed_;
+    // Woken only when it matters: the reader when the queue was empty, a sender when it was full.
+    std::condition_variable arrived_;
+    std::condition_variable roomMade_;
     // guarded by mu_
     std::deque<RunEvent> queued_;
     bool closed_ = false;
