@@ -397,11 +397,14 @@ class RunWindow : public ::testing::Test {
     }
 
     // The window over `root`, checked and connected, with the brand and Renders chosen;
-    // `taskbar`, when given, replaces the window's taskbar progress.
-    void open(const std::string& root, std::unique_ptr<TaskbarProgress> taskbar = nullptr) {
+    // `taskbar`, when given, replaces the window's taskbar progress, and `spawn` the way the
+    // window starts its background tasks.
+    void open(const std::string& root, std::unique_ptr<TaskbarProgress> taskbar = nullptr,
+              std::function<void(std::function<void()>)> spawn = {}) {
         Services services = testing::servicesWith(testing::probesAt(root));
         services.destBase = dest;
         services.openFolder = [this](const std::string& p) { opened.push_back(p); };
+        if (spawn) services.spawn = std::move(spawn);
         if (taskbar) {
             auto given = std::make_shared<std::unique_ptr<TaskbarProgress>>(std::move(taskbar));
             services.taskbar = [given](QWidget*) { return std::move(*given); };
@@ -724,6 +727,74 @@ TEST_F(RunWindow, ASkuFamilyThatMatchesNothing) {
     runToEnd();
     expectStatus("No SKU folders start with \"zz999\".", "foreground");
     EXPECT_FALSE(a->activity.openFolderBtn->isVisible()) << "no destination was made";
+}
+
+// The window's looks, state by state, each reached by the user's acts: a Refresh whose
+// check's task is held, a press whose run's monitor task is held (the window sees nothing
+// of the run until it goes), the run's end, and stop-and-quit during a second run.
+TEST_F(RunWindow, EachStateShowsItsLook) {
+    threeFiles();
+    std::vector<std::function<void()>> held;
+    bool holding = false;
+    const std::function<void(std::function<void()>)> real = testing::testServices().spawn;
+    open(vault, nullptr, [&](std::function<void()> task) {
+        if (holding) {
+            held.push_back(std::move(task));
+        } else {
+            real(std::move(task));
+        }
+    });
+    auto let = [&] {
+        holding = false;
+        for (std::function<void()>& task : held) real(std::move(task));
+        held.clear();
+    };
+    const QString stopWarning = QStringLiteral("Stopping removes the file being copied");
+    struct Look {
+        bool form;
+        const char* button;
+        bool enabled;
+        bool jobSentence;  // the job's sentence with the destination line, or the stop warning
+    };
+    auto expectLook = [&](const char* name, const Look& want) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(a->form.year->isEnabled(), want.form);
+        EXPECT_EQ(a->form.sku->isEnabled(), want.form);
+        EXPECT_EQ(a->header.refreshBtn->isEnabled(), want.form);
+        EXPECT_EQ(a->footer.runBtn->text(), QString::fromUtf8(want.button));
+        EXPECT_EQ(a->footer.runBtn->isEnabled(), want.enabled);
+        EXPECT_EQ(a->footer.summary->plainText().startsWith(QStringLiteral("Copies ")),
+                  want.jobSentence);
+        EXPECT_EQ(a->footer.summary->plainText().startsWith(stopWarning), !want.jobSentence);
+        EXPECT_EQ(a->footer.summaryDest->isVisible(), want.jobSentence);
+    };
+    expectLook("idle", {true, "Start copying", true, true});
+
+    holding = true;
+    a->check.refresh();
+    ASSERT_EQ(held.size(), 1u);
+    expectLook("checking", {false, "Start copying", false, true});
+    let();
+    ASSERT_TRUE(eventually([this] { return !a->check.checking(); }, testing::kCheckEnds));
+    expectLook("idle after the check", {true, "Start copying", true, true});
+
+    holding = true;
+    press();
+    ASSERT_EQ(held.size(), 1u) << "the run's monitor task";
+    expectLook("running", {false, "Stop copying", true, false});
+    let();
+    ASSERT_TRUE(eventually([this] { return !a->run.running() && !a->run.control().active(); }));
+    expectLook("idle after the run", {true, "Start copying", true, true});
+
+    holding = true;
+    press();
+    ASSERT_EQ(held.size(), 1u);
+    holding = false;  // the quit's wait goes at once; it waits for the held run
+    a->close.stopAndQuit();
+    expectLook("quitting", {false, "Stopping…", false, false});
+    let();
+    ASSERT_TRUE(eventually([this] { return !window->win->isVisible(); }));
+    expectLook("quitting after the run's end", {false, "Stopping…", false, false});
 }
 
 TEST_F(RunWindow, TheFilespaceVanishesBeforeTheRun) {
