@@ -128,10 +128,21 @@ bool waitReadable(int fd, Clock::duration limit) {
 class StallFs::Impl {
   public:
     Impl(fs::path source, Latency latency) : source_(std::move(source)), latency_(latency) {}
-    ~Impl() { unmount(); }
+    ~Impl() {
+        unmount();
+        if (keepFolder_) ::rmdir(mountPoint_.c_str());
+    }
 
     bool mount(std::string* why);
     void unmount();
+    // The server dies at once, as a filespace client that crashes or loses its connection:
+    // every call in flight and every later one fails, and the mount goes.
+    void disconnect() {
+        if (!mounted()) return;
+        keepFolder_ = true;
+        ::kill(pid_, SIGKILL);
+        forgetServer();
+    }
     bool mounted() const { return pid_ > 0; }
     const fs::path& mountPoint() const { return mountPoint_; }
 
@@ -150,6 +161,7 @@ class StallFs::Impl {
     const fs::path source_;
     const Latency latency_;
     fs::path mountPoint_;
+    bool keepFolder_ = false;  // unmounted by disconnect: the next mount takes the same folder
     pid_t pid_ = 0;
     int socket_ = -1;
     std::optional<proto::LineReader> reader_;
@@ -211,7 +223,8 @@ bool StallFs::Impl::mount(std::string* why) {
         return false;
     }
     ::close(probe);
-    if (!createMountPoint(why)) return false;
+    const bool again = std::exchange(keepFolder_, false);
+    if (!again && !createMountPoint(why)) return false;
 
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
@@ -354,7 +367,7 @@ void StallFs::Impl::forgetServer() {
     if (isMountPoint(mountPoint_) && ::umount2(mountPoint_.c_str(), MNT_DETACH) != 0) {
         runQuietly({"fusermount3", "-u", "-q", "-z", mountPoint_.string()});
     }
-    ::rmdir(mountPoint_.c_str());
+    if (!keepFolder_) ::rmdir(mountPoint_.c_str());
 }
 
 // ---- the public face ----
@@ -391,6 +404,8 @@ bool StallFs::mount(std::string* why) {
 }
 
 void StallFs::unmount() { impl_->unmount(); }
+
+void StallFs::disconnect() { impl_->disconnect(); }
 bool StallFs::mounted() const { return impl_->mounted(); }
 const fs::path& StallFs::mountPoint() const { return impl_->mountPoint(); }
 

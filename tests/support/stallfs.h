@@ -66,11 +66,16 @@ class StallFs {
     // The answer is worked out once (by a trial mount) and remembered.
     static bool available(std::string* why);
 
-    // Mounts on a fresh temporary folder; false with `why` set when that fails.
+    // Mounts on a fresh temporary folder (after disconnect, on the same folder again); false
+    // with `why` set when that fails.
     bool mount(std::string* why = nullptr);
     // Releases every hang, unmounts and removes the mount folder. Callers still holding
     // files of the mount get up to five seconds before their calls fail. Safe to call twice.
     void unmount();
+    // Goes away as a filespace whose client is cut off does: every call in flight fails at
+    // once, the mount goes and its empty folder stays behind; the next mount comes back on it
+    // with the same paths.
+    void disconnect();
     bool mounted() const;
     const std::filesystem::path& mountPoint() const;
     // mountPoint() / rel, with "/" in rel as the separator.

@@ -111,6 +111,8 @@ void RunFlow::take(worker::RunEvent event) {
                    [](const worker::TransfersTuned&) {},
                    [](const worker::Paused&) {},
                    [](const worker::Resumed&) {},
+                   [](const worker::FilespaceLost&) {},
+                   [](const worker::FilespaceBack&) {},
                    [](const worker::RunEnded&) {},
                },
                event);

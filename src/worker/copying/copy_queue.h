@@ -27,6 +27,9 @@ class CopyQueue {
     std::optional<Take> next();
     // File `index` stalled on its first try: it is tried again after the others.
     void again(std::int64_t index) { again_.push_back(index); }
+    // A try that went back unfinished (the filespace went away): taken again before any
+    // other, as the try it was.
+    void putBack(const Take& take);
     // A first try ended, whatever its end.
     void firstTryEnded() { ++firstEnded_; }
     // Files left to take now.
@@ -37,6 +40,7 @@ class CopyQueue {
     std::int64_t next_ = 0;
     std::int64_t firstEnded_ = 0;
     std::deque<std::int64_t> again_;
+    std::deque<Take> back_;
 };
 
 // Whether another copy may start with `running` in flight, `stuck` of them stuck in one

@@ -145,10 +145,11 @@ void saveNameRecords(RunOutlet& st, const planResult& p) {
 
 // The copy phase, its last line and its counts.
 RunResult copyAll(const std::stop_token& cancel, RunOutlet& out, const planResult& p,
-                  const RunOptions& options, const std::shared_ptr<const RunHold>& hold) {
+                  const RunOptions& options, const std::shared_ptr<const RunHold>& hold,
+                  const std::string& mountRoot) {
     const auto total = static_cast<std::int64_t>(p.files.size());
     out.beginCopy(total, p.totalBytes);
-    const CopyPhaseEnd end = copyPlanned(cancel, out, p.files, options, hold);
+    const CopyPhaseEnd end = copyPlanned(cancel, out, p.files, options, hold, mountRoot);
     saveNameRecords(out, p);
     RunResult r;
     r.counts = out.counts();
@@ -238,7 +239,7 @@ RunResult planAndCopy(const std::stop_token& cancel, RunEvents& events,
     st.tell(PlanMade{p.files});
     st.logf("Copying " + counted(static_cast<std::int64_t>(p.files.size()), "file", "files") +
             " (" + FormatBytes(p.totalBytes) + ")");
-    RunResult result = copyAll(cancel, st, p, options, hold);
+    RunResult result = copyAll(cancel, st, p, options, hold, job.ScanRoot);
     newFolders.removeEmpty();
     return result;
 }

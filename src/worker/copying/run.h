@@ -31,6 +31,11 @@ class SharedWalk;   // planning/shared_walk.h
 inline constexpr int kTransfers = 4;
 inline constexpr int kMostTransfers = 48;
 
+// How often a run waiting for its filespace looks again, and how long each look may take
+// (the window's own check allows as long).
+inline constexpr std::chrono::milliseconds kFilespaceRecheck{3000};
+inline constexpr std::chrono::milliseconds kMountLookBound{3000};
+
 struct RunOptions {
     // 0: tuned while the run goes; n > 0: exactly n at once (1: one file after the other).
     int transfers = 0;
@@ -46,6 +51,9 @@ struct RunOptions {
     // The run's threads give way to the foreground (thread_priority.h): a window beside the
     // run keeps the processor. The calling thread keeps the lower priority after Run.
     bool giveWay = false;
+    // How often a run that waits for its filespace (gone mid-copy, see transfers.h) looks
+    // whether it is back. It waits until the filespace comes back or the run is stopped.
+    std::chrono::milliseconds filespaceRecheck = kFilespaceRecheck;
     // Exactly these files instead of the job's plan (the failed files of an earlier run,
     // tried again): nothing is listed or planned; the destination is checked as for a plan.
     std::vector<PlannedCopy> onlyFiles;

@@ -51,7 +51,8 @@ struct LogLine {
     std::int64_t file = kNoFile;  // the plan index of the file the line is about
 };
 // Begun: the file's source is open and its ".part" is next. Then one of the others: landed
-// (copied), already there, failed (stalled too), let go (stopped before it was complete).
+// (copied), already there, failed (stalled too), let go (stopped before it was complete, or
+// put back in the queue while the run waits for the filespace: it begins again later).
 // A file already there, or whose source never opened, tells only how it ended.
 enum class FileStep { Begun, Landed, AlreadyThere, Failed, LetGo };
 struct FileEvent {
@@ -65,13 +66,21 @@ struct TransfersTuned {
 // The run holds (RunJob::pause) and goes on (RunJob::resume).
 struct Paused {};
 struct Resumed {};
+// The filespace went away mid-copy: the files in flight went back to the queue, and the run
+// waits for it, looking again every RunOptions::filespaceRecheck; `counts` are the run's when
+// it went. Then, unless the run is stopped first, FilespaceBack: the run goes on.
+struct FilespaceLost {
+    Progress counts;
+};
+struct FilespaceBack {};
 // The last event of every run.
 struct RunEnded {
     RunResult result;
 };
 
-using RunEvent = std::variant<PlanningProgress, PlanMade, LogLine, FileEvent, Progress,
-                              TransfersTuned, Paused, Resumed, RunEnded>;
+using RunEvent =
+    std::variant<PlanningProgress, PlanMade, LogLine, FileEvent, Progress, TransfersTuned, Paused,
+                 Resumed, FilespaceLost, FilespaceBack, RunEnded>;
 
 // The events of one run queued for its reader.
 class RunEvents {

@@ -149,6 +149,19 @@ void RunOutlet::finishRetry(std::int64_t index, FileEnd how, std::int64_t size,
     events_.send(now);
 }
 
+void RunOutlet::putBack(std::int64_t index, std::int64_t written) {
+    std::lock_guard out(outMu_);
+    events_.send(FileEvent{index, FileStep::LetGo});
+    Progress now;
+    {
+        std::lock_guard lock(mu_);
+        inFlightBytes_ -= written;
+        lastReport_ = SteadyClock::now();
+        now = snapshotLocked();
+    }
+    events_.send(now);
+}
+
 void RunOutlet::sendFileLines(std::vector<FileLine> lines) {
     for (auto& [index, line] : lines) events_.send(LogLine{std::move(line), index});
 }

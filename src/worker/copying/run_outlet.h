@@ -62,6 +62,9 @@ class RunOutlet {
     // again or stopped, it stays failed. `lines` go out at once.
     void finishRetry(std::int64_t index, FileEnd how, std::int64_t size, std::int64_t written,
                      bool partRemoved, std::vector<std::string> lines);
+    // File `index` went back to the queue unfinished (its ".part" gone): nothing is counted
+    // of it, its `written` bytes leave the count, and it ends later as it is tried again.
+    void putBack(std::int64_t index, std::int64_t written);
     // A report now, whatever the interval: after a stop it counts only the files kept.
     void reportNow();
 

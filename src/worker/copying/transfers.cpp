@@ -16,12 +16,14 @@
 
 #include "worker/base/long_path.h"
 #include "worker/base/paths.h"
+#include "worker/base/plural.h"
 #include "worker/base/stall_bound.h"
 #include "worker/base/thread.h"
 #include "worker/base/thread_priority.h"
 #include "worker/copying/chunk_pump.h"
 #include "worker/copying/copy_file.h"
 #include "worker/copying/copy_queue.h"
+#include "worker/copying/filespace_gone.h"
 #include "worker/copying/filespace_watch.h"
 #include "worker/copying/run_hold.h"
 #include "worker/copying/tuning_feed.h"
@@ -87,6 +89,7 @@ struct Transfer {
     bool givenUp = false;   // counted by the run; the copy lands nothing
     bool letGo = false;     // its thread left the run, blocked on the filespace
     bool finished = false;  // copyFile returned
+    bool putBack = false;   // stopped because the filespace went away: it goes back, uncounted
 };
 
 // How long a stop waits for a copy's call on the filespace before letting the copy go.
@@ -95,12 +98,13 @@ constexpr std::chrono::milliseconds kStopGrace{300};
 class CopyPhase {
   public:
     CopyPhase(const std::stop_token& cancel, RunOutlet& out, const std::vector<PlannedCopy>& files,
-              const RunOptions& options, std::shared_ptr<const RunHold> hold)
+              const RunOptions& options, std::shared_ptr<const RunHold> hold, std::string mountRoot)
         : cancel_(cancel),
           out_(out),
           files_(files),
           options_(options),
           hold_(std::move(hold)),
+          mountRoot_(std::move(mountRoot)),
           queue_(static_cast<std::int64_t>(files.size())) {
         // The watch bounds the reads of a run's copies, not the pump's own bound.
         pump_.readsAhead = options.readsAhead;
@@ -122,6 +126,13 @@ class CopyPhase {
     void watchOver(const std::vector<std::shared_ptr<Transfer>>& inFlight, Clock::time_point now);
     void halt(const std::vector<std::shared_ptr<Transfer>>& inFlight, Clock::time_point now);
     void startWanted();
+    bool away() const;
+    // ---- the filespace gone away ----
+    bool waitsForFilespace(const Error& err);
+    void goneAway();
+    void putBack(Transfer& t, std::int64_t written);
+    bool awaitFilespace(const std::vector<std::shared_ptr<Transfer>>& inFlight,
+                        Clock::time_point now);
 
     // ---- on a copying thread ----
     void copyFiles(int copier);
@@ -138,6 +149,8 @@ class CopyPhase {
     const std::vector<PlannedCopy>& files_;
     const RunOptions options_;
     const std::shared_ptr<const RunHold> hold_;  // never null
+    const std::string mountRoot_;
+    Clock::time_point nextLook_{};  // the run's thread only: when a waiting run looks again
     const std::shared_ptr<FilespaceWatch> watch_ = std::make_shared<FilespaceWatch>(
         options_.stallBound, stuckAfter(options_.stallBound), hold_);
     PumpSettings pump_;
@@ -154,14 +167,15 @@ class CopyPhase {
     std::map<int, Thread> copiers_;  // the run's thread only
     int nextCopier_ = 0;             // the run's thread only
 
-    std::mutex mu_;
+    mutable std::mutex mu_;
     std::condition_variable changed_;
     // guarded by mu_
     CopyQueue queue_;
     CopyId nextCopy_ = 1;
-    int limit_ = 1;    // files wanted in flight
-    int running_ = 0;  // copying threads taking files for the run
-    int stuck_ = 0;    // of the copies in flight, those stuck in one call
+    int limit_ = 1;      // files wanted in flight
+    int running_ = 0;    // copying threads taking files for the run
+    int stuck_ = 0;      // of the copies in flight, those stuck in one call
+    bool away_ = false;  // the filespace went away: no file starts until it is back
     std::map<CopyId, std::shared_ptr<Transfer>> inFlight_;
     std::vector<int> finished_;  // copying threads done with the run, to be joined
 };
@@ -183,7 +197,7 @@ CopyPhaseEnd CopyPhase::run() {
         if (copiers_.empty() && !more) break;
         waitForChange();
         tend();
-        if (copiers_.empty() && more && !startCopier()) break;
+        if (copiers_.empty() && more && !away() && !startCopier()) break;
     }
     CopyPhaseEnd end = CopyPhaseEnd::Complete;
     if (silentOut_) {
@@ -233,7 +247,7 @@ void CopyPhase::copyFiles(int copier) {
 std::shared_ptr<Transfer> CopyPhase::take(int copier) {
     std::lock_guard lock(mu_);
     const bool room = copier < 0 || roomForAnother(running_ - 1, stuck_, limit_);
-    std::optional<Take> next = halted() || !room ? std::nullopt : queue_.next();
+    std::optional<Take> next = halted() || away_ || !room ? std::nullopt : queue_.next();
     if (!next) {
         if (copier >= 0) --running_;
         return nullptr;
@@ -290,6 +304,15 @@ void CopyPhase::ended(Transfer& t, const CopyOutcome& outcome) {
     const Error& err = outcome.error;
     const std::int64_t written = t.written;  // the copy's own thread, done writing
     const bool second = t.take.secondTry;
+    bool stoppedForTheFilespace = false;
+    {
+        std::lock_guard lock(t.mu);
+        stoppedForTheFilespace = t.putBack;
+    }
+    if (err && !halted() && (stoppedForTheFilespace || waitsForFilespace(err))) {
+        putBack(t, written);
+        return;
+    }
     // A failure that left no ".part" behind is an ordinary failure even when the run is
     // halting; one whose ".part" went is the stop's doing.
     if (err && halted() && (outcome.partRemoved || err.is(ErrCancelled))) {
@@ -347,6 +370,7 @@ void CopyPhase::tend() {
     }
     // Paused: nothing is given up, tuned or started (the run's clock stands still anyway).
     if (hold_->held()) return;
+    if (awaitFilespace(inFlight, now)) return;
     watchOver(inFlight, now);
     if (feed_.observe(watch_->runTime(now))) {
         {
@@ -441,6 +465,90 @@ void CopyPhase::startWanted() {
         if (!startCopier()) break;
 }
 
+bool CopyPhase::away() const {
+    std::lock_guard lock(mu_);
+    return away_;
+}
+
+// ---- the filespace gone away ----
+
+// A failure while the run waits for the filespace is the filespace's; one whose cause reads
+// like it going away makes the run look at the mount (bounded), and wait when it is gone.
+bool CopyPhase::waitsForFilespace(const Error& err) {
+    if (away()) return true;
+    if (!saysFilespaceGone(err)) return false;
+    const std::optional<bool> gone = filespaceGone(cancel_, mountRoot_, kMountLookBound);
+    if (!gone || !*gone) return false;
+    goneAway();
+    return true;
+}
+
+// The first to see the filespace gone stops the copies in flight; each goes back to the
+// queue as it ends, its ".part" removed.
+void CopyPhase::goneAway() {
+    std::vector<std::shared_ptr<Transfer>> inFlight;
+    {
+        std::lock_guard lock(mu_);
+        if (away_) return;
+        away_ = true;
+        for (const auto& [id, t] : inFlight_) inFlight.push_back(t);
+    }
+    for (const std::shared_ptr<Transfer>& t : inFlight) {
+        {
+            std::lock_guard lock(t->mu);
+            if (t->givenUp || t->finished) continue;
+            t->putBack = true;
+        }
+        t->stop.request_stop();
+    }
+    const Progress counts = out_.counts();
+    out_.tell(FilespaceLost{counts});
+    out_.logf("LucidLink disconnected after " + grouped(counts.DoneFiles) + " of " +
+              counted(counts.TotalFiles, "file", "files") + "; waiting for it to come back");
+}
+
+void CopyPhase::putBack(Transfer& t, std::int64_t written) {
+    out_.putBack(t.take.index, written);
+    std::lock_guard lock(mu_);
+    queue_.putBack(t.take);
+}
+
+// While the filespace is away: copies stuck in a call on it are let go (back to the queue),
+// and every filespaceRecheck the mount is looked at; once it is there, the run goes on (each
+// file's source is opened and its size checked anew). True while the run still waits.
+bool CopyPhase::awaitFilespace(const std::vector<std::shared_ptr<Transfer>>& inFlight,
+                               Clock::time_point now) {
+    if (!away()) return false;
+    for (const std::shared_ptr<Transfer>& t : inFlight) {
+        const std::optional<Clock::duration> inCall = watch_->ownCallFor(t->id, now);
+        if (!inCall || *inCall < kStopGrace) continue;
+        std::int64_t written = 0;
+        {
+            std::lock_guard lock(t->mu);
+            if (t->givenUp || t->finished) continue;
+            t->givenUp = true;
+            written = t->written;
+        }
+        watch_->giveUp(t->id);
+        t->stop.request_stop();
+        putBack(*t, written);
+        letGoIfBlocked(t);
+    }
+    if (nextLook_ == Clock::time_point{}) nextLook_ = now + options_.filespaceRecheck;
+    if (now < nextLook_) return true;
+    const std::optional<bool> gone = filespaceGone(cancel_, mountRoot_, kMountLookBound);
+    nextLook_ = Clock::now() + options_.filespaceRecheck;
+    if (!gone || *gone || halted()) return true;
+    {
+        std::lock_guard lock(mu_);
+        away_ = false;
+    }
+    nextLook_ = {};
+    out_.tell(FilespaceBack{});
+    out_.logf("LucidLink is back; copying goes on");
+    return false;
+}
+
 void CopyPhase::waitForChange() {
     std::unique_lock lock(mu_);
     // Stop requests and the filespace's calls are looked at every kStopPoll.
@@ -451,8 +559,8 @@ void CopyPhase::waitForChange() {
 
 CopyPhaseEnd copyPlanned(const std::stop_token& cancel, RunOutlet& out,
                          const std::vector<PlannedCopy>& files, const RunOptions& options,
-                         std::shared_ptr<const RunHold> hold) {
-    return CopyPhase(cancel, out, files, options, std::move(hold)).run();
+                         std::shared_ptr<const RunHold> hold, const std::string& mountRoot) {
+    return CopyPhase(cancel, out, files, options, std::move(hold), mountRoot).run();
 }
 
 }  // namespace pixhaul::worker

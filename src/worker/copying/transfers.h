@@ -21,6 +21,13 @@
 // and its next call on the filespace (its ".part" kept), and nothing is given up, tuned or
 // started; a stop ends the hold and goes as above.
 //
+// A copy that fails as if the filespace had gone away (filespace_gone.h) has the mount looked
+// at; when it is gone, the phase waits for it instead of failing files: the copies in flight
+// stop (those stuck in a call are let go) and go back to the queue uncounted, their ".part"
+// removed, no file starts, and every RunOptions::filespaceRecheck the mount is looked at
+// again; once it is back the files go on from where they were. It waits until the filespace
+// is back or a stop comes (which ends the phase Stopped, as any stop).
+//
 // Thread-safety: copyPlanned runs on the run's task and returns once every file it started
 // has ended or been let go; threads let go touch nothing of the run afterwards.
 
@@ -43,9 +50,10 @@ enum class CopyPhaseEnd {
 
 class RunHold;
 
-// `out` has begun the copy phase for `files`; `hold` is the run's (not null).
+// `out` has begun the copy phase for `files`; `hold` is the run's (not null); `mountRoot` is
+// the filespace's, looked at when a copy fails as if it had gone away.
 CopyPhaseEnd copyPlanned(const std::stop_token& cancel, RunOutlet& out,
                          const std::vector<PlannedCopy>& files, const RunOptions& options,
-                         std::shared_ptr<const RunHold> hold);
+                         std::shared_ptr<const RunHold> hold, const std::string& mountRoot);
 
 }  // namespace pixhaul::worker
