@@ -242,7 +242,7 @@ void BM_WindowDuringRunOfSmallFiles(benchmark::State& state) {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         std::size_t lines = 0;
         {
-            std::lock_guard lock(a->log.logMu);
+            worker::MutexLock lock(a->log.logMu);
             lines = a->log.logLines.size();
         }
 

@@ -26,6 +26,7 @@ set(_public
   worker/base/destination.h
   worker/base/error.h
   worker/base/file_stamp.h
+  worker/base/mutex.h
   worker/base/paths.h
   worker/base/plural.h
   worker/base/stall_bound.h

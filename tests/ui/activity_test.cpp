@@ -39,7 +39,7 @@ class ActivityPanelTest : public ::testing::Test {
     // Lines as the run control appends them, shown as its refresh shows them.
     void addLines(std::initializer_list<const char*> msgs) {
         {
-            std::lock_guard lock(a->log.logMu);
+            worker::MutexLock lock(a->log.logMu);
             for (const char* m : msgs) a->log.logLines.push_back({"09:41:07", m, {}, {}, {}});
         }
         model->sync();
@@ -86,7 +86,7 @@ TEST_F(ActivityPanelTest, ARowPastTheEndIsEmpty) {
     addLines({"one", "two"});
     const QModelIndex stale = model->index(1);
     {
-        std::lock_guard lock(a->log.logMu);
+        worker::MutexLock lock(a->log.logMu);
         a->log.logLines.clear();  // cleared while the list still shows two rows
     }
     const LogRowText past = logRowTextOf(stale);
@@ -132,7 +132,7 @@ TEST_F(ActivityPanelTest, ManyLinesScrollInsideTheCard) {
     QTest::qWait(0);
     const int cardHeight = a->activity.logBox->height();
     {
-        std::lock_guard lock(a->log.logMu);
+        worker::MutexLock lock(a->log.logMu);
         for (int i = 0; i < 20000; ++i)
             a->log.logLines.push_back({"09:41:07", "file.tif", {}, {}, {}});
     }

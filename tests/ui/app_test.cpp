@@ -103,7 +103,10 @@ TEST_F(AppTest, RecordHoldsTheWindowAndItsDefaults) {
     EXPECT_LE(std::chrono::abs(a->services.now() - std::chrono::system_clock::now()),
               std::chrono::minutes(1));
     EXPECT_EQ(a->services.destBase, worker::DefaultDestBase().path);
-    EXPECT_TRUE(a->check.cache().cache.empty() && a->check.cache().inflight.empty());
+    {
+        worker::MutexLock lock(a->check.cache().availMu);
+        EXPECT_TRUE(a->check.cache().cache.empty() && a->check.cache().inflight.empty());
+    }
     EXPECT_FALSE(a->run.running() || a->close.quitting() || a->close.closed());
     EXPECT_EQ(a->check.mountRoot(), worker::mountPoint());
 }

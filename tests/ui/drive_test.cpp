@@ -326,7 +326,7 @@ class AwaitTest : public ScanTest {
         a->services.checkTimeout = 30s;
     }
     std::size_t holdersOfScan() {
-        std::lock_guard lock(a->check.cache().availMu);
+        worker::MutexLock lock(a->check.cache().availMu);
         const auto it = a->check.cache().inflight.find(year);
         return it == a->check.cache().inflight.end()
                    ? 0
@@ -409,7 +409,7 @@ class DriveTest : public ::testing::Test {
         box->setChecked(on);
     }
     bool cached(const std::string& y) {
-        std::lock_guard lock(a->check.cache().availMu);
+        worker::MutexLock lock(a->check.cache().availMu);
         return a->check.cache().cache.count(y) == 1;
     }
     int probes() const { return fake->detects + fake->brandProbes + fake->typeProbes; }
@@ -708,7 +708,7 @@ TEST_F(DriveTest, CheckOverlappedByRefreshIsShownButNotCached) {
     ASSERT_TRUE(fake->gate->waitForCaller());
     a->check.refresh();  // the button is disabled now, but the call must still be safe
     {
-        std::lock_guard lock(a->check.cache().availMu);
+        worker::MutexLock lock(a->check.cache().availMu);
         EXPECT_EQ(a->check.cache().epoch, 1u);
     }
     fake->gate->open();

@@ -438,7 +438,7 @@ class RunWindow : public ::testing::Test {
     }
 
     std::vector<std::string> logMessages() {
-        std::lock_guard lock(a->log.logMu);
+        worker::MutexLock lock(a->log.logMu);
         std::vector<std::string> out;
         for (const logLine& l : a->log.logLines) out.push_back(l.msg);
         return out;
@@ -985,7 +985,7 @@ TEST_F(RunWindow, AFailureSaidFirstShowsItsOwnSkuFolder) {
     ASSERT_TRUE(stall.waitUntilBlocked(held, testing::StallFs::Op::Read));
     // The first row whose words begin so.
     const auto rowOf = [this](const std::string& start) -> std::optional<logLine> {
-        std::lock_guard lock(a->log.logMu);
+        worker::MutexLock lock(a->log.logMu);
         for (const logLine& l : a->log.logLines)
             if (l.msg.starts_with(start)) return l;
         return std::nullopt;

@@ -17,7 +17,7 @@ std::string skuFolderOf(const std::string& src) {
 }
 
 void PlanIndex::setPlan(const std::vector<worker::PlannedCopy>& files) {
-    std::lock_guard lock(mu_);
+    worker::MutexLock lock(mu_);
     byIndex_.clear();
     for (const worker::PlannedCopy& f : files)
         byIndex_.push_back({worker::textOf(worker::pathOf(f.Src).parent_path()),
@@ -26,12 +26,12 @@ void PlanIndex::setPlan(const std::vector<worker::PlannedCopy>& files) {
 }
 
 void PlanIndex::clear() {
-    std::lock_guard lock(mu_);
+    worker::MutexLock lock(mu_);
     byIndex_.clear();
 }
 
 std::optional<FileFolders> PlanIndex::foldersOf(std::int64_t index) const {
-    std::lock_guard lock(mu_);
+    worker::MutexLock lock(mu_);
     if (index < 0 || static_cast<std::size_t>(index) >= byIndex_.size()) return std::nullopt;
     return byIndex_[static_cast<std::size_t>(index)];
 }

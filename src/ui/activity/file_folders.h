@@ -8,12 +8,12 @@
 // Thread-safety: every member may be called from any thread; `mu_` is a leaf lock.
 
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "worker/base/catalog.h"
+#include "worker/base/mutex.h"
 
 namespace pixhaul::ui {
 
@@ -33,8 +33,8 @@ class PlanIndex {
     std::optional<FileFolders> foldersOf(std::int64_t index) const;
 
   private:
-    mutable std::mutex mu_;
-    std::vector<FileFolders> byIndex_;  // guarded by mu_: the plan's files' folders
+    mutable worker::Mutex mu_;
+    std::vector<FileFolders> byIndex_ GUARDED_BY(mu_);  // the plan's files' folders
 };
 
 // The SKU folder of a source image: the folder that holds its "product_images" folder

@@ -13,19 +13,19 @@ void InFlightFiles::setPlan(const std::vector<worker::PlannedCopy>& files) {
     names.reserve(files.size());
     for (const worker::PlannedCopy& f : files)
         names.push_back(worker::shownText(worker::textOf(worker::pathOf(f.Dest).filename())));
-    std::lock_guard lock(mu_);
+    worker::MutexLock lock(mu_);
     names_ = std::move(names);
     copying_.clear();
 }
 
 void InFlightFiles::clear() {
-    std::lock_guard lock(mu_);
+    worker::MutexLock lock(mu_);
     names_.clear();
     copying_.clear();
 }
 
 void InFlightFiles::copying(std::int64_t index, bool on) {
-    std::lock_guard lock(mu_);
+    worker::MutexLock lock(mu_);
     if (!on) {
         copying_.erase(index);
     } else if (index >= 0 && static_cast<std::size_t>(index) < names_.size()) {
@@ -34,7 +34,7 @@ void InFlightFiles::copying(std::int64_t index, bool on) {
 }
 
 std::vector<std::string> InFlightFiles::names() const {
-    std::lock_guard lock(mu_);
+    worker::MutexLock lock(mu_);
     std::vector<std::string> out;
     out.reserve(copying_.size());
     for (std::int64_t i : copying_) out.push_back(names_[static_cast<std::size_t>(i)]);

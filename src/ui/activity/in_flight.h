@@ -8,12 +8,12 @@
 // words below are pure functions.
 
 #include <cstdint>
-#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "worker/base/catalog.h"
+#include "worker/base/mutex.h"
 
 namespace pixhaul::ui {
 
@@ -28,9 +28,9 @@ class InFlightFiles {
     std::vector<std::string> names() const;
 
   private:
-    mutable std::mutex mu_;
-    std::vector<std::string> names_;  // guarded by mu_: every planned file's name
-    std::set<std::int64_t> copying_;  // guarded by mu_
+    mutable worker::Mutex mu_;
+    std::vector<std::string> names_ GUARDED_BY(mu_);  // every planned file's name
+    std::set<std::int64_t> copying_ GUARDED_BY(mu_);
 };
 
 // "Copying big1.tif", "Copying big1.tif and big2.tif", "Copying big1.tif, big2.tif and 6

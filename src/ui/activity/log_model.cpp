@@ -48,7 +48,7 @@ QVariant LogModel::data(const QModelIndex& index, int role) const {
     logLine line;
     std::size_t n = 0;
     {
-        std::lock_guard lock(log_->logMu);
+        worker::MutexLock lock(log_->logMu);
         n = log_->logLines.size();
         const auto row = static_cast<std::size_t>(index.row());
         if (index.row() >= 0 && row < n) line = log_->logLines[row];
@@ -83,7 +83,7 @@ QString LogModel::linesText(const QModelIndexList& rows) const {
 
 QString LogModel::allText() const {
     QStringList lines;
-    std::lock_guard lock(log_->logMu);
+    worker::MutexLock lock(log_->logMu);
     const std::size_t shown = std::min(static_cast<std::size_t>(rows_), log_->logLines.size());
     for (std::size_t i = 0; i < shown; ++i) lines.append(lineOf(log_->logLines[i]));
     return lines.join(QLatin1Char('\n'));

@@ -12,11 +12,11 @@
 #include <QElapsedTimer>
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <utility>
 
 #include "worker/base/catalog.h"
+#include "worker/base/mutex.h"
 
 namespace pixhaul::ui {
 
@@ -30,17 +30,17 @@ class PanelFeed {
 
     // Keeps planning's newest counts: SKU folders planned of those found so far.
     void setPlanning(std::int64_t planned, std::int64_t found) {
-        std::lock_guard lock(mu);
+        worker::MutexLock lock(mu);
         planning_ = std::pair{planned, found};
     }
     // Planning's counts not yet shown, if any.
     std::optional<std::pair<std::int64_t, std::int64_t>> takePlanning() {
-        std::lock_guard lock(mu);
+        worker::MutexLock lock(mu);
         return std::exchange(planning_, std::nullopt);
     }
     // Keeps the report as the newest one to show.
     void setProgress(const worker::Progress& report) {
-        std::lock_guard lock(mu);
+        worker::MutexLock lock(mu);
         progress_ = report;
     }
     // True when the caller must queue a refresh: none is queued yet.
@@ -49,15 +49,15 @@ class PanelFeed {
     // newest report not yet shown.
     std::optional<worker::Progress> beginRefresh() {
         queued_ = false;
-        std::lock_guard lock(mu);
+        worker::MutexLock lock(mu);
         return std::exchange(progress_, std::nullopt);
     }
 
   private:
     QElapsedTimer sinceRefresh_;  // UI thread only
-    std::mutex mu;
-    std::optional<worker::Progress> progress_;                       // guarded by mu
-    std::optional<std::pair<std::int64_t, std::int64_t>> planning_;  // guarded by mu
+    worker::Mutex mu;
+    std::optional<worker::Progress> progress_ GUARDED_BY(mu);
+    std::optional<std::pair<std::int64_t, std::int64_t>> planning_ GUARDED_BY(mu);
     std::atomic<bool> queued_{false};
 };
 

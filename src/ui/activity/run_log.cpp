@@ -7,17 +7,17 @@ namespace pixhaul::ui {
 void RunLog::append(const std::string& text, const std::string& from, const std::string& to,
                     const std::string& sku) {
     const std::string ts = QTime::currentTime().toString(QStringLiteral("HH:mm:ss")).toStdString();
-    std::lock_guard lock(logMu);
+    worker::MutexLock lock(logMu);
     logLines.push_back({ts, text, from, to, sku});
 }
 
 void RunLog::clear() {
-    std::lock_guard lock(logMu);
+    worker::MutexLock lock(logMu);
     logLines.clear();
 }
 
 std::size_t RunLog::size() const {
-    std::lock_guard lock(logMu);
+    worker::MutexLock lock(logMu);
     return logLines.size();
 }
 

@@ -10,8 +10,9 @@
 
 #include <cstddef>
 #include <deque>
-#include <mutex>
 #include <string>
+
+#include "worker/base/mutex.h"
 
 namespace pixhaul::ui {
 
@@ -32,8 +33,8 @@ struct RunLog {
     void clear();
     std::size_t size() const;
 
-    mutable std::mutex logMu;
-    std::deque<logLine> logLines;  // guarded by logMu
+    mutable worker::Mutex logMu;
+    std::deque<logLine> logLines GUARDED_BY(logMu);
 };
 
 }  // namespace pixhaul::ui

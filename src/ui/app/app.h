@@ -23,9 +23,9 @@
 // stop-and-quit. The seam drops whatever is still queued once the screen is gone. The set-once
 // fields are only read after newApp.
 //
-// Locks: only the records a background thread really shares have one (log.logMu,
-// activity.feed's, the check flow's cache, and the run flow's run control and plan index); each is
-// a leaf lock, held only around its own fields.
+// Locks: only the records a background thread really shares have one, a worker::Mutex whose
+// fields are declared GUARDED_BY it (`grep -rn GUARDED_BY src/ui` lists them); each is a
+// leaf lock, held only around its own fields.
 
 #include <QString>
 #include <QStringList>

@@ -14,7 +14,7 @@ namespace {
 // map, or a later scan may own the entry by now.
 void forget(AvailabilityCache& c, const std::string& year,
             const std::shared_ptr<pendingCheck>& pending) {
-    std::lock_guard lock(c.availMu);
+    worker::MutexLock lock(c.availMu);
     const auto it = c.inflight.find(year);
     if (it != c.inflight.end() && it->second == pending) c.inflight.erase(it);
 }
@@ -30,27 +30,27 @@ void finish(AvailabilityCache& c, const std::string& year,
 }  // namespace
 
 CachedAvail AvailabilityCache::lookup(const std::string& year) const {
-    std::lock_guard lock(availMu);
+    worker::MutexLock lock(availMu);
     const auto it = cache.find(year);
     if (it == cache.end()) return {};
     return {it->second, true};
 }
 
 std::uint64_t AvailabilityCache::currentEpoch() const {
-    std::lock_guard lock(availMu);
+    worker::MutexLock lock(availMu);
     return epoch;
 }
 
 bool AvailabilityCache::store(const std::string& year, const yearAvail& avail,
                               std::uint64_t startEpoch) {
-    std::lock_guard lock(availMu);
+    worker::MutexLock lock(availMu);
     if (startEpoch != epoch) return false;
     cache[year] = avail;
     return true;
 }
 
 void AvailabilityCache::drop() {
-    std::lock_guard lock(availMu);
+    worker::MutexLock lock(availMu);
     cache = {};
     inflight = {};
     ++epoch;
@@ -61,7 +61,7 @@ CheckOutcome awaitScan(const std::shared_ptr<AvailabilityCache>& cache, const st
     std::shared_ptr<pendingCheck> pending;
     bool started = true;
     {
-        std::lock_guard lock(cache->availMu);
+        worker::MutexLock lock(cache->availMu);
         if (const auto it = cache->inflight.find(year); it != cache->inflight.end()) {
             pending = it->second;
         } else {

@@ -14,12 +14,12 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "ui/drive/check_result.h"
 #include "ui/drive/drive_types.h"
 #include "ui/drive/pending_check.h"
+#include "worker/base/mutex.h"
 
 namespace pixhaul::ui {
 
@@ -31,10 +31,10 @@ struct AvailabilityCache {
     // Refresh: empty cache and in-flight map, next generation.
     void drop();
 
-    mutable std::mutex availMu;
-    std::map<std::string, yearAvail> cache;                         // guarded by availMu
-    std::uint64_t epoch = 0;                                        // guarded by availMu
-    std::map<std::string, std::shared_ptr<pendingCheck>> inflight;  // guarded by availMu
+    mutable worker::Mutex availMu;
+    std::map<std::string, yearAvail> cache GUARDED_BY(availMu);
+    std::uint64_t epoch GUARDED_BY(availMu) = 0;
+    std::map<std::string, std::shared_ptr<pendingCheck>> inflight GUARDED_BY(availMu);
 };
 
 // Waits until the scan of `year` has ended and returns its outcome. Joins the scan in flight

@@ -43,6 +43,8 @@ class ItemLayout : public QLayout {
     bool hasHeightForWidth() const override;
     int heightForWidth(int width) const override;
     void invalidate() override;
+    // Qt's own one-argument form stays callable beside the geometry's hook below.
+    using QLayout::minimumHeightForWidth;
 
     // The items as the geometry sees them, in order.
     std::vector<LayoutChild> geometryChildren() const;

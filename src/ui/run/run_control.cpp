@@ -16,7 +16,7 @@ bool RunTicket::waitFor(std::chrono::milliseconds limit) const {
 
 std::shared_ptr<RunTicket> runControl::begin(std::function<void()> cancel) {
     auto run = std::make_shared<RunTicket>();
-    std::lock_guard lock(mu);
+    worker::MutexLock lock(mu);
     cancel_ = std::move(cancel);
     done_ = run;
     last_ = {};
@@ -25,29 +25,29 @@ std::shared_ptr<RunTicket> runControl::begin(std::function<void()> cancel) {
 
 void runControl::end(const std::shared_ptr<RunTicket>& run) {
     if (run) run->end();
-    std::lock_guard lock(mu);
+    worker::MutexLock lock(mu);
     if (done_ != run) return;  // a newer run has begun: it stays in charge
     cancel_ = nullptr;
     done_ = nullptr;
 }
 
 void runControl::setReport(const worker::Progress& report) {
-    std::lock_guard lock(mu);
+    worker::MutexLock lock(mu);
     last_ = report;
 }
 
 worker::Progress runControl::lastReport() {
-    std::lock_guard lock(mu);
+    worker::MutexLock lock(mu);
     return last_;
 }
 
 void runControl::stop() {
-    std::lock_guard lock(mu);
+    worker::MutexLock lock(mu);
     if (cancel_) cancel_();
 }
 
 bool runControl::active() {
-    std::lock_guard lock(mu);
+    worker::MutexLock lock(mu);
     return done_ != nullptr;
 }
 
@@ -55,7 +55,7 @@ bool runControl::stopAndWait(std::chrono::milliseconds limit) {
     std::function<void()> cancel;
     std::shared_ptr<RunTicket> done;
     {
-        std::lock_guard lock(mu);
+        worker::MutexLock lock(mu);
         cancel = cancel_;
         done = done_;
     }

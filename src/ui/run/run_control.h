@@ -16,9 +16,9 @@
 #include <functional>
 #include <future>
 #include <memory>
-#include <mutex>
 
 #include "worker/base/catalog.h"
+#include "worker/base/mutex.h"
 #include "worker/copying/run_job.h"
 
 namespace pixhaul::ui {
@@ -56,10 +56,10 @@ class runControl {
     bool active();
 
   private:
-    std::mutex mu;
-    std::function<void()> cancel_;     // guarded by mu
-    std::shared_ptr<RunTicket> done_;  // guarded by mu
-    worker::Progress last_;            // guarded by mu
+    worker::Mutex mu;
+    std::function<void()> cancel_ GUARDED_BY(mu);
+    std::shared_ptr<RunTicket> done_ GUARDED_BY(mu);
+    worker::Progress last_ GUARDED_BY(mu);
 };
 
 // What the window keeps of one run: the engine's handle on it and its ticket.

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "ui/theme/theme_tables.h"
+#include "worker/base/mutex.h"
 
 // Resource initialisers live in the global namespace; calling them also keeps the linker
 // from dropping the resource objects out of the static library.
@@ -36,15 +37,14 @@ QFont familyFont(const QStringList& families, QFont::StyleHint hint) {
     return font;
 }
 
-std::mutex& installedMu() {
-    static std::mutex mu;
-    return mu;
-}
+struct InstalledSlot {
+    worker::Mutex mu;
+    std::shared_ptr<const Theme> theme GUARDED_BY(mu) = std::make_shared<appTheme>();
+};
 
-// guarded by installedMu()
-std::shared_ptr<const Theme>& installedSlot() {
-    static std::shared_ptr<const Theme> theme = std::make_shared<appTheme>();
-    return theme;
+InstalledSlot& installedSlot() {
+    static InstalledSlot slot;
+    return slot;
 }
 
 }  // namespace
@@ -194,15 +194,17 @@ std::shared_ptr<const overrideTheme> boldTheme() {
 // ---- installed theme ----
 
 std::shared_ptr<const Theme> installedTheme() {
-    std::lock_guard lock(installedMu());
-    return installedSlot();
+    InstalledSlot& slot = installedSlot();
+    worker::MutexLock lock(slot.mu);
+    return slot.theme;
 }
 
 void setInstalledTheme(std::shared_ptr<const Theme> theme) {
     if (!theme) theme = std::make_shared<appTheme>();
     {
-        std::lock_guard lock(installedMu());
-        installedSlot() = std::move(theme);
+        InstalledSlot& slot = installedSlot();
+        worker::MutexLock lock(slot.mu);
+        slot.theme = std::move(theme);
     }
     refreshTheme();
 }

@@ -14,13 +14,13 @@ class UiContext::Object final : public QObject {
     Object(QObject* owner, std::shared_ptr<Target> target)
         : QObject(owner), target_(std::move(target)) {
         setObjectName(QStringLiteral("uiContext"));
-        std::lock_guard lock(target_->mu);
+        worker::MutexLock lock(target_->mu);
         target_->object = this;
     }
     ~Object() override {
         std::deque<std::function<void()>> dropped;
         {
-            std::lock_guard lock(target_->mu);
+            worker::MutexLock lock(target_->mu);
             target_->object = nullptr;
             dropped.swap(target_->queue);
         }
@@ -33,7 +33,7 @@ class UiContext::Object final : public QObject {
     Q_INVOKABLE void runOne() {
         std::function<void()> next;
         {
-            std::lock_guard lock(target_->mu);
+            worker::MutexLock lock(target_->mu);
             if (target_->queue.empty()) return;
             next = std::move(target_->queue.front());
             target_->queue.pop_front();
@@ -50,7 +50,7 @@ UiContext::UiContext() : target_(std::make_shared<Target>()) {}
 UiContext::UiContext(QObject* owner) : UiContext() { new Object(owner, target_); }
 
 void UiContext::enqueue(std::function<void()> change) const {
-    std::unique_lock lock(target_->mu);
+    worker::MutexLock lock(target_->mu);
     if (target_->object == nullptr) {
         lock.unlock();
         return;  // `change` is destroyed here, outside the lock
@@ -65,7 +65,7 @@ void UiContext::enqueue(std::function<void()> change) const {
 
 QObject* UiContext::object() const {
     assertUiThread();
-    std::lock_guard lock(target_->mu);
+    worker::MutexLock lock(target_->mu);
     return target_->object;
 }
 

@@ -4,15 +4,15 @@
 // The rule: the screen's state lives on the UI thread. Every widget, and every field of the
 // screen's records that only the UI thread reads or writes (the check, run and close flags,
 // the drive state, the brand picker's selection, the open confirmation), has no lock and no
-// atomic. A lock stays only where a background thread really reads or writes (the run log,
-// the panel feed, the run control, the plan index, the availability cache), and each field
-// it covers says "guarded by" that lock. Background work (a filespace check, a run's
-// monitor, the quit wait) touches no widget: it reaches the screen only by posting a closure
-// through the screen's UiContext. The closure runs on the UI thread behind every closure
-// posted before it, so a group of changes arrives as one unit and in order; the context
-// object is a child of the screen's root widget, so once the screen is gone what is still
-// queued for it is dropped (destroyed, not run), and no closure checks by hand whether the
-// screen is still there. Widget setters assert the UI thread in debug builds.
+// atomic. A lock stays only where a background thread really reads or writes, and each field
+// it covers is declared GUARDED_BY that lock (worker/base/mutex.h), which Clang checks at
+// every use. Background work (a filespace check, a run's monitor, the quit wait) touches no
+// widget: it reaches the screen only by posting a closure through the screen's UiContext.
+// The closure runs on the UI thread behind every closure posted before it, so a group of
+// changes arrives as one unit and in order; the context object is a child of the screen's
+// root widget, so once the screen is gone what is still queued for it is dropped
+// (destroyed, not run), and no closure checks by hand whether the screen is still there.
+// Widget setters assert the UI thread in debug builds.
 //
 // Thread-safety: onUiThread and UiContext::post from any thread; UiContext's constructor
 // and object() on the UI thread.
@@ -22,8 +22,9 @@
 #include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <utility>
+
+#include "worker/base/mutex.h"
 
 class QObject;
 
@@ -69,9 +70,9 @@ class UiContext {
     // Shared with the context object, which clears `object` and empties the queue as it is
     // destroyed: no post can reach a freed object, and no closure runs after the screen.
     struct Target {
-        std::mutex mu;
-        QObject* object = nullptr;                // guarded by mu
-        std::deque<std::function<void()>> queue;  // guarded by mu
+        worker::Mutex mu;
+        QObject* object GUARDED_BY(mu) = nullptr;
+        std::deque<std::function<void()>> queue GUARDED_BY(mu);
     };
     void enqueue(std::function<void()> change) const;
 

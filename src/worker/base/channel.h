@@ -14,10 +14,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
+
+#include "worker/base/mutex.h"
 
 namespace pixhaul::worker {
 
@@ -28,24 +29,24 @@ class AnyWaiter {
   public:
     void ring() {
         {
-            std::lock_guard lock(mu_);
+            MutexLock lock(mu_);
             rung_ = true;
         }
         cv_.notify_one();
     }
     void reset() {
-        std::lock_guard lock(mu_);
+        MutexLock lock(mu_);
         rung_ = false;
     }
     void wait() {
-        std::unique_lock lock(mu_);
-        cv_.wait(lock, [&] { return rung_; });
+        MutexLock lock(mu_);
+        while (!rung_) lock.wait(cv_);
     }
 
   private:
-    std::mutex mu_;
+    Mutex mu_;
     std::condition_variable cv_;
-    bool rung_ = false;  // guarded by mu_
+    bool rung_ GUARDED_BY(mu_) = false;
 };
 
 struct ReceiveAccess;
@@ -64,15 +65,14 @@ class Channel {
     // the channel is or becomes closed before the value is delivered; the value is then
     // dropped.
     bool send(T value) {
-        std::unique_lock lock(mu_);
-        cv_.wait(lock,
-                 [&] { return closed_ || items_.size() < std::max<std::size_t>(capacity_, 1); });
+        MutexLock lock(mu_);
+        while (!closed_ && items_.size() >= std::max<std::size_t>(capacity_, 1)) lock.wait(cv_);
         if (closed_) return false;
         items_.push_back(std::move(value));
         const std::uint64_t ticket = ++pushed_;
         notifyLocked();
         if (capacity_ > 0) return true;
-        cv_.wait(lock, [&] { return taken_ >= ticket || closed_; });
+        while (taken_ < ticket && !closed_) lock.wait(cv_);
         if (taken_ >= ticket) return true;
         // Closed before anyone took it: withdraw the offer. Only one offer is ever pending.
         items_.pop_back();
@@ -81,14 +81,14 @@ class Channel {
 
     // The next value, or nullopt once the channel is closed and drained.
     std::optional<T> receive() {
-        std::unique_lock lock(mu_);
-        cv_.wait(lock, [&] { return !items_.empty() || closed_; });
+        MutexLock lock(mu_);
+        while (items_.empty() && !closed_) lock.wait(cv_);
         return takeLocked();
     }
 
     // Idempotent. Buffered values stay receivable; blocked senders give up.
     void close() {
-        std::lock_guard lock(mu_);
+        MutexLock lock(mu_);
         if (closed_) return;
         closed_ = true;
         notifyLocked();
@@ -96,19 +96,19 @@ class Channel {
 
     // Values waiting to be received; a pending hand-off counts as one.
     std::size_t size() const {
-        std::lock_guard lock(mu_);
+        MutexLock lock(mu_);
         return items_.size();
     }
 
     bool closed() const {
-        std::lock_guard lock(mu_);
+        MutexLock lock(mu_);
         return closed_;
     }
 
   private:
     friend struct detail::ReceiveAccess;
 
-    std::optional<T> takeLocked() {
+    std::optional<T> takeLocked() REQUIRES(mu_) {
         if (items_.empty()) return std::nullopt;
         std::optional<T> v(std::move(items_.front()));
         items_.pop_front();
@@ -117,20 +117,20 @@ class Channel {
         return v;
     }
 
-    void notifyLocked() {
+    void notifyLocked() REQUIRES(mu_) {
         cv_.notify_all();
         for (detail::AnyWaiter* w : watchers_) w->ring();
     }
 
     const std::size_t capacity_;
-    mutable std::mutex mu_;
+    mutable Mutex mu_;
     std::condition_variable cv_;  // senders and receivers of this channel
-    // guarded by mu_:
-    std::deque<T> items_;
-    bool closed_ = false;
-    std::uint64_t pushed_ = 0;  // values ever sent; a hand-off waits for taken_ to reach its own
-    std::uint64_t taken_ = 0;
-    std::vector<detail::AnyWaiter*> watchers_;
+    std::deque<T> items_ GUARDED_BY(mu_);
+    bool closed_ GUARDED_BY(mu_) = false;
+    // Values ever sent; a hand-off waits for taken_ to reach its own.
+    std::uint64_t pushed_ GUARDED_BY(mu_) = 0;
+    std::uint64_t taken_ GUARDED_BY(mu_) = 0;
+    std::vector<detail::AnyWaiter*> watchers_ GUARDED_BY(mu_);
 };
 
 // Which channel a receiveAny heard from. `first`/`second` hold the value; the one named by
@@ -149,7 +149,7 @@ struct ReceiveAccess {
 
     template <class T>
     static Poll poll(Channel<T>& ch, std::optional<T>& out) {
-        std::lock_guard lock(ch.mu_);
+        MutexLock lock(ch.mu_);
         out = ch.takeLocked();
         if (out) return Poll::Value;
         return ch.closed_ ? Poll::Closed : Poll::Empty;
@@ -157,13 +157,13 @@ struct ReceiveAccess {
 
     template <class T>
     static void watch(Channel<T>& ch, AnyWaiter* w) {
-        std::lock_guard lock(ch.mu_);
+        MutexLock lock(ch.mu_);
         ch.watchers_.push_back(w);
     }
 
     template <class T>
     static void unwatch(Channel<T>& ch, AnyWaiter* w) {
-        std::lock_guard lock(ch.mu_);
+        MutexLock lock(ch.mu_);
         std::erase(ch.watchers_, w);
     }
 
@@ -205,7 +205,7 @@ struct ReceiveAccess {
 
     template <class T>
     static bool ready(Channel<T>& ch) {
-        std::lock_guard lock(ch.mu_);
+        MutexLock lock(ch.mu_);
         return !ch.items_.empty() || ch.closed_;
     }
 };

@@ -6,13 +6,13 @@
 namespace pixhaul::worker {
 
 void ChunkBudget::takeFirst(std::int64_t bytes) {
-    std::lock_guard lock(countLock_);
+    MutexLock lock(countLock_);
     firstsOut_ += bytes;
     add(bytes);
 }
 
 bool ChunkBudget::tryTake(std::int64_t bytes) {
-    std::lock_guard lock(countLock_);
+    MutexLock lock(countLock_);
     const std::int64_t kept = std::max<std::int64_t>(firstsRoom_ - firstsOut_, 0);
     if (out_ + kept + bytes > limit_) return false;
     add(bytes);
@@ -20,29 +20,29 @@ bool ChunkBudget::tryTake(std::int64_t bytes) {
 }
 
 void ChunkBudget::giveBack(std::int64_t bytes) {
-    std::lock_guard lock(countLock_);
+    MutexLock lock(countLock_);
     out_ -= bytes;
 }
 
 void ChunkBudget::giveBackFirst(std::int64_t bytes) {
-    std::lock_guard lock(countLock_);
+    MutexLock lock(countLock_);
     firstsOut_ -= bytes;
     out_ -= bytes;
 }
 
 std::int64_t ChunkBudget::out() const {
-    std::lock_guard lock(countLock_);
+    MutexLock lock(countLock_);
     return out_;
 }
 
 std::int64_t ChunkBudget::peak() const {
-    std::lock_guard lock(countLock_);
+    MutexLock lock(countLock_);
     return peak_;
 }
 
 ChunkBuffer ChunkBudget::buffer(std::size_t bytes) {
     {
-        std::lock_guard lock(countLock_);
+        MutexLock lock(countLock_);
         if (auto it = pool_.find(bytes); it != pool_.end() && !it->second.empty()) {
             ChunkBuffer spare = std::move(it->second.back());
             it->second.pop_back();
@@ -55,12 +55,12 @@ ChunkBuffer ChunkBudget::buffer(std::size_t bytes) {
 
 void ChunkBudget::putBack(ChunkBuffer buffer, std::size_t bytes) {
     if (!buffer) return;
-    std::lock_guard lock(countLock_);
+    MutexLock lock(countLock_);
     pool_[bytes].push_back(std::move(buffer));
 }
 
 std::int64_t ChunkBudget::made() const {
-    std::lock_guard lock(countLock_);
+    MutexLock lock(countLock_);
     return made_;
 }
 

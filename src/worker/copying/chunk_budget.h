@@ -21,8 +21,9 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <vector>
+
+#include "worker/base/mutex.h"
 
 namespace pixhaul::worker {
 
@@ -61,17 +62,17 @@ class ChunkBudget {
     std::int64_t made() const;  // bytes of the buffers the pool has made, in use or not
 
   private:
-    void add(std::int64_t bytes);  // caller holds countLock_
+    void add(std::int64_t bytes) REQUIRES(countLock_);
 
     const std::int64_t limit_;
     const std::int64_t firstsRoom_;
-    mutable std::mutex countLock_;
-    // guarded by countLock_
-    std::int64_t out_ = 0;
-    std::int64_t firstsOut_ = 0;  // of out_, the files' first chunks
-    std::int64_t peak_ = 0;
-    std::int64_t made_ = 0;
-    std::map<std::size_t, std::vector<ChunkBuffer>> pool_;  // put back, by size
+    mutable Mutex countLock_;
+    std::int64_t out_ GUARDED_BY(countLock_) = 0;
+    std::int64_t firstsOut_ GUARDED_BY(countLock_) = 0;  // of out_, the files' first chunks
+    std::int64_t peak_ GUARDED_BY(countLock_) = 0;
+    std::int64_t made_ GUARDED_BY(countLock_) = 0;
+    // Put back, by size.
+    std::map<std::size_t, std::vector<ChunkBuffer>> pool_ GUARDED_BY(countLock_);
 };
 
 }  // namespace pixhaul::worker

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <condition_variable>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <utility>
 #include <vector>
 
+#include "worker/base/mutex.h"
 #include "worker/base/stall_bound.h"
 #include "worker/base/thread.h"
 #include "worker/copying/chunk_loop.h"
@@ -64,7 +64,7 @@ class Pipeline {
     // The next chunk to read and a buffer for it, once the writer is close enough behind and
     // there is memory for it; nullopt when there is nothing more to read.
     std::optional<Claim> claim() {
-        std::unique_lock lock(mu_);
+        MutexLock lock(mu_);
         Claim c;
         for (;;) {
             if (finished()) return std::nullopt;
@@ -77,7 +77,7 @@ class Pipeline {
                 if (drawChunk(c.buffer)) break;
             }
             // A chunk written, handed in or given back wakes the readers again.
-            readersWake_.wait(lock);
+            lock.wait(readersWake_);
         }
         c.index = next_++;
         lastActivity_ = Clock::now();
@@ -88,12 +88,12 @@ class Pipeline {
 
     // Bytes arrived: the source is answering.
     void delivered() {
-        std::lock_guard lock(mu_);
+        MutexLock lock(mu_);
         lastActivity_ = Clock::now();
     }
 
     void hand(std::int64_t index, Chunk chunk) {
-        std::lock_guard lock(mu_);
+        MutexLock lock(mu_);
         if (left_) {
             drop(chunk.buffer);
             return;
@@ -110,7 +110,7 @@ class Pipeline {
     // kStopPoll); the stall bound ends it when reads neither started nor delivered for that
     // long.
     Wait await(std::int64_t index, const std::stop_token& cancel, bool stopMatters, Chunk& out) {
-        std::unique_lock lock(mu_);
+        MutexLock lock(mu_);
         for (;;) {
             if (auto it = ready_.find(index); it != ready_.end()) {
                 out = std::move(it->second);
@@ -127,7 +127,7 @@ class Pipeline {
                 if (now >= stallAt) return Wait::Stalled;
                 wakeAt = std::min(wakeAt, stallAt);
             }
-            writerWake_.wait_until(lock, wakeAt);
+            lock.waitUntil(writerWake_, wakeAt);
         }
     }
 
@@ -135,7 +135,7 @@ class Pipeline {
     // buffers than its reads ahead need.
     void recycle(Buffer& buffer) {
         if (!buffer) return;
-        std::lock_guard lock(mu_);
+        MutexLock lock(mu_);
         if (left_ || held_ > readsAhead_ + 1) {
             drop(buffer);
         } else {
@@ -145,14 +145,14 @@ class Pipeline {
     }
 
     void setReadsAhead(std::size_t n) {
-        std::lock_guard lock(mu_);
+        MutexLock lock(mu_);
         readsAhead_ = n;
         readersWake_.notify_all();
     }
 
     // The writer is done: readers take no more chunks and chunks still to come are dropped.
     void leave() {
-        std::lock_guard lock(mu_);
+        MutexLock lock(mu_);
         left_ = true;
         for (auto& [index, chunk] : ready_) drop(chunk.buffer);
         ready_.clear();
@@ -162,12 +162,11 @@ class Pipeline {
     }
 
   private:
-    // Caller holds mu_.
-    bool finished() const { return left_ || (end_ && next_ >= *end_); }
+    bool finished() const REQUIRES(mu_) { return left_ || (end_ && next_ >= *end_); }
 
     // Memory for one more buffer, with the budget's buffer for it (without a budget the
-    // caller makes one): a file's first is always granted. Caller holds mu_.
-    bool drawChunk(Buffer& buffer) {
+    // caller makes one): a file's first is always granted.
+    bool drawChunk(Buffer& buffer) REQUIRES(mu_) {
         const auto bytes = static_cast<std::int64_t>(settings_.chunkBytes);
         if (settings_.budget) {
             if (held_ == 0) {
@@ -182,8 +181,7 @@ class Pipeline {
     }
 
     // Puts a buffer back in the budget's pool (or frees it) and gives its memory back.
-    // Caller holds mu_.
-    void drop(Buffer& buffer) {
+    void drop(Buffer& buffer) REQUIRES(mu_) {
         if (!buffer) return;
         --held_;
         if (!settings_.budget) {
@@ -201,19 +199,20 @@ class Pipeline {
 
     const std::shared_ptr<ByteReader> reader_;
     const PumpSettings settings_;
-    std::mutex mu_;
+    Mutex mu_;
     std::condition_variable readersWake_;
     std::condition_variable writerWake_;
-    // guarded by mu_
-    std::map<std::int64_t, Chunk> ready_;  // read, not yet taken by the writer
-    std::vector<Buffer> spare_;
-    std::int64_t next_ = 0;            // the next chunk a reader claims
-    std::int64_t taken_ = 0;           // chunks the writer has taken
-    std::optional<std::int64_t> end_;  // no chunk at or past this index is needed
-    bool left_ = false;
-    Clock::time_point lastActivity_;  // a read started or delivered bytes
-    std::size_t readsAhead_;          // chunks claimed ahead of the writer
-    std::size_t held_ = 0;            // buffers drawn and not dropped, wherever they are
+    std::map<std::int64_t, Chunk> ready_ GUARDED_BY(mu_);  // read, not yet taken by the writer
+    std::vector<Buffer> spare_ GUARDED_BY(mu_);
+    std::int64_t next_ GUARDED_BY(mu_) = 0;   // the next chunk a reader claims
+    std::int64_t taken_ GUARDED_BY(mu_) = 0;  // chunks the writer has taken
+    // No chunk at or past this index is needed.
+    std::optional<std::int64_t> end_ GUARDED_BY(mu_);
+    bool left_ GUARDED_BY(mu_) = false;
+    Clock::time_point lastActivity_ GUARDED_BY(mu_);  // a read started or delivered bytes
+    std::size_t readsAhead_ GUARDED_BY(mu_);          // chunks claimed ahead of the writer
+    // Buffers drawn and not dropped, wherever they are.
+    std::size_t held_ GUARDED_BY(mu_) = 0;
 };
 
 // One chunk at its offset, read until the buffer is full or the file ends.

@@ -88,7 +88,7 @@ Error ensureParent(const std::string& dest, KnownFolders* known, bool* made = nu
         std::optional<bool> before = known->made(text);
         if (!before) {
             // Copies that need the same new folder make it once; the others wait for it.
-            const std::lock_guard making(known->makingMutex());
+            const MutexLock making(known->makingMutex());
             before = known->made(text);
             if (!before) {
                 if (Error err = makeFolder(dir, text, known, madeHere)) return err;
@@ -245,19 +245,19 @@ bool alreadyThere(const PlannedCopy& file) {
 }
 
 std::optional<bool> KnownFolders::made(const std::string& folder) const {
-    std::lock_guard lock(mu_);
+    MutexLock lock(mu_);
     const auto it = folders_.find(folder);
     if (it == folders_.end()) return std::nullopt;
     return it->second;
 }
 
 void KnownFolders::add(const std::string& folder, bool made) {
-    std::lock_guard lock(mu_);
+    MutexLock lock(mu_);
     folders_.emplace(folder, made);
 }
 
 bool KnownFolders::addIfNew(const std::string& folder, bool made) {
-    std::lock_guard lock(mu_);
+    MutexLock lock(mu_);
     return folders_.emplace(folder, made).second;
 }
 

@@ -17,13 +17,13 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <stop_token>
 #include <string>
 
 #include "worker/base/catalog.h"
 #include "worker/base/error.h"
+#include "worker/base/mutex.h"
 #include "worker/copying/chunk_pump.h"
 #include "worker/filespace/file_io.h"
 #include "worker/filespace/folder_handles.h"
@@ -50,12 +50,12 @@ class KnownFolders {
     bool addIfNew(const std::string& folder, bool made);
     FolderHandles& handles() { return handles_; }
     // Held while a copy makes a folder, so that copies never race to make the same one.
-    std::mutex& makingMutex() { return making_; }
+    Mutex& makingMutex() { return making_; }
 
   private:
-    std::mutex making_;
-    mutable std::mutex mu_;
-    std::map<std::string, bool> folders_;  // guarded by mu_
+    Mutex making_ ACQUIRED_BEFORE(mu_);
+    mutable Mutex mu_;
+    std::map<std::string, bool> folders_ GUARDED_BY(mu_);
     FolderHandles handles_;
 };
 

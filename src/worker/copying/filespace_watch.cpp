@@ -25,7 +25,7 @@ FilespaceWatch::CallId FilespaceWatch::begin(CopyId copy, Call kind, Clock::time
     // The call starts once the run goes on.
     if (hold_ && hold_->wait()) now = Clock::now();
     now = runTime(now);
-    std::lock_guard lock(mu_);
+    MutexLock lock(mu_);
     const CallId id = next_++;
     out_.emplace(id, Out{copy, kind, now, now});
     return id;
@@ -33,7 +33,7 @@ FilespaceWatch::CallId FilespaceWatch::begin(CopyId copy, Call kind, Clock::time
 
 void FilespaceWatch::end(CallId call, Clock::time_point now) {
     now = runTime(now);
-    std::lock_guard lock(mu_);
+    MutexLock lock(mu_);
     lastAnswer_ = std::max(lastAnswer_, now);
     const auto it = out_.find(call);
     if (it == out_.end()) return;  // its copy was given up
@@ -48,7 +48,7 @@ void FilespaceWatch::end(CallId call, Clock::time_point now) {
 }
 
 bool FilespaceWatch::givenUp(CopyId copy) const {
-    std::lock_guard lock(mu_);
+    MutexLock lock(mu_);
     return givenUp_.contains(copy);
 }
 
@@ -69,7 +69,7 @@ std::vector<FilespaceWatch::CopyId> FilespaceWatch::stalled(Clock::time_point no
     std::vector<CopyId> found;
     if (bound_.count() <= 0) return found;
     now = runTime(now);
-    std::lock_guard lock(mu_);
+    MutexLock lock(mu_);
     for (const auto& [id, o] : out_)
         if (now - o.quietSince >= bound_ && !givenUp_.contains(o.copy) && aloneLocked(o) &&
             std::find(found.begin(), found.end(), o.copy) == found.end())
@@ -79,12 +79,12 @@ std::vector<FilespaceWatch::CopyId> FilespaceWatch::stalled(Clock::time_point no
 
 bool FilespaceWatch::stuck(CopyId copy, Clock::time_point now) const {
     now = runTime(now);
-    std::lock_guard lock(mu_);
+    MutexLock lock(mu_);
     return quietestLocked(copy, now) > stuckAfter_;
 }
 
 bool FilespaceWatch::inOwnCall(CopyId copy) const {
-    std::lock_guard lock(mu_);
+    MutexLock lock(mu_);
     return std::any_of(out_.begin(), out_.end(), [&](const auto& entry) {
         return entry.second.copy == copy && entry.second.kind != Call::Read;
     });
@@ -93,7 +93,7 @@ bool FilespaceWatch::inOwnCall(CopyId copy) const {
 std::optional<FilespaceWatch::Clock::duration> FilespaceWatch::ownCallFor(
     CopyId copy, Clock::time_point now) const {
     now = runTime(now);
-    std::lock_guard lock(mu_);
+    MutexLock lock(mu_);
     for (const auto& [id, o] : out_)
         if (o.copy == copy && o.kind != Call::Read) return now - o.began;
     return std::nullopt;
@@ -102,7 +102,7 @@ std::optional<FilespaceWatch::Clock::duration> FilespaceWatch::ownCallFor(
 bool FilespaceWatch::silent(Clock::time_point now) const {
     if (bound_.count() <= 0) return false;
     now = runTime(now);
-    std::lock_guard lock(mu_);
+    MutexLock lock(mu_);
     std::optional<Clock::time_point> since;
     for (const auto& [id, o] : out_)
         if (!o.passedOver && !secondTries_.contains(o.copy) && !givenUp_.contains(o.copy))
@@ -111,12 +111,12 @@ bool FilespaceWatch::silent(Clock::time_point now) const {
 }
 
 void FilespaceWatch::secondTry(CopyId copy) {
-    std::lock_guard lock(mu_);
+    MutexLock lock(mu_);
     secondTries_.insert(copy);
 }
 
 void FilespaceWatch::giveUp(CopyId copy) {
-    std::lock_guard lock(mu_);
+    MutexLock lock(mu_);
     givenUp_.insert(copy);
 }
 

@@ -29,10 +29,11 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <vector>
+
+#include "worker/base/mutex.h"
 
 namespace pixhaul::worker {
 
@@ -83,21 +84,19 @@ class FilespaceWatch {
         Clock::time_point quietSince;
         bool passedOver = false;
     };
-    // Caller holds mu_. Whether the silence of `o` is its own rather than the filespace's.
-    bool aloneLocked(const Out& o) const;
-    // Caller holds mu_.
-    Clock::duration quietestLocked(CopyId copy, Clock::time_point now) const;
+    // Whether the silence of `o` is its own rather than the filespace's.
+    bool aloneLocked(const Out& o) const REQUIRES(mu_);
+    Clock::duration quietestLocked(CopyId copy, Clock::time_point now) const REQUIRES(mu_);
 
     const std::chrono::milliseconds bound_;
     const std::chrono::milliseconds stuckAfter_;
     const std::shared_ptr<const RunHold> hold_;
-    mutable std::mutex mu_;
-    // guarded by mu_
-    std::map<CallId, Out> out_;  // in the order the calls were made
-    std::set<CopyId> givenUp_;
-    std::set<CopyId> secondTries_;
-    CallId next_ = 1;
-    Clock::time_point lastAnswer_{};
+    mutable Mutex mu_;
+    std::map<CallId, Out> out_ GUARDED_BY(mu_);  // in the order the calls were made
+    std::set<CopyId> givenUp_ GUARDED_BY(mu_);
+    std::set<CopyId> secondTries_ GUARDED_BY(mu_);
+    CallId next_ GUARDED_BY(mu_) = 1;
+    Clock::time_point lastAnswer_ GUARDED_BY(mu_){};
 };
 
 // One call on the filespace, from its start to the end of the scope; nothing without a watch.

@@ -9,13 +9,13 @@ void RunEvents::send(RunEvent event) {
         tap_(event);
         return;
     }
-    std::unique_lock lock(mu_);
+    MutexLock lock(mu_);
     if (std::holds_alternative<Progress>(event) && !queued_.empty() &&
         std::holds_alternative<Progress>(queued_.back())) {
         queued_.back() = std::move(event);  // the newer counts say all the older did
         return;
     }
-    roomMade_.wait(lock, [&] { return closed_ || queued_.size() < room_; });
+    while (!closed_ && queued_.size() >= room_) lock.wait(roomMade_);
     if (!closed_) pushLocked(std::move(event));
 }
 
@@ -24,7 +24,7 @@ void RunEvents::tell(RunEvent event) {
         tap_(event);
         return;
     }
-    std::lock_guard lock(mu_);
+    MutexLock lock(mu_);
     if (!closed_) pushLocked(std::move(event));
 }
 
@@ -34,8 +34,8 @@ void RunEvents::pushLocked(RunEvent event) {
 }
 
 std::optional<RunEvent> RunEvents::next() {
-    std::unique_lock lock(mu_);
-    arrived_.wait(lock, [&] { return closed_ || !queued_.empty(); });
+    MutexLock lock(mu_);
+    while (!closed_ && queued_.empty()) lock.wait(arrived_);
     if (queued_.empty()) return std::nullopt;
     std::optional<RunEvent> event(std::move(queued_.front()));
     if (queued_.size() >= room_) roomMade_.notify_all();  // senders may wait for this room
@@ -44,7 +44,7 @@ std::optional<RunEvent> RunEvents::next() {
 }
 
 void RunEvents::close() {
-    std::lock_guard lock(mu_);
+    MutexLock lock(mu_);
     closed_ = true;
     arrived_.notify_all();
     roomMade_.notify_all();

@@ -22,13 +22,13 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "worker/base/catalog.h"
+#include "worker/base/mutex.h"
 #include "worker/copying/run.h"
 
 namespace pixhaul::worker {
@@ -106,16 +106,14 @@ class RunEvents {
   private:
     const std::size_t room_;
     const Tap tap_;
-    // Caller holds mu_.
-    void pushLocked(RunEvent event);
+    void pushLocked(RunEvent event) REQUIRES(mu_);
 
-    std::mutex mu_;
+    Mutex mu_;
     // Woken only when it matters: the reader when the queue was empty, a sender when it was full.
     std::condition_variable arrived_;
     std::condition_variable roomMade_;
-    // guarded by mu_
-    std::deque<RunEvent> queued_;
-    bool closed_ = false;
+    std::deque<RunEvent> queued_ GUARDED_BY(mu_);
+    bool closed_ GUARDED_BY(mu_) = false;
 };
 
 }  // namespace pixhaul::worker

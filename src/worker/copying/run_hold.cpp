@@ -3,7 +3,7 @@
 namespace pixhaul::worker {
 
 bool RunHold::pause() {
-    std::lock_guard lock(mu_);
+    MutexLock lock(mu_);
     if (held_ || ended_) return false;
     held_ = true;
     heldSince_ = Clock::now();
@@ -12,7 +12,7 @@ bool RunHold::pause() {
 
 bool RunHold::resume() {
     {
-        std::lock_guard lock(mu_);
+        MutexLock lock(mu_);
         if (!releaseLocked()) return false;
     }
     released_.notify_all();
@@ -21,7 +21,7 @@ bool RunHold::resume() {
 
 void RunHold::end() {
     {
-        std::lock_guard lock(mu_);
+        MutexLock lock(mu_);
         ended_ = true;
         releaseLocked();
     }
@@ -36,19 +36,19 @@ bool RunHold::releaseLocked() {
 }
 
 bool RunHold::held() const {
-    std::lock_guard lock(mu_);
+    MutexLock lock(mu_);
     return held_;
 }
 
 bool RunHold::wait() const {
-    std::unique_lock lock(mu_);
+    MutexLock lock(mu_);
     if (!held_) return false;
-    released_.wait(lock, [&] { return !held_; });
+    while (held_) lock.wait(released_);
     return true;
 }
 
 RunHold::Clock::time_point RunHold::runTime(Clock::time_point now) const {
-    std::lock_guard lock(mu_);
+    MutexLock lock(mu_);
     Clock::duration held = heldBefore_;
     if (held_ && now > heldSince_) held += now - heldSince_;
     return now - held;

@@ -9,7 +9,8 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <mutex>
+
+#include "worker/base/mutex.h"
 
 namespace pixhaul::worker {
 
@@ -29,16 +30,15 @@ class RunHold {
     Clock::time_point runTime(Clock::time_point now) const;
 
   private:
-    // Caller holds mu_. False when the run was not held.
-    bool releaseLocked();
+    // False when the run was not held.
+    bool releaseLocked() REQUIRES(mu_);
 
-    mutable std::mutex mu_;
+    mutable Mutex mu_;
     mutable std::condition_variable released_;
-    // guarded by mu_
-    bool held_ = false;
-    bool ended_ = false;
-    Clock::time_point heldSince_{};
-    Clock::duration heldBefore_{0};  // of the holds that ended
+    bool held_ GUARDED_BY(mu_) = false;
+    bool ended_ GUARDED_BY(mu_) = false;
+    Clock::time_point heldSince_ GUARDED_BY(mu_){};
+    Clock::duration heldBefore_ GUARDED_BY(mu_){0};  // of the holds that ended
 };
 
 }  // namespace pixhaul::worker

@@ -30,22 +30,22 @@ FileStep stepOf(FileEnd how) {
 }  // namespace
 
 void RunOutlet::logf(std::string line) {
-    std::lock_guard out(outMu_);
+    MutexLock out(outMu_);
     events_.send(LogLine{std::move(line)});
 }
 
 void RunOutlet::tell(RunEvent event) {
-    std::lock_guard out(outMu_);
+    MutexLock out(outMu_);
     events_.send(std::move(event));
 }
 
 void RunOutlet::began(std::int64_t index) { events_.tell(FileEvent{index, FileStep::Begun}); }
 
 void RunOutlet::beginCopy(std::int64_t totalFiles, std::int64_t totalBytes) {
-    std::lock_guard out(outMu_);
+    MutexLock out(outMu_);
     Progress first;
     {
-        std::lock_guard lock(mu_);
+        MutexLock lock(mu_);
         counts_.TotalFiles = totalFiles;
         counts_.TotalBytes = totalBytes;
         heldLines_.assign(static_cast<std::size_t>(totalFiles), {});
@@ -60,14 +60,14 @@ void RunOutlet::beginCopy(std::int64_t totalFiles, std::int64_t totalBytes) {
 
 void RunOutlet::addBytes(std::int64_t n) {
     {
-        std::lock_guard lock(mu_);
+        MutexLock lock(mu_);
         inFlightBytes_ += n;
         if (!reportDueLocked()) return;
     }
-    std::lock_guard out(outMu_);
+    MutexLock out(outMu_);
     Progress now;
     {
-        std::lock_guard lock(mu_);
+        MutexLock lock(mu_);
         // Another thread may have reported meanwhile.
         if (!reportDueLocked()) return;
         lastReport_ = SteadyClock::now();
@@ -78,7 +78,7 @@ void RunOutlet::addBytes(std::int64_t n) {
 
 void RunOutlet::finish(std::int64_t index, FileEnd how, std::int64_t size, std::int64_t written,
                        bool partRemoved, std::vector<std::string> lines) {
-    std::lock_guard out(outMu_);
+    MutexLock out(outMu_);
     events_.send(FileEvent{index, stepOf(how)});
     // A failure is said when it happens; names wait for their turn.
     const bool failure = how == FileEnd::Failed || how == FileEnd::Stalled;
@@ -88,7 +88,7 @@ void RunOutlet::finish(std::int64_t index, FileEnd how, std::int64_t size, std::
     Progress now;
     bool report = true;
     {
-        std::lock_guard lock(mu_);
+        MutexLock lock(mu_);
         inFlightBytes_ -= written;
         switch (how) {
             case FileEnd::Copied:
@@ -127,11 +127,11 @@ void RunOutlet::finish(std::int64_t index, FileEnd how, std::int64_t size, std::
 void RunOutlet::finishRetry(std::int64_t index, FileEnd how, std::int64_t size,
                             std::int64_t written, bool partRemoved,
                             std::vector<std::string> lines) {
-    std::lock_guard out(outMu_);
+    MutexLock out(outMu_);
     events_.send(FileEvent{index, stepOf(how)});
     Progress now;
     {
-        std::lock_guard lock(mu_);
+        MutexLock lock(mu_);
         inFlightBytes_ -= written;
         if (how == FileEnd::Copied || how == FileEnd::AlreadyThere) {
             --counts_.Failed;
@@ -150,11 +150,11 @@ void RunOutlet::finishRetry(std::int64_t index, FileEnd how, std::int64_t size,
 }
 
 void RunOutlet::putBack(std::int64_t index, std::int64_t written) {
-    std::lock_guard out(outMu_);
+    MutexLock out(outMu_);
     events_.send(FileEvent{index, FileStep::LetGo});
     Progress now;
     {
-        std::lock_guard lock(mu_);
+        MutexLock lock(mu_);
         inFlightBytes_ -= written;
         lastReport_ = SteadyClock::now();
         now = snapshotLocked();
@@ -167,10 +167,10 @@ void RunOutlet::sendFileLines(std::vector<FileLine> lines) {
 }
 
 void RunOutlet::reportNow() {
-    std::lock_guard out(outMu_);
+    MutexLock out(outMu_);
     Progress now;
     {
-        std::lock_guard lock(mu_);
+        MutexLock lock(mu_);
         lastReport_ = SteadyClock::now();
         now = snapshotLocked();
     }
@@ -194,14 +194,14 @@ std::vector<RunOutlet::FileLine> RunOutlet::takeDueLinesLocked(std::int64_t inde
 }
 
 Progress RunOutlet::counts() const {
-    std::lock_guard lock(mu_);
+    MutexLock lock(mu_);
     return snapshotLocked();
 }
 
 std::vector<std::int64_t> RunOutlet::failedFiles() const {
     std::vector<std::int64_t> files;
     {
-        std::lock_guard lock(mu_);
+        MutexLock lock(mu_);
         files = failed_;
     }
     std::sort(files.begin(), files.end());

@@ -14,12 +14,12 @@
 
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "worker/base/catalog.h"
+#include "worker/base/mutex.h"
 #include "worker/copying/run.h"
 #include "worker/copying/run_events.h"
 
@@ -74,31 +74,33 @@ class RunOutlet {
     std::vector<std::int64_t> failedFiles() const;
 
   private:
-    // Caller holds mu_.
-    Progress snapshotLocked() const;
+    Progress snapshotLocked() const REQUIRES(mu_);
     // A line about one file of the plan, by its index.
     using FileLine = std::pair<std::int64_t, std::string>;
     // Holds file `index`'s lines and takes those whose turn has come, in plan order.
-    std::vector<FileLine> takeDueLinesLocked(std::int64_t index, std::vector<std::string> lines);
-    // Sends each line with its file's index. Caller holds outMu_.
-    void sendFileLines(std::vector<FileLine> lines);
-    bool reportDueLocked() const;
+    std::vector<FileLine> takeDueLinesLocked(std::int64_t index, std::vector<std::string> lines)
+        REQUIRES(mu_);
+    // Sends each line with its file's index.
+    void sendFileLines(std::vector<FileLine> lines) REQUIRES(outMu_);
+    bool reportDueLocked() const REQUIRES(mu_);
 
     RunEvents& events_;
 
-    std::mutex outMu_;  // held while an event is handed over
+    // Held while an event is handed over.
+    Mutex outMu_ ACQUIRED_BEFORE(mu_);
 
-    mutable std::mutex mu_;
-    // guarded by mu_
-    Progress counts_;                 // DoneBytes: of finished files only
-    std::int64_t inFlightBytes_ = 0;  // written so far of files in flight
-    std::chrono::steady_clock::time_point lastReport_;
+    mutable Mutex mu_;
+    Progress counts_ GUARDED_BY(mu_);                 // DoneBytes: of finished files only
+    std::int64_t inFlightBytes_ GUARDED_BY(mu_) = 0;  // written so far of files in flight
+    std::chrono::steady_clock::time_point lastReport_ GUARDED_BY(mu_);
 
     // Per file in plan order: its lines, once it has ended.
-    std::vector<std::vector<std::string>> heldLines_;
-    std::vector<char> ended_;
-    std::int64_t nextLines_ = 0;        // the first file whose lines have not gone out
-    std::vector<std::int64_t> failed_;  // plan indexes, in the order they failed
+    std::vector<std::vector<std::string>> heldLines_ GUARDED_BY(mu_);
+    std::vector<char> ended_ GUARDED_BY(mu_);
+    // The first file whose lines have not gone out.
+    std::int64_t nextLines_ GUARDED_BY(mu_) = 0;
+    // Plan indexes, in the order they failed.
+    std::vector<std::int64_t> failed_ GUARDED_BY(mu_);
 };
 
 }  // namespace pixhaul::worker

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "worker/base/long_path.h"
+#include "worker/base/mutex.h"
 #include "worker/base/paths.h"
 #include "worker/base/plural.h"
 #include "worker/base/stall_bound.h"
@@ -83,13 +83,13 @@ struct Transfer {
     const std::shared_ptr<KnownFolders> folders;
     std::stop_source stop;  // this copy alone: given up, or the run halted
 
-    std::mutex mu;  // held while the copy tells the run of its bytes
-    // guarded by mu
-    std::int64_t written = 0;
-    bool givenUp = false;   // counted by the run; the copy lands nothing
-    bool letGo = false;     // its thread left the run, blocked on the filespace
-    bool finished = false;  // copyFile returned
-    bool putBack = false;   // stopped because the filespace went away: it goes back, uncounted
+    Mutex mu;  // held while the copy tells the run of its bytes
+    std::int64_t written GUARDED_BY(mu) = 0;
+    bool givenUp GUARDED_BY(mu) = false;   // counted by the run; the copy lands nothing
+    bool letGo GUARDED_BY(mu) = false;     // its thread left the run, blocked on the filespace
+    bool finished GUARDED_BY(mu) = false;  // copyFile returned
+    // Stopped because the filespace went away: it goes back, uncounted.
+    bool putBack GUARDED_BY(mu) = false;
 };
 
 // How long a stop waits for a copy's call on the filespace before letting the copy go.
@@ -139,7 +139,7 @@ class CopyPhase {
     std::shared_ptr<Transfer> take(int copier);
     // False when the run let the copy's thread go: it then leaves the run alone.
     bool copy(const std::shared_ptr<Transfer>& t);
-    void wrote(Transfer& t, std::int64_t n);  // t.mu held
+    void wrote(Transfer& t, std::int64_t n) REQUIRES(t.mu);
     void ended(Transfer& t, const CopyOutcome& outcome);
     void count(const Transfer& t, FileEnd how, std::int64_t written, bool partRemoved,
                std::vector<std::string> lines);
@@ -167,22 +167,23 @@ class CopyPhase {
     std::map<int, Thread> copiers_;  // the run's thread only
     int nextCopier_ = 0;             // the run's thread only
 
-    mutable std::mutex mu_;
+    mutable Mutex mu_;
     std::condition_variable changed_;
-    // guarded by mu_
-    CopyQueue queue_;
-    CopyId nextCopy_ = 1;
-    int limit_ = 1;      // files wanted in flight
-    int running_ = 0;    // copying threads taking files for the run
-    int stuck_ = 0;      // of the copies in flight, those stuck in one call
-    bool away_ = false;  // the filespace went away: no file starts until it is back
-    std::map<CopyId, std::shared_ptr<Transfer>> inFlight_;
-    std::vector<int> finished_;  // copying threads done with the run, to be joined
+    CopyQueue queue_ GUARDED_BY(mu_);
+    CopyId nextCopy_ GUARDED_BY(mu_) = 1;
+    int limit_ GUARDED_BY(mu_) = 1;    // files wanted in flight
+    int running_ GUARDED_BY(mu_) = 0;  // copying threads taking files for the run
+    int stuck_ GUARDED_BY(mu_) = 0;    // of the copies in flight, those stuck in one call
+    // The filespace went away: no file starts until it is back.
+    bool away_ GUARDED_BY(mu_) = false;
+    std::map<CopyId, std::shared_ptr<Transfer>> inFlight_ GUARDED_BY(mu_);
+    // Copying threads done with the run, to be joined.
+    std::vector<int> finished_ GUARDED_BY(mu_);
 };
 
 CopyPhaseEnd CopyPhase::run() {
     const auto total = static_cast<std::int64_t>(files_.size());
-    if (feed_.tuned()) out_.tell(TransfersTuned{limit_});
+    if (feed_.tuned()) out_.tell(TransfersTuned{feed_.limit()});
     startWanted();
     if (copiers_.empty()) {
         // Not even one thread: copy here, file after file.
@@ -191,7 +192,7 @@ CopyPhaseEnd CopyPhase::run() {
     for (;;) {
         bool more = false;
         {
-            std::lock_guard lock(mu_);
+            MutexLock lock(mu_);
             more = !halted() && queue_.waiting() > 0;
         }
         if (copiers_.empty() && !more) break;
@@ -213,7 +214,7 @@ CopyPhaseEnd CopyPhase::run() {
 bool CopyPhase::startCopier() {
     const int id = nextCopier_++;
     {
-        std::lock_guard lock(mu_);
+        MutexLock lock(mu_);
         ++running_;
     }
     Thread copier;
@@ -221,7 +222,7 @@ bool CopyPhase::startCopier() {
             if (options_.giveWay) giveWayToForeground();
             copyFiles(id);
         })) {
-        std::lock_guard lock(mu_);
+        MutexLock lock(mu_);
         --running_;
         return false;
     }
@@ -239,13 +240,13 @@ void CopyPhase::copyFiles(int copier) {
         if (!copy(t)) return;  // let go: nothing of the run is ours any more
     }
     if (copier < 0) return;
-    std::lock_guard lock(mu_);
+    MutexLock lock(mu_);
     finished_.push_back(copier);
     changed_.notify_all();
 }
 
 std::shared_ptr<Transfer> CopyPhase::take(int copier) {
-    std::lock_guard lock(mu_);
+    MutexLock lock(mu_);
     const bool room = copier < 0 || roomForAnother(running_ - 1, stuck_, limit_);
     std::optional<Take> next = halted() || away_ || !room ? std::nullopt : queue_.next();
     if (!next) {
@@ -264,13 +265,13 @@ bool CopyPhase::copy(const std::shared_ptr<Transfer>& t) {
     const CopyOutcome outcome = copyFile(
         t->stop.get_token(), t->file,
         [this, t](std::int64_t n) {
-            const std::lock_guard lock(t->mu);
+            const MutexLock lock(t->mu);
             if (!t->givenUp) wrote(*t, n);
         },
         [this, t] {
             // A stop that came while the source was opened reaches the copy now, before
             // its ".part".
-            const std::lock_guard lock(t->mu);
+            const MutexLock lock(t->mu);
             if (t->givenUp) return;
             if (halted()) t->stop.request_stop();
             out_.began(t->take.index);
@@ -278,13 +279,13 @@ bool CopyPhase::copy(const std::shared_ptr<Transfer>& t) {
         t->pump, t->folders.get());
     bool givenUp = false;
     {
-        std::lock_guard lock(t->mu);
+        MutexLock lock(t->mu);
         t->finished = true;
         if (t->letGo) return false;
         givenUp = t->givenUp;
     }
     if (!givenUp) ended(*t, outcome);
-    std::lock_guard lock(mu_);
+    MutexLock lock(mu_);
     inFlight_.erase(t->id);
     return true;
 }
@@ -302,11 +303,12 @@ void CopyPhase::wrote(Transfer& t, std::int64_t n) {
 // there); a file already copied, or stopped, has none.
 void CopyPhase::ended(Transfer& t, const CopyOutcome& outcome) {
     const Error& err = outcome.error;
-    const std::int64_t written = t.written;  // the copy's own thread, done writing
     const bool second = t.take.secondTry;
+    std::int64_t written = 0;
     bool stoppedForTheFilespace = false;
     {
-        std::lock_guard lock(t.mu);
+        MutexLock lock(t.mu);
+        written = t.written;  // the copy's own thread, done writing
         stoppedForTheFilespace = t.putBack;
     }
     if (err && !halted() && (stoppedForTheFilespace || waitsForFilespace(err))) {
@@ -338,7 +340,7 @@ void CopyPhase::count(const Transfer& t, FileEnd how, std::int64_t written, bool
     }
     feed_.ended();
     if (how == FileEnd::Stalled) feed_.keptWaiting();
-    std::lock_guard lock(mu_);
+    MutexLock lock(mu_);
     if (how == FileEnd::Stalled && !t.take.secondTry && !halted()) queue_.again(t.take.index);
     if (!t.take.secondTry) queue_.firstTryEnded();
 }
@@ -352,7 +354,7 @@ void CopyPhase::tend() {
     std::vector<int> finished;
     std::vector<std::shared_ptr<Transfer>> inFlight;
     {
-        std::lock_guard lock(mu_);
+        MutexLock lock(mu_);
         finished.swap(finished_);
         for (const auto& [id, t] : inFlight_) inFlight.push_back(t);
     }
@@ -374,7 +376,7 @@ void CopyPhase::tend() {
     watchOver(inFlight, now);
     if (feed_.observe(watch_->runTime(now))) {
         {
-            std::lock_guard lock(mu_);
+            MutexLock lock(mu_);
             limit_ = feed_.limit();
         }
         out_.tell(TransfersTuned{feed_.limit()});
@@ -393,7 +395,7 @@ void CopyPhase::watchOver(const std::vector<std::shared_ptr<Transfer>>& inFlight
         letGoIfBlocked(t);
         if (watch_->stuck(t->id, now)) ++stuck;
     }
-    std::lock_guard lock(mu_);
+    MutexLock lock(mu_);
     stuck_ = stuck;
 }
 
@@ -423,7 +425,7 @@ bool CopyPhase::partOnDisk(const Transfer& t) {
 void CopyPhase::giveUp(const std::shared_ptr<Transfer>& t, FileEnd how, bool partRemoved) {
     std::int64_t written = 0;
     {
-        std::lock_guard lock(t->mu);
+        MutexLock lock(t->mu);
         if (t->givenUp || t->finished) return;
         t->givenUp = true;
         written = t->written;
@@ -439,7 +441,7 @@ void CopyPhase::giveUp(const std::shared_ptr<Transfer>& t, FileEnd how, bool par
 // removes its ".part" when the call returns) and another may take its place.
 void CopyPhase::letGoIfBlocked(const std::shared_ptr<Transfer>& t) {
     {
-        std::lock_guard lock(t->mu);
+        MutexLock lock(t->mu);
         if (!t->givenUp || t->finished || t->letGo || !watch_->inOwnCall(t->id)) return;
         t->letGo = true;
     }
@@ -447,7 +449,7 @@ void CopyPhase::letGoIfBlocked(const std::shared_ptr<Transfer>& t) {
         it->second.detach();
         copiers_.erase(it);
     }
-    std::lock_guard lock(mu_);
+    MutexLock lock(mu_);
     inFlight_.erase(t->id);
     --running_;
 }
@@ -457,7 +459,7 @@ void CopyPhase::letGoIfBlocked(const std::shared_ptr<Transfer>& t) {
 void CopyPhase::startWanted() {
     std::int64_t more = 0;
     {
-        std::lock_guard lock(mu_);
+        MutexLock lock(mu_);
         const int slots = limit_ + std::min(stuck_, limit_) - running_;
         more = std::min<std::int64_t>(slots, queue_.waiting());
     }
@@ -466,7 +468,7 @@ void CopyPhase::startWanted() {
 }
 
 bool CopyPhase::away() const {
-    std::lock_guard lock(mu_);
+    MutexLock lock(mu_);
     return away_;
 }
 
@@ -488,14 +490,14 @@ bool CopyPhase::waitsForFilespace(const Error& err) {
 void CopyPhase::goneAway() {
     std::vector<std::shared_ptr<Transfer>> inFlight;
     {
-        std::lock_guard lock(mu_);
+        MutexLock lock(mu_);
         if (away_) return;
         away_ = true;
         for (const auto& [id, t] : inFlight_) inFlight.push_back(t);
     }
     for (const std::shared_ptr<Transfer>& t : inFlight) {
         {
-            std::lock_guard lock(t->mu);
+            MutexLock lock(t->mu);
             if (t->givenUp || t->finished) continue;
             t->putBack = true;
         }
@@ -509,7 +511,7 @@ void CopyPhase::goneAway() {
 
 void CopyPhase::putBack(Transfer& t, std::int64_t written) {
     out_.putBack(t.take.index, written);
-    std::lock_guard lock(mu_);
+    MutexLock lock(mu_);
     queue_.putBack(t.take);
 }
 
@@ -524,7 +526,7 @@ bool CopyPhase::awaitFilespace(const std::vector<std::shared_ptr<Transfer>>& inF
         if (!inCall || *inCall < kStopGrace) continue;
         std::int64_t written = 0;
         {
-            std::lock_guard lock(t->mu);
+            MutexLock lock(t->mu);
             if (t->givenUp || t->finished) continue;
             t->givenUp = true;
             written = t->written;
@@ -540,7 +542,7 @@ bool CopyPhase::awaitFilespace(const std::vector<std::shared_ptr<Transfer>>& inF
     nextLook_ = Clock::now() + options_.filespaceRecheck;
     if (!gone || *gone || halted()) return true;
     {
-        std::lock_guard lock(mu_);
+        MutexLock lock(mu_);
         away_ = false;
     }
     nextLook_ = {};
@@ -550,9 +552,11 @@ bool CopyPhase::awaitFilespace(const std::vector<std::shared_ptr<Transfer>>& inF
 }
 
 void CopyPhase::waitForChange() {
-    std::unique_lock lock(mu_);
+    MutexLock lock(mu_);
     // Stop requests and the filespace's calls are looked at every kStopPoll.
-    changed_.wait_for(lock, kStopPoll, [&] { return !finished_.empty(); });
+    const Clock::time_point until = Clock::now() + kStopPoll;
+    while (finished_.empty() && lock.waitUntil(changed_, until) == std::cv_status::no_timeout) {
+    }
 }
 
 }  // namespace

@@ -9,7 +9,7 @@ namespace pixhaul::worker {
 FolderHandles::FolderHandles() : most_(heldFoldersUnder(openFileLimit(), kMostHeldFolders)) {}
 
 std::shared_ptr<FolderHandles::Slot> FolderHandles::slotOf(const std::string& path) {
-    std::lock_guard lock(mu_);
+    MutexLock lock(mu_);
     if (const auto it = held_.find(path); it != held_.end()) {
         it->second.lastUse = ++uses_;
         return it->second.slot;
@@ -27,14 +27,14 @@ std::shared_ptr<FolderHandles::Slot> FolderHandles::slotOf(const std::string& pa
 
 // A folder that could not be opened is not held: the next copy in it tries again.
 void FolderHandles::drop(const std::string& path, const std::shared_ptr<Slot>& slot) {
-    std::lock_guard lock(mu_);
+    MutexLock lock(mu_);
     if (const auto it = held_.find(path); it != held_.end() && it->second.slot == slot)
         held_.erase(it);
 }
 
 std::shared_ptr<const OpenFolder> FolderHandles::get(const std::string& path) {
     const std::shared_ptr<Slot> slot = slotOf(path);
-    std::lock_guard lock(slot->mu);
+    MutexLock lock(slot->mu);
     if (!slot->tried) {
         slot->tried = true;
         if (OpenFolder::open(path, slot->folder)) {
@@ -46,17 +46,17 @@ std::shared_ptr<const OpenFolder> FolderHandles::get(const std::string& path) {
 }
 
 void FolderHandles::forget(const std::string& path) {
-    std::lock_guard lock(mu_);
+    MutexLock lock(mu_);
     held_.erase(path);
 }
 
 void FolderHandles::letGo() {
-    std::lock_guard lock(mu_);
+    MutexLock lock(mu_);
     held_.clear();
 }
 
 std::size_t FolderHandles::heldCount() const {
-    std::lock_guard lock(mu_);
+    MutexLock lock(mu_);
     return held_.size();
 }
 

@@ -11,10 +11,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <unordered_map>
 
+#include "worker/base/mutex.h"
 #include "worker/filespace/open_folder.h"
 
 namespace pixhaul::worker {
@@ -43,9 +43,9 @@ class FolderHandles {
   private:
     // One folder's opening, done once by the first who asks for it.
     struct Slot {
-        std::mutex mu;
-        bool tried = false;                        // guarded by mu
-        std::shared_ptr<const OpenFolder> folder;  // guarded by mu
+        Mutex mu;
+        bool tried GUARDED_BY(mu) = false;
+        std::shared_ptr<const OpenFolder> folder GUARDED_BY(mu);
     };
     struct Held {
         std::shared_ptr<Slot> slot;
@@ -55,10 +55,9 @@ class FolderHandles {
     void drop(const std::string& path, const std::shared_ptr<Slot>& slot);
 
     const std::size_t most_;
-    mutable std::mutex mu_;
-    // guarded by mu_
-    std::unordered_map<std::string, Held> held_;  // by the folder's path
-    std::uint64_t uses_ = 0;
+    mutable Mutex mu_;
+    std::unordered_map<std::string, Held> held_ GUARDED_BY(mu_);  // by the folder's path
+    std::uint64_t uses_ GUARDED_BY(mu_) = 0;
 };
 
 }  // namespace pixhaul::worker

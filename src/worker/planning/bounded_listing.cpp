@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "worker/base/mutex.h"
 #include "worker/base/stall_bound.h"
 #include "worker/filespace/same_bytes.h"
 
@@ -19,24 +19,23 @@ using Clock = std::chrono::steady_clock;
 
 // One read at a time: the caller hands it over and waits for `done`.
 struct BoundedListing::Lane {
-    std::mutex mu;
+    Mutex mu;
     std::condition_variable wake;
-    // guarded by mu
-    std::optional<std::function<void()>> read;  // handed over, not yet taken
-    std::uint64_t handed = 0;                   // reads handed over so far
-    std::uint64_t done = 0;                     // reads answered so far
-    std::uint64_t signs = 0;                    // signs of life of the read under way
-    bool closing = false;
+    std::optional<std::function<void()>> read GUARDED_BY(mu);  // handed over, not yet taken
+    std::uint64_t handed GUARDED_BY(mu) = 0;                   // reads handed over so far
+    std::uint64_t done GUARDED_BY(mu) = 0;                     // reads answered so far
+    std::uint64_t signs GUARDED_BY(mu) = 0;  // signs of life of the read under way
+    bool closing GUARDED_BY(mu) = false;
 
     void alive() {
-        std::lock_guard lock(mu);
+        MutexLock lock(mu);
         ++signs;
     }
 
     void serve() {
-        std::unique_lock lock(mu);
+        MutexLock lock(mu);
         for (;;) {
-            wake.wait(lock, [&] { return closing || read; });
+            while (!closing && !read) lock.wait(wake);
             if (!read) return;
             std::function<void()> work = std::move(*read);
             read.reset();
@@ -56,13 +55,13 @@ struct BoundedListing::Reader {
     const std::string root;
     std::unique_ptr<FilespaceReader> reader;  // listing threads only
 
-    std::mutex mu;
-    std::vector<std::string> notes;  // guarded by mu: made by a read, not yet passed on
+    Mutex mu;
+    std::vector<std::string> notes GUARDED_BY(mu);  // made by a read, not yet passed on
 
     const FilespaceReader& get() {
         if (!reader)
             reader = std::make_unique<FilespaceReader>(root, [this](std::string text) {
-                std::lock_guard lock(mu);
+                MutexLock lock(mu);
                 notes.push_back(std::move(text));
             });
         return *reader;
@@ -79,7 +78,7 @@ BoundedListing::BoundedListing(std::stop_token cancel, std::chrono::milliseconds
 BoundedListing::~BoundedListing() {
     if (!lane_) return;
     {
-        std::lock_guard lock(lane_->mu);
+        MutexLock lock(lane_->mu);
         lane_->closing = true;
         lane_->wake.notify_all();
     }
@@ -103,7 +102,7 @@ Error BoundedListing::callAlive(
     }
     Lane& lane = *lane_;
     Clock::time_point stallAt = Clock::now() + bound_;
-    std::unique_lock lock(lane.mu);
+    MutexLock lock(lane.mu);
     // The read runs inside the lane's own serve(), so the lane outlives it.
     Lane* const self = &lane;
     lane.read = [read, self] { read([self] { self->alive(); }); };
@@ -122,7 +121,7 @@ Error BoundedListing::callAlive(
             if (Clock::now() >= stallAt) break;
             wakeAt = std::min(wakeAt, stallAt);
         }
-        lane.wake.wait_until(lock, wakeAt);
+        lock.waitUntil(lane.wake, wakeAt);
     }
     lock.unlock();
     giveUp();
@@ -133,7 +132,7 @@ Error BoundedListing::callAlive(
 // and left to it.
 void BoundedListing::giveUp() {
     {
-        std::lock_guard lock(lane_->mu);
+        MutexLock lock(lane_->mu);
         lane_->closing = true;
     }
     thread_.detach();
@@ -146,7 +145,7 @@ void BoundedListing::giveUp() {
 void BoundedListing::passNotes() {
     std::vector<std::string> notes;
     {
-        std::lock_guard lock(reader_->mu);
+        MutexLock lock(reader_->mu);
         notes.swap(reader_->notes);
     }
     if (note_)

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
-#include <mutex>
 #include <unordered_map>
 #include <utility>
 
+#include "worker/base/mutex.h"
 #include "worker/base/stall_bound.h"
 
 namespace pixhaul::worker {
@@ -20,31 +20,29 @@ struct ReadPool::Shared {
         Clock::time_point lastSign;
     };
 
-    std::mutex mu;
+    Mutex mu;
     std::condition_variable work;   // a read to take, or closing
     std::condition_variable ended;  // a read ended
-    // guarded by mu
-    std::deque<std::pair<std::uint64_t, Read>> queue;
-    std::unordered_map<std::uint64_t, Running> running;
-    std::vector<std::uint64_t> endedIds;
-    WalkTotals totals;
-    int limit = 1;
-    bool closing = false;
+    std::deque<std::pair<std::uint64_t, Read>> queue GUARDED_BY(mu);
+    std::unordered_map<std::uint64_t, Running> running GUARDED_BY(mu);
+    std::vector<std::uint64_t> endedIds GUARDED_BY(mu);
+    WalkTotals totals GUARDED_BY(mu);
+    int limit GUARDED_BY(mu) = 1;
+    bool closing GUARDED_BY(mu) = false;
 
     void alive(std::uint64_t id) {
         const Clock::time_point now = Clock::now();
-        std::lock_guard lock(mu);
+        MutexLock lock(mu);
         ++totals.answers;
         const auto it = running.find(id);
         if (it != running.end()) it->second.lastSign = now;
     }
 
     void serve() {
-        std::unique_lock lock(mu);
+        MutexLock lock(mu);
         for (;;) {
-            work.wait(lock, [&] {
-                return closing || (!queue.empty() && static_cast<int>(running.size()) < limit);
-            });
+            while (!closing && (queue.empty() || static_cast<int>(running.size()) >= limit))
+                lock.wait(work);
             if (closing) return;
             auto [id, read] = std::move(queue.front());
             queue.pop_front();
@@ -69,7 +67,7 @@ ReadPool::ReadPool(std::stop_token cancel, std::chrono::milliseconds bound, int 
 ReadPool::~ReadPool() {
     if (givenUp_) return;
     {
-        std::lock_guard lock(shared_->mu);
+        MutexLock lock(shared_->mu);
         shared_->closing = true;
         // A read still under way may be blocked in the filespace: let it go with its thread.
         if (!shared_->running.empty()) {
@@ -88,7 +86,7 @@ ReadPool::~ReadPool() {
 
 void ReadPool::submit(std::uint64_t id, Read read) {
     {
-        std::lock_guard lock(shared_->mu);
+        MutexLock lock(shared_->mu);
         shared_->queue.emplace_back(id, std::move(read));
     }
     ++outstanding_;
@@ -98,7 +96,7 @@ void ReadPool::submit(std::uint64_t id, Read read) {
 
 void ReadPool::setLimit(int limit) {
     {
-        std::lock_guard lock(shared_->mu);
+        MutexLock lock(shared_->mu);
         shared_->limit = std::max(limit, 1);
     }
     shared_->work.notify_all();
@@ -106,7 +104,7 @@ void ReadPool::setLimit(int limit) {
 }
 
 WalkTotals ReadPool::totals() const {
-    std::lock_guard lock(shared_->mu);
+    MutexLock lock(shared_->mu);
     return shared_->totals;
 }
 
@@ -114,7 +112,7 @@ void ReadPool::staff() {
     if (noMoreThreads_) return;
     std::size_t wanted = 0;
     {
-        std::lock_guard lock(shared_->mu);
+        MutexLock lock(shared_->mu);
         wanted = std::min(static_cast<std::size_t>(shared_->limit),
                           shared_->queue.size() + shared_->running.size());
     }
@@ -131,7 +129,7 @@ void ReadPool::staff() {
 Error ReadPool::wait(std::vector<std::uint64_t>& ended) {
     ended.clear();
     Shared& s = *shared_;
-    std::unique_lock lock(s.mu);
+    MutexLock lock(s.mu);
     for (;;) {
         if (cancel_.stop_requested()) break;
         if (!s.endedIds.empty()) {
@@ -158,7 +156,7 @@ Error ReadPool::wait(std::vector<std::uint64_t>& ended) {
             if (now >= stallAt) break;
             wakeAt = std::min(wakeAt, stallAt);
         }
-        s.ended.wait_until(lock, wakeAt);
+        lock.waitUntil(s.ended, wakeAt);
     }
     lock.unlock();
     giveUp();
@@ -169,7 +167,7 @@ Error ReadPool::wait(std::vector<std::uint64_t>& ended) {
 // returns, and is left to it.
 void ReadPool::giveUp() {
     {
-        std::lock_guard lock(shared_->mu);
+        MutexLock lock(shared_->mu);
         shared_->closing = true;
         shared_->queue.clear();
     }

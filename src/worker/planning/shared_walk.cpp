@@ -1,11 +1,11 @@
 #include "worker/planning/shared_walk.h"
 
 #include <condition_variable>
-#include <mutex>
 #include <optional>
 #include <utility>
 
 #include "worker/base/error.h"
+#include "worker/base/mutex.h"
 #include "worker/base/thread.h"
 #include "worker/planning/walk.h"
 
@@ -28,14 +28,14 @@ struct SharedWalk::State {
         : job(std::move(walkedJob)), clock(std::move(walkClock)) {}
 
     void count(std::int64_t walked, std::int64_t found) {
-        std::lock_guard lock(mu);
+        MutexLock lock(mu);
         counts = {walked, found};
     }
     void finish(SourceWalk walked) {
         auto result = std::make_shared<const SourceWalk>(std::move(walked));
         const auto now = clock();
         {
-            std::lock_guard lock(mu);
+            MutexLock lock(mu);
             finished = std::move(result);
             finishedAt = now;
         }
@@ -45,12 +45,11 @@ struct SharedWalk::State {
     const Config job;
     const WalkClock clock;
     std::stop_source stop;  // requested once nobody holds the walk
-    mutable std::mutex mu;
+    mutable Mutex mu;
     mutable std::condition_variable changed;
-    // guarded by mu
-    WalkCounts counts;
-    std::shared_ptr<const SourceWalk> finished;
-    std::chrono::steady_clock::time_point finishedAt;
+    WalkCounts counts GUARDED_BY(mu);
+    std::shared_ptr<const SourceWalk> finished GUARDED_BY(mu);
+    std::chrono::steady_clock::time_point finishedAt GUARDED_BY(mu);
 };
 
 std::shared_ptr<SharedWalk> SharedWalk::start(const Config& job,
@@ -83,13 +82,13 @@ const Config& SharedWalk::job() const { return state_->job; }
 bool SharedWalk::servesFor(const Config& job) const {
     if (!(job == state_->job)) return false;
     const auto now = state_->clock();
-    std::lock_guard lock(state_->mu);
+    MutexLock lock(state_->mu);
     if (!state_->finished) return true;
     return !state_->finished->error && now - state_->finishedAt <= kWalkReuse;
 }
 
 bool SharedWalk::done() const {
-    std::lock_guard lock(state_->mu);
+    MutexLock lock(state_->mu);
     return state_->finished != nullptr;
 }
 
@@ -100,8 +99,11 @@ std::shared_ptr<const SourceWalk> SharedWalk::wait(std::stop_token cancel,
         std::shared_ptr<const SourceWalk> finished;
         WalkCounts counts;
         {
-            std::unique_lock lock(state_->mu);
-            state_->changed.wait_for(lock, kStopPoll, [&] { return state_->finished != nullptr; });
+            MutexLock lock(state_->mu);
+            const auto until = std::chrono::steady_clock::now() + kStopPoll;
+            while (state_->finished == nullptr &&
+                   lock.waitUntil(state_->changed, until) == std::cv_status::no_timeout) {
+            }
             finished = state_->finished;
             counts = state_->counts;
         }
