@@ -105,7 +105,7 @@ TEST_F(ActivityPanelTest, RowsAreOneLineSixteenHighAndSelectable) {
               "wide the window is, because it goes on and on and on and on and on "
               "and on and on and on and on and on and on and on and on and on"});
     QTest::qWait(0);
-    EXPECT_GE(a->activity.logBox->height(), 68) << "the log card shows three lines at least";
+    EXPECT_GE(a->activity.logBox->height(), 100) << "the log card shows five lines at least";
     const QRect first = a->activity.logList->visualRect(model->index(0));
     const QRect second = a->activity.logList->visualRect(model->index(1));
     EXPECT_EQ(first.height(), 16);

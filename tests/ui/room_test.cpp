@@ -4,17 +4,22 @@
 // form must scroll) never narrows them.
 #include <gtest/gtest.h>
 
+#include <QListView>
 #include <QMainWindow>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStringList>
 #include <QTest>
 #include <memory>
+#include <mutex>
+#include <string>
 
 #include "support/eventually.h"
 #include "support/test_window.h"
 #include "support/wine.h"
 #include "ui/activity/log_list.h"
+#include "ui/activity/log_model.h"
+#include "ui/activity/run_log.h"
 #include "ui/app/app.h"
 #include "ui/app/app_window.h"
 #include "ui/layouts/geometry.h"
@@ -61,9 +66,9 @@ class RoomTest : public ::testing::Test {
 };
 
 TEST_F(RoomTest, AfterARunTheFormStaysWholeAndTheLogTakesTheRest) {
-    // Windows a 1920 x 1080 monitor holds whole (the default 980 x 830 is short of the form
-    // and the log's three lines), and a taller one.
-    for (const QSize size : {QSize(980, 900), QSize(1200, 1000)}) {
+    // A window a 1920 x 1080 monitor holds, just tall enough for the whole form and the log's
+    // five lines, and a taller one.
+    for (const QSize size : {QSize(980, 932), QSize(1200, 1000)}) {
         SCOPED_TRACE(size.height());
         openRunning(size);
         EXPECT_TRUE(eventually([&] { return formWhole(); }))
@@ -125,9 +130,9 @@ TEST_F(RoomTest, DraggingTheLogsTopEdgeGivesItRoomThatLastsThroughTheNextRun) {
 }
 
 TEST_F(RoomTest, TheLogGrowsWithTheWindow) {
-    openRunning({980, 900});
+    openRunning({980, 932});
     const int shortLog = logHeight();
-    window->win->resize(980, 1100);
+    window->win->resize(980, 1132);
     EXPECT_TRUE(eventually([&] { return logHeight() == shortLog + 200; }))
         << "log " << shortLog << " then " << logHeight();
     EXPECT_TRUE(formWhole());
@@ -135,12 +140,51 @@ TEST_F(RoomTest, TheLogGrowsWithTheWindow) {
 
 TEST_F(RoomTest, OnALaptopTheLogGivesWayFirstAndTheFormKeepsTheRest) {
     openRunning({980, 728});  // 1366 x 768 less its taskbar and the title bar
-    EXPECT_TRUE(eventually([&] { return logHeight() == 68; }))
-        << "the log at its three lines, not " << logHeight();
+    EXPECT_TRUE(eventually([&] { return logHeight() == 100; }))
+        << "the log at its five lines, not " << logHeight();
     // Every row the form has that fits is shown: the form's viewport has all the rest.
     const int page = window->part("page")->height();
     const int others = part("header")->height() + part("bottom")->height();
     EXPECT_EQ(scroll->height(), page - others);
+}
+
+// The end of a run on a 1366 x 768 laptop, the window as large as its work area allows (a
+// 40-unit taskbar, a usual frame): the final message on two lines and both buttons beside
+// the counts, and still five whole lines of the log to read in the window; the form scrolls.
+TEST_F(RoomTest, OnA1366x768ScreenTheLogShowsFiveLinesAfterARun) {
+    const QRect area = fitIntoWorkArea({kWindowWidth, kWindowHeight}, {}, kLikelyFrame,
+                                       QRect(0, 0, 1366, 768 - 40));
+    openRunning(area.size());
+    {
+        std::lock_guard lock(window->a->log.logMu);
+        for (int i = 0; i < 40; ++i)
+            window->a->log.logLines.push_back(
+                {"09:41:07", "front_v0" + std::to_string(i), {}, {}, {}});
+    }
+    QListView* log = window->a->activity.logList;
+    static_cast<LogModel*>(log->model())->sync();
+    window->a->activity.showEnded();
+    window->a->run.setStatus(
+        "Stopped after 5 of 11 files were copied; 3 failed. The 3 unfinished "
+        "files were removed, and every copy already made is kept as it is.",
+        "error");
+    window->a->activity.showRetry(true);
+    window->a->activity.showOpenFolder(true);
+    // The rows wholly inside the list's viewport and inside the window.
+    auto visibleRows = [&] {
+        const QRect inWindow(QPoint(0, 0), window->win->size());
+        int rows = 0;
+        for (int i = 0; i < log->model()->rowCount(); ++i) {
+            const QRect row = log->visualRect(log->model()->index(i, 0));
+            const QRect shown(log->viewport()->mapTo(window->win, row.topLeft()), row.size());
+            if (!row.isEmpty() && log->viewport()->rect().contains(row) && inWindow.contains(shown))
+                ++rows;
+        }
+        return rows;
+    };
+    EXPECT_TRUE(eventually([&] { return visibleRows() >= 5; }))
+        << visibleRows() << " log lines in a window of " << area.height();
+    EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the form scrolls instead";
 }
 
 TEST_F(RoomTest, WithoutARunTheBottomKeepsItsHeightAndTheFormTheRest) {

@@ -28,8 +28,12 @@ namespace {
 
 // Lines the idle sentence and the log up with the form's field column.
 constexpr float kFieldColumn = 184;
-// The log's smallest card: three lines. It grows into whatever height the form leaves.
-constexpr int kLogMinHeight = 68;
+// The log card's padding above and below its lines.
+constexpr int kLogPadding = 10;
+// The log's smallest card: five lines, so that the end of a run can be read on a 1366 x 768
+// screen, where the form scrolls instead. It grows into whatever height the form leaves.
+constexpr int kLogMinLines = 5;
+constexpr int kLogMinHeight = kLogMinLines * kLogRowHeight + 2 * kLogPadding;
 // The progress row's first line: the label, and the bar or the final message beside it.
 constexpr float kProgressLine = 20;
 // Screen readers hear the bar move at most this often; the in-flight line changes at most
@@ -117,8 +121,8 @@ QWidget* ActivityPanel::buildActivity(std::shared_ptr<const RunLog> log,
                      "idleText");
 
     logList = newLogList(std::move(log));
-    QWidget* card = stack(
-        {newRect(QStringLiteral("pixhaul-field"), QString(), 8), inset(10, 14, 10, 14, logList)});
+    QWidget* card = stack({newRect(QStringLiteral("pixhaul-field"), QString(), 8),
+                           inset(kLogPadding, 14, kLogPadding, 14, logList)});
     card->setMinimumHeight(kLogMinHeight);
     // Its top edge, dragged, gives the log more room.
     card->layout()->addWidget(new LogGrip(card, kLogMinHeight));
