@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -41,6 +42,7 @@ constexpr auto kPatience = 20s;  // only a broken run comes near
 constexpr auto kBound = 1s;
 
 const std::string kStalledReason = "LucidLink stopped responding while this file was read";
+const std::string kOpenStalledReason = "LucidLink stopped responding while this file was opened";
 
 // A job whose filespace is the tree's vault seen through the stalling filesystem. Each
 // file sits in a SKU folder of its own (SKU folder = the file's letter), so that a hung
@@ -296,8 +298,8 @@ TEST_F(StalledRun, AStalledFileThatAnswersLaterLandsOnItsSecondTry) {
     ASSERT_TRUE(stalled);
     EXPECT_FALSE(out.result.error) << out.result.error.text();
     EXPECT_EQ(out.result.counts.Copied, 3);
-    EXPECT_EQ(copyLines(out), (Strings{"a.tif", "Could not copy b.tif: " + kStalledReason, "c.tif",
-                                       "b.tif (copied on a second try)",
+    EXPECT_EQ(copyLines(out), (Strings{"a.tif", "Could not copy b.tif: " + kOpenStalledReason,
+                                       "c.tif", "b.tif (copied on a second try)",
                                        "Copied 3 of 3 files (0 already there, 0 failed)"}));
     EXPECT_EQ(out.reports.back(), (Progress{3, 3, 0, 30, 30}));
     // Nothing is left for "Try failed files again".
@@ -364,9 +366,10 @@ TEST_F(StalledRun, SourceThatNeverOpensIsGivenUp) {
     const Progress& counts = out.result.counts;
     EXPECT_EQ(counts.Copied, 2);
     EXPECT_EQ(counts.Failed, 1);
-    EXPECT_EQ(copyLines(out), (Strings{"a.tif", "Could not copy b.tif: " + kStalledReason, "c.tif",
-                                       "Could not copy b.tif on a second try: " + kStalledReason,
-                                       "Copied 2 of 3 files (0 already there, 1 failed)"}));
+    EXPECT_EQ(copyLines(out),
+              (Strings{"a.tif", "Could not copy b.tif: " + kOpenStalledReason, "c.tif",
+                       "Could not copy b.tif on a second try: " + kOpenStalledReason,
+                       "Copied 2 of 3 files (0 already there, 1 failed)"}));
     EXPECT_TRUE(stall->waitUntilBlocked(rel("b"), StallFs::Op::Stat, 0s))
         << "the run returned only once the open came back";
     EXPECT_TRUE(partFiles().empty());
@@ -450,6 +453,83 @@ TEST_F(StalledRun, StatAndFlushThatHangAfterTheLastByteAreBounded) {
     stall->releaseAll();
     EXPECT_TRUE(eventually([&] { return partFiles().empty(); }));
     EXPECT_FALSE(landed("b"));
+}
+
+// The first file's reads never answer while the others copy: a stop while its second try
+// waits ends the run Stopped, though every file has already counted once.
+TEST_F(StalledRun, AStopDuringASecondTryEndsStopped) {
+    options.transfers = 1;
+    for (const char* letter : {"a", "b", "c"}) add(letter, 10);  // one read at a time
+    std::atomic<bool> failed = false;
+    onReport = [&](const Progress& p) {
+        if (p.DoneFiles == 0 && p.DoneBytes == 0 && p.Failed == 0)
+            stall->hang(rel("a"), StallFs::Op::Read);
+        if (p.DoneFiles == 3 && p.Failed == 1) failed = true;
+    };
+    bool secondTryWaits = false;
+    std::jthread user([&] {
+        // The first try's read stays blocked; the second try's is the second caller.
+        secondTryWaits =
+            eventually([&] { return failed && stall->blocked(rel("a"), StallFs::Op::Read) >= 2; });
+        stop.request_stop();
+    });
+    Watchdog watchdog(*stall);
+    const RunOutput out = run(onMount());
+    user.join();
+    watchdog.done();
+    ASSERT_TRUE(secondTryWaits);
+    EXPECT_EQ(out.result.end, RunEnd::Stopped);
+    EXPECT_TRUE(out.result.error.is(ErrCancelled)) << out.result.error.text();
+    EXPECT_EQ(out.result.counts.Copied, 2);
+    EXPECT_EQ(out.result.counts.Failed, 1);
+    stall->releaseAll();
+    EXPECT_TRUE(eventually([&] { return partFiles().empty(); }));
+    EXPECT_FALSE(landed("a"));
+}
+
+// A file given up says which call kept it waiting: its open, a read, the stat after its
+// last byte (part of reading it) or its close.
+TEST_F(StalledRun, AStallSaysWhichCallHung) {
+    struct Case {
+        const char* name;
+        StallFs::Op op;
+        bool afterLastByte;
+        std::string reason;
+    };
+    const Case cases[] = {{"open", StallFs::Op::Stat, false, kOpenStalledReason},
+                          {"read", StallFs::Op::Read, false, kStalledReason},
+                          {"stat after the last byte", StallFs::Op::Stat, true, kStalledReason},
+                          {"close", StallFs::Op::Flush, true,
+                           "LucidLink stopped responding while this file was closed"}};
+    options.transfers = 1;
+    for (const char* letter : {"a", "b"}) add(letter, 10);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(pathOf(tree.path("dest")));
+        onReport = [&](const Progress& p) {
+            if (p.DoneFiles != 0 || p.DoneBytes != 0) return;
+            if (c.afterLastByte) {
+                stall->hangAfterLastByte(rel("a"));
+            } else {
+                stall->hang(rel("a"), c.op);
+            }
+        };
+        std::jthread user([&] {
+            // The stat after the last byte answers; the close then hangs.
+            if (c.op == StallFs::Op::Flush && stall->waitUntilBlocked(rel("a"), StallFs::Op::Stat))
+                stall->release(rel("a"), StallFs::Op::Stat);
+        });
+        Watchdog watchdog(*stall);
+        const RunOutput out = run(onMount());
+        user.join();
+        watchdog.done();
+        const Strings lines = copyLines(out);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front(), "Could not copy a.tif: " + c.reason);
+        EXPECT_EQ(out.result.counts.Copied, 1);
+        stall->releaseAll();
+        EXPECT_TRUE(eventually([&] { return partFiles().empty(); }));
+    }
 }
 
 // A stop is seen within a second whatever call on the filespace hangs: the open, a read, the

@@ -19,8 +19,29 @@
 namespace pixhaul::worker {
 
 const Error ErrStalled = Error::message("LucidLink stopped responding while this file was read");
+const Error ErrStalledOpening =
+    Error::message("LucidLink stopped responding while this file was opened");
+const Error ErrStalledClosing =
+    Error::message("LucidLink stopped responding while this file was closed");
 const Error ErrSourceChanged =
     Error::message("it changed while it was being copied; run again to copy the new version");
+
+const Error& stalledIn(FilespaceWatch::Call call) {
+    switch (call) {
+        case FilespaceWatch::Call::Open:
+            return ErrStalledOpening;
+        case FilespaceWatch::Call::Close:
+            return ErrStalledClosing;
+        case FilespaceWatch::Call::Read:
+        case FilespaceWatch::Call::Stat:
+            break;
+    }
+    return ErrStalled;
+}
+
+bool isStall(const Error& err) {
+    return err.is(ErrStalled) || err.is(ErrStalledOpening) || err.is(ErrStalledClosing);
+}
 
 namespace {
 

@@ -61,6 +61,15 @@ using ChunkFn = std::function<void(std::int64_t bytes)>;
 // "LucidLink stopped responding while this file was read": the reads of a file delivered
 // no byte for the stall bound.
 extern const Error ErrStalled;
+// The same for a source whose open, or whose close, did not answer: "…while this file was
+// opened", "…while this file was closed".
+extern const Error ErrStalledOpening;
+extern const Error ErrStalledClosing;
+// The stall of a copy given up in a call of this kind (the stat after the last byte is
+// part of its reading).
+const Error& stalledIn(FilespaceWatch::Call call);
+// Whether `err` is one of the stalls above.
+bool isStall(const Error& err);
 
 // "it changed while it was being copied; run again to copy the new version": the source
 // does not hold the planned number of bytes.

@@ -99,6 +99,20 @@ std::optional<FilespaceWatch::Clock::duration> FilespaceWatch::ownCallFor(
     return std::nullopt;
 }
 
+std::optional<FilespaceWatch::Call> FilespaceWatch::quietestCall(CopyId copy,
+                                                                 Clock::time_point now) const {
+    now = runTime(now);
+    MutexLock lock(mu_);
+    std::optional<Call> kind;
+    Clock::duration longest{-1};
+    for (const auto& [id, o] : out_) {
+        if (o.copy != copy || now - o.quietSince <= longest) continue;
+        longest = now - o.quietSince;
+        kind = o.kind;
+    }
+    return kind;
+}
+
 bool FilespaceWatch::silent(Clock::time_point now) const {
     if (bound_.count() <= 0) return false;
     now = runTime(now);

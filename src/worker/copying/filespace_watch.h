@@ -71,6 +71,8 @@ class FilespaceWatch {
     bool inOwnCall(CopyId copy) const;
     // How long the copy has been in such a call; nothing when it is in none.
     std::optional<Clock::duration> ownCallFor(CopyId copy, Clock::time_point now) const;
+    // The kind of the copy's call quiet the longest; nothing when it has none out.
+    std::optional<Call> quietestCall(CopyId copy, Clock::time_point now) const;
     bool silent(Clock::time_point now) const;
     void giveUp(CopyId copy);
     // `copy` is a second try: its silence does not count as the filespace's.

@@ -117,6 +117,9 @@ class CopyPhase {
 
   private:
     bool halted() const { return cancel_.stop_requested() || silentOut_.load(); }
+    // A try was left unfinished, or one was never started: a stop during the second tries
+    // (every file already counted) cut the phase short all the same.
+    bool cutShort();
     bool startCopier();
     void tend();
     void waitForChange();
@@ -176,6 +179,7 @@ class CopyPhase {
     int stuck_ GUARDED_BY(mu_) = 0;    // of the copies in flight, those stuck in one call
     // The filespace went away: no file starts until it is back.
     bool away_ GUARDED_BY(mu_) = false;
+    bool unfinished_ GUARDED_BY(mu_) = false;  // a try ended unfinished
     std::map<CopyId, std::shared_ptr<Transfer>> inFlight_ GUARDED_BY(mu_);
     // Copying threads done with the run, to be joined.
     std::vector<int> finished_ GUARDED_BY(mu_);
@@ -203,12 +207,17 @@ CopyPhaseEnd CopyPhase::run() {
     CopyPhaseEnd end = CopyPhaseEnd::Complete;
     if (silentOut_) {
         end = CopyPhaseEnd::Stalled;
-    } else if (cancel_.stop_requested() && out_.counts().DoneFiles < total) {
+    } else if (cancel_.stop_requested() && (out_.counts().DoneFiles < total || cutShort())) {
         end = CopyPhaseEnd::Stopped;
     }
     // The bytes of files that were removed leave the count in a last report.
     if (end != CopyPhaseEnd::Complete) out_.reportNow();
     return end;
+}
+
+bool CopyPhase::cutShort() {
+    MutexLock lock(mu_);
+    return unfinished_ || queue_.waiting() > 0;
 }
 
 bool CopyPhase::startCopier() {
@@ -320,7 +329,7 @@ void CopyPhase::ended(Transfer& t, const CopyOutcome& outcome) {
     if (err && halted() && (outcome.partRemoved || err.is(ErrCancelled))) {
         count(t, FileEnd::Unfinished, written, outcome.partRemoved, {});
     } else if (err) {
-        count(t, err.is(ErrStalled) ? FileEnd::Stalled : FileEnd::Failed, written, false,
+        count(t, isStall(err) ? FileEnd::Stalled : FileEnd::Failed, written, false,
               {failLine(t.file, second, err)});
     } else if (outcome.copied) {
         count(t, FileEnd::Copied, written, false, {copiedLine(t.file, second)});
@@ -341,6 +350,7 @@ void CopyPhase::count(const Transfer& t, FileEnd how, std::int64_t written, bool
     feed_.ended();
     if (how == FileEnd::Stalled) feed_.keptWaiting();
     MutexLock lock(mu_);
+    if (how == FileEnd::Unfinished) unfinished_ = true;
     if (how == FileEnd::Stalled && !t.take.secondTry && !halted()) queue_.again(t.take.index);
     if (!t.take.secondTry) queue_.firstTryEnded();
 }
@@ -423,6 +433,9 @@ bool CopyPhase::partOnDisk(const Transfer& t) {
 }
 
 void CopyPhase::giveUp(const std::shared_ptr<Transfer>& t, FileEnd how, bool partRemoved) {
+    // The call it waits in says what it stalled in: its open, its reading, its close.
+    const FilespaceWatch::Call quiet =
+        watch_->quietestCall(t->id, Clock::now()).value_or(FilespaceWatch::Call::Read);
     std::int64_t written = 0;
     {
         MutexLock lock(t->mu);
@@ -433,7 +446,8 @@ void CopyPhase::giveUp(const std::shared_ptr<Transfer>& t, FileEnd how, bool par
     watch_->giveUp(t->id);
     t->stop.request_stop();
     std::vector<std::string> lines;
-    if (how == FileEnd::Stalled) lines.push_back(failLine(t->file, t->take.secondTry, ErrStalled));
+    if (how == FileEnd::Stalled)
+        lines.push_back(failLine(t->file, t->take.secondTry, stalledIn(quiet)));
     count(*t, how, written, partRemoved, std::move(lines));
 }
 

@@ -10,9 +10,11 @@
 //
 // A file makes its ".part" only once its source is open. Its name line waits for its turn
 // (see run_outlet.h); why it failed is said at once. A file that stalls is given up at once,
-// whatever call it waits in (open, read, the stat after its last byte, the close): its
-// thread, when blocked in the call, is let go and removes its ".part" when the call returns.
-// Files that stalled are tried once more after the others. A stop request starts no new
+// whatever call it waits in (open, read, the stat after its last byte, the close), and its
+// line says which (opened, read, closed): its thread, when blocked in the call, is let go and
+// removes its ".part" when the call returns. Files that stalled are tried once more after
+// the others; a stop then, while a second try waits or before one starts, ends the phase
+// Stopped as a stop during the first tries does. A stop request starts no new
 // file; each file in flight stops before its next chunk and removes its ".part", and one
 // blocked in a call is let go (within kStopPoll of the request). When the filespace as a
 // whole answers nothing for the stall bound, the phase ends early the same way. A phase
