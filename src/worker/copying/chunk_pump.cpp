@@ -75,6 +75,7 @@ class Pipeline {
           lastActivity_(Clock::now()),
           readsAhead_(readsAhead) {}
 
+    // Only between a claim and its hand, or on the writer's thread before it leaves.
     ByteReader& reader() const { return *reader_; }
     std::size_t chunkBytes() const { return settings_.chunkBytes; }
     FilespaceWatch* watch() const { return settings_.watch.get(); }
@@ -101,6 +102,7 @@ class Pipeline {
             lock.wait(readersWake_);
         }
         c.index = next_++;
+        ++reading_;
         lastActivity_ = Clock::now();
         lock.unlock();
         if (!c.buffer) c.buffer = std::make_unique_for_overwrite<std::byte[]>(settings_.chunkBytes);
@@ -115,6 +117,7 @@ class Pipeline {
 
     void hand(std::int64_t index, Chunk chunk) {
         MutexLock lock(mu_);
+        --reading_;
         if (left_) {
             drop(chunk.buffer);
             return;
@@ -172,14 +175,20 @@ class Pipeline {
     }
 
     // The writer is done: readers take no more chunks and chunks still to come are dropped.
-    void leave() {
+    // With no read out, the source is handed back here, so that the copy's own close is its
+    // last (an idle reader thread ending late never closes it, unwatched); a read still out
+    // keeps it until it returns.
+    std::shared_ptr<ByteReader> leave() {
         MutexLock lock(mu_);
         left_ = true;
+        std::shared_ptr<ByteReader> source;
+        if (reading_ == 0) source = std::move(reader_);
         for (auto& [index, chunk] : ready_) drop(chunk.buffer);
         ready_.clear();
         for (Buffer& buffer : spare_) drop(buffer);
         spare_.clear();
         readersWake_.notify_all();
+        return source;
     }
 
   private:
@@ -218,7 +227,7 @@ class Pipeline {
         }
     }
 
-    const std::shared_ptr<ByteReader> reader_;
+    std::shared_ptr<ByteReader> reader_;  // see reader()
     const PumpSettings settings_;
     Mutex mu_;
     std::condition_variable readersWake_;
@@ -234,6 +243,7 @@ class Pipeline {
     std::size_t readsAhead_ GUARDED_BY(mu_);          // chunks claimed ahead of the writer
     // Buffers drawn and not dropped, wherever they are.
     std::size_t held_ GUARDED_BY(mu_) = 0;
+    int reading_ GUARDED_BY(mu_) = 0;  // chunks claimed and not yet handed in
 };
 
 // One chunk at its offset, read until the buffer is full or the file ends.
@@ -422,7 +432,8 @@ Error streamChunks(const std::stop_token& cancel, ByteWriter& writer,
         }
     }
     p->recycle(chunk.buffer);
-    p->leave();
+    // Dropped here, on the copy's thread: the caller still holds its own share.
+    p->leave().reset();
     return result;
 }
 
