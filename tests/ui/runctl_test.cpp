@@ -403,6 +403,7 @@ class RunWindow : public ::testing::Test {
               std::function<void(std::function<void()>)> spawn = {}) {
         Services services = testing::servicesWith(testing::probesAt(root));
         services.destBase = dest;
+        services.filespaceRecheck = filespaceRecheck;
         services.openFolder = [this](const std::string& p) { opened.push_back(p); };
         if (spawn) services.spawn = std::move(spawn);
         if (taskbar) {
@@ -470,6 +471,7 @@ class RunWindow : public ::testing::Test {
     std::unique_ptr<testing::TestWindow> window;
     std::shared_ptr<app> a;
     std::vector<std::string> opened;
+    std::chrono::milliseconds filespaceRecheck = worker::kFilespaceRecheck;
 };
 
 TEST_F(RunWindow, FirstRunThenTheSameJobAgain) {
@@ -809,6 +811,40 @@ TEST_F(RunWindow, TheFilespaceVanishesBeforeTheRun) {
     EXPECT_TRUE(opened.empty());
 }
 
+// After a run with a failed file, the filespace goes (its mount folder left empty) and
+// Refresh finds it not connected: the start button and "Try failed files again" are off, and
+// a press of either starts nothing; connected again, both are on.
+TEST_F(RunWindow, AfterARefreshFindsTheFilespaceGoneTheStartButtonIsOff) {
+    threeFiles();
+    tree.file(
+        "home/Desktop/pix-hauled/" + year + "/tavor_studio/luminaires/TQ318/renders/back.tif/keep",
+        1);
+    open(vault);
+    runToEnd();
+    ASSERT_TRUE(a->activity.retryBtn->isVisible());
+    EXPECT_TRUE(a->activity.retryBtn->isEnabled());
+    EXPECT_TRUE(a->footer.runBtn->isEnabled());
+    const fs::path kept = tree.path("kept");
+    fs::rename(vault, kept);
+    tree.dir("vault");
+    QTest::mouseClick(a->header.refreshBtn, Qt::LeftButton);
+    ASSERT_TRUE(eventually([this] { return !a->check.checking(); }, testing::kCheckEnds));
+    EXPECT_EQ(a->header.statusText->text(), QStringLiteral("LucidLink not connected"));
+    EXPECT_FALSE(a->footer.runBtn->isEnabled()) << "the button follows the drive state";
+    EXPECT_FALSE(a->activity.retryBtn->isEnabled()) << "so does the retry";
+    press();
+    EXPECT_FALSE(a->run.running());
+    QTest::mouseClick(a->activity.retryBtn, Qt::LeftButton);
+    EXPECT_FALSE(a->run.running());
+
+    fs::remove(vault);
+    fs::rename(kept, vault);
+    QTest::mouseClick(a->header.refreshBtn, Qt::LeftButton);
+    ASSERT_TRUE(eventually([this] { return !a->check.checking(); }, testing::kCheckEnds));
+    EXPECT_EQ(a->check.driveState(), driveConnected);
+    EXPECT_TRUE(a->activity.retryBtn->isEnabled());
+}
+
 TEST_F(RunWindow, PressesTheStateDoesNotAllowAreIgnored) {
     threeFiles();
     open(vault);
@@ -960,6 +996,63 @@ TEST_F(RunWindow, AStopAfterFailuresTellsCopiedAndFailedApart) {
     EXPECT_TRUE(a->activity.retryBtn->isVisible());
     EXPECT_TRUE(a->activity.openFolderBtn->isVisible()) << "back.tif was copied";
     EXPECT_FALSE(fs::exists(destOf("TQ400", "huge.tif")));
+    stall.unmount();
+}
+
+// The filespace goes away mid-copy and comes back: the window waits with the run (header not
+// connected, the status saying how far it got, Stop beside it, a close asking first), then
+// follows it back, and every file lands with none failed.
+TEST_F(RunWindow, AFilespaceThatGoesAwayMidCopyIsWaitedFor) {
+    std::string why;
+    if (!testing::StallFs::available(&why)) GTEST_SKIP() << "no FUSE here: " << why;
+    render("TQ318", "back.tif", 5);
+    render("TQ318", "front.tif", 10);
+    render("TQ400", "side.tif", 7);
+    render("TQ400", "huge.tif", 8 << 20);
+    testing::StallFs stall(tree.path("vault"));
+    ASSERT_TRUE(stall.mount(&why)) << why;
+    const std::string big = rel("TQ400", "huge.tif");
+    stall.slowRead(big, 64 << 10);
+    stall.allowChunks(big, 2);
+    filespaceRecheck = 50ms;
+    open(stall.mountPoint().string());
+
+    press();
+    ASSERT_TRUE(stall.waitUntilBlocked(big, testing::StallFs::Op::Read));
+    ASSERT_TRUE(eventually([this] {
+        return a->activity.count->text().startsWith(QStringLiteral("3 of 4 files"));
+    })) << a->activity.count->text().toStdString();
+    stall.disconnect();
+
+    ASSERT_TRUE(eventually([this] { return a->state.now() == ScreenState::Waiting; }));
+    expectStatus(
+        "LucidLink disconnected after 3 of 4 files were copied. Waiting for it to come back\u2026",
+        "foreground");
+    EXPECT_EQ(a->header.statusText->text(), QStringLiteral("LucidLink not connected"));
+    EXPECT_EQ(a->footer.runBtn->text(), QStringLiteral("Stop copying"));
+    EXPECT_TRUE(a->footer.runBtn->isEnabled()) << "Stop stays beside the status";
+    EXPECT_FALSE(a->form.year->isEnabled());
+    EXPECT_TRUE(a->run.running());
+    a->close.requested();
+    ASSERT_NE(a->close.confirm(), nullptr) << "a waiting run is a run: the close asks first";
+    QTest::mouseClick(a->close.confirm()->dlg->keepButton(), Qt::LeftButton);
+    ASSERT_TRUE(eventually([this] { return a->close.confirm() == nullptr; }));
+    EXPECT_EQ(a->activity.failedText->isVisible(), false) << "nothing failed for it";
+
+    ASSERT_TRUE(stall.mount(&why)) << why;
+    stall.releaseAll();
+    ASSERT_TRUE(eventually([this] { return a->state.now() != ScreenState::Waiting; }));
+    EXPECT_EQ(a->header.statusText->text(), QStringLiteral("Connected to LucidLink"));
+    ASSERT_TRUE(eventually([this] { return !a->run.running() && !a->run.control().active(); }));
+    expectStatus("Copied 4 files to pix-hauled on your Desktop.", "foreground");
+    EXPECT_TRUE(a->run.lastFailed().empty());
+    EXPECT_FALSE(a->activity.retryBtn->isVisible());
+    for (const char* file :
+         {"TQ318/back.tif", "TQ318/front.tif", "TQ400/side.tif", "TQ400/huge.tif"}) {
+        const std::string sku = std::string(file).substr(0, 5);
+        EXPECT_TRUE(fs::exists(destOf(sku, std::string(file).substr(6)))) << file;
+    }
+    EXPECT_TRUE(a->footer.runBtn->isEnabled()) << "connected again: a new run may start";
     stall.unmount();
 }
 

@@ -39,6 +39,20 @@ TEST(ScreenStateAfter, EveryEventInEveryState) {
         {S::Running, E::RunBegan, std::nullopt},
         {S::Running, E::RunEnded, S::Idle},
         {S::Idle, E::RunEnded, std::nullopt},
+        // A run that waits for its filespace is still a run: it ends, quits, and lets no
+        // check or run begin; only a run under way loses or finds its filespace.
+        {S::Running, E::FilespaceLost, S::Waiting},
+        {S::Waiting, E::FilespaceBack, S::Running},
+        {S::Waiting, E::FilespaceLost, std::nullopt},
+        {S::Running, E::FilespaceBack, std::nullopt},
+        {S::Idle, E::FilespaceLost, std::nullopt},
+        {S::Quitting, E::FilespaceLost, std::nullopt},
+        {S::Quitting, E::FilespaceBack, std::nullopt},
+        {S::Waiting, E::RunEnded, S::Idle},
+        {S::Waiting, E::CheckBegan, std::nullopt},
+        {S::Waiting, E::RunBegan, std::nullopt},
+        {S::Waiting, E::QuitBegan, S::Quitting},
+        {S::Waiting, E::WindowClosed, S::Closed},
         // Stop-and-quit: a run's end leaves the window quitting; a check's end is not taken.
         {S::Running, E::QuitBegan, S::Quitting},
         {S::Idle, E::QuitBegan, S::Quitting},
@@ -59,6 +73,13 @@ TEST(ScreenStateAfter, EveryEventInEveryState) {
                      std::to_string(static_cast<int>(c.event)));
         EXPECT_EQ(after(c.now, c.event), c.next);
     }
+}
+
+TEST(RunUnderWay, WhileCopyingOrWaitingForTheFilespace) {
+    for (S state :
+         {S::Opening, S::Idle, S::Checking, S::Running, S::Waiting, S::Quitting, S::Closed})
+        EXPECT_EQ(runUnderWay(state), state == S::Running || state == S::Waiting)
+            << static_cast<int>(state);
 }
 
 TEST(WindowState, TakesOnlyWhatAppliesAndTellsEachChange) {
@@ -105,6 +126,8 @@ TEST(ScreenLookOf, WhatEachStateShows) {
         {"checking", S::Checking, ready, ScreenLook{false, B::Start, false, T::Kept}, false, false},
         {"running", S::Running, ready, ScreenLook{false, B::Stop, true, T::StopWarning}, false,
          false},
+        {"waiting for the filespace", S::Waiting, offline,
+         ScreenLook{false, B::Stop, true, T::StopWarning}, false, false},
         {"quitting", S::Quitting, ready, ScreenLook{false, B::Stopping, false, T::Kept}, false,
          false},
         {"closed", S::Closed, ready, std::nullopt, false, false},

@@ -195,6 +195,19 @@ void ActivityPanel::showRetry(bool on) {
     showInBox(retryBtn, on);
 }
 
+void ActivityPanel::setRetryEnabled(bool on) {
+    assertUiThread();
+    retryBtn->setEnabled(on);
+}
+
+void ActivityPanel::showCopyingAgain() {
+    assertUiThread();
+    runStatus->hide();
+    bar->show();
+    // The time spent waiting says nothing of the speed to come.
+    rate_.reset();
+}
+
 void ActivityPanel::showStatus(const QString& message, const QString& colorName) {
     assertUiThread();
     runStatus->setMessage(message, colorName);

@@ -44,7 +44,11 @@ struct ActivityPanel {
     // A run starts: the log card instead of the idle sentence, the bar at 0 instead of the
     // last message, no failed count, "Looking for files…".
     void showRunning();
-    // The run's final message in its colour, in the bar's place.
+    // "Try failed files again" may be pressed (a run may start), or shows it may not.
+    void setRetryEnabled(bool on);
+    // A run that waited goes on: the bar in the status's place, the speed measured anew.
+    void showCopyingAgain();
+    // The run's final message in its colour, in the bar's place (or why it waits).
     void showStatus(const QString& message, const QString& colorName);
     // A progress report: the bar (when files are planned), the count line, the failed count.
     void showReport(const worker::Progress& report);

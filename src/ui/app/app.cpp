@@ -81,6 +81,8 @@ void app::showState(ScreenState before, ScreenState now) {
         if (to->sentence == SentenceShown::StopWarning) run.showStopWarning();
     }
     if (to->sentence != SentenceShown::Job) footer.setStartEnabled(to->buttonEnabled);
+    // Like the start button, the retry looks ready only where a press would start a run.
+    activity.setRetryEnabled(mayStartRun(now, results));
     if (!from->formEnabled && to->formEnabled) setFormEnabled(true);
 }
 
@@ -153,6 +155,7 @@ void wireFlows(const std::shared_ptr<app>& a) {
         .hover = a->hover,
         .taskbar = a->services.taskbar(a->win),
         .destBase = &a->services.destBase,
+        .filespaceRecheck = &a->services.filespaceRecheck,
         .openFolder = a->services.openFolder,
         .spawn = a->services.spawn,
         .ui = a->ui,
@@ -164,6 +167,11 @@ void wireFlows(const std::shared_ptr<app>& a) {
         .lostFilespace =
             [record] {
                 record->check.setDrive(driveNotConnected, record->check.mountRoot());
+                record->check.applyAvailability();
+            },
+        .foundFilespace =
+            [record] {
+                record->check.setDrive(driveConnected, record->check.mountRoot());
                 record->check.applyAvailability();
             },
         .reported =

@@ -16,6 +16,7 @@
 #include "ui/drive/drive_types.h"
 #include "ui/run/open_folder.h"
 #include "ui/run/taskbar_progress.h"
+#include "worker/copying/run.h"
 
 class QWidget;
 
@@ -26,6 +27,8 @@ struct Services {
     // filespace counts as not responding.
     ui::probe probe;
     std::chrono::milliseconds checkTimeout{3000};
+    // How often a run whose filespace went away looks whether it is back.
+    std::chrono::milliseconds filespaceRecheck = worker::kFilespaceRecheck;
     // Starts a background task (a check, a run's monitor, the quit wait); never joined.
     std::function<void(std::function<void()>)> spawn;
     // The run's progress on the window's taskbar button, made once for the window.

@@ -23,7 +23,7 @@ void CloseFlow::wire(Parts parts) { parts_ = std::move(parts); }
 void CloseFlow::requested() {
     assertUiThread();
     if (quitting()) return;
-    const bool running = parts_.state->now() == ScreenState::Running;
+    const bool running = runUnderWay(parts_.state->now());
     const CloseChoice choice = closeDecision(running, parts_.run->lastReport());
     if (choice.ask) {
         showConfirm(choice.message);

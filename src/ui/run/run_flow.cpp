@@ -57,6 +57,7 @@ void RunFlow::begin(worker::Config job, std::vector<worker::PlannedCopy> onlyFil
     options.giveWay = true;  // the window comes first
     options.onlyFiles = std::move(onlyFiles);
     options.walk = std::move(walk);
+    if (parts_.filespaceRecheck) options.filespaceRecheck = *parts_.filespaceRecheck;
     auto run = std::make_shared<worker::RunJob>(job, std::move(options));
     std::shared_ptr<RunTicket> ticket = control_.begin([run] { run->stop(); });
 

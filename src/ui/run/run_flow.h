@@ -21,6 +21,7 @@
 // that end still ends the run (a stop, then the run control's `end`).
 
 #include <QStringList>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -59,7 +60,9 @@ class RunFlow {
         hoverLayer* hover = nullptr;        // an open tip closes on a press
         std::unique_ptr<TaskbarProgress> taskbar;
         const std::string* destBase = nullptr;  // where copies land; empty: no home folder
-        FolderOpener openFolder;                // shows it after a run that copied files
+        // How often a run that waits for its filespace looks again (Services).
+        const std::chrono::milliseconds* filespaceRecheck = nullptr;
+        FolderOpener openFolder;                           // shows it after a run that copied files
         std::function<void(std::function<void()>)> spawn;  // starts the monitor task
         UiContext ui;                                      // where that task posts
         std::weak_ptr<const void> screen;        // kept alive by the monitor while a run goes
@@ -67,8 +70,10 @@ class RunFlow {
         std::function<ScreenResults()> results;  // what else decides whether a run may start
         std::function<std::string()> mountRoot;
         std::function<void(const QStringList&)> setSummary;
-        // The run found the filespace gone: the header and the form follow.
+        // The run found the filespace gone, or back while it waited: the header and the form
+        // follow.
         std::function<void()> lostFilespace;
+        std::function<void()> foundFilespace;
         // The close flow: each report shown, and the run's end before the idle look.
         std::function<void(const worker::Progress&)> reported;
         std::function<void()> ended;
@@ -116,7 +121,7 @@ class RunFlow {
     // waits, until it has ended.
     bool running() {
         const ScreenState now = parts_.state->now();
-        return now == ScreenState::Running || (now == ScreenState::Quitting && control_.active());
+        return runUnderWay(now) || (now == ScreenState::Quitting && control_.active());
     }
     runControl& control() { return control_; }
 
@@ -128,6 +133,9 @@ class RunFlow {
     // One event of the run, on the monitor task.
     void take(worker::RunEvent event);
     void finish(const RunOutcome& outcome, const RunHandle& run);
+    // The run waits for its filespace, and goes on once it is back (UI thread).
+    void showWaiting(const worker::Progress& atLoss);
+    void showBack();
     // The files being copied in the panel, and the stop warning in their number.
     void showInFlight();
     // Asks for one refresh of the panel; requests made while one is queued are covered by it.

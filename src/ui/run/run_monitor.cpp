@@ -87,6 +87,21 @@ void RunFlow::finish(const RunOutcome& o, const RunHandle& run) {
         openFolder(parts_.openFolder, *parts_.destBase);
 }
 
+void RunFlow::showWaiting(const worker::Progress& atLoss) {
+    assertUiThread();
+    if (!parts_.state->take(ScreenEvent::FilespaceLost)) return;
+    parts_.lostFilespace();
+    const StatusMessage m = waitingStatus(atLoss);
+    setStatus(m.text, m.color);
+}
+
+void RunFlow::showBack() {
+    assertUiThread();
+    if (!parts_.state->take(ScreenEvent::FilespaceBack)) return;
+    parts_.foundFilespace();
+    parts_.activity->showCopyingAgain();
+}
+
 void RunFlow::startMonitor(RunHandle run, std::string destBase) {
     parts_.spawn([this, screen = parts_.screen.lock(), run = std::move(run),
                   destBase = std::move(destBase)]() mutable {
@@ -114,8 +129,14 @@ void RunFlow::take(worker::RunEvent event) {
                    [](const worker::TransfersTuned&) {},
                    [](const worker::Paused&) {},
                    [](const worker::Resumed&) {},
-                   [](const worker::FilespaceLost&) {},
-                   [](const worker::FilespaceBack&) {},
+                   [this](const worker::FilespaceLost& e) {
+                       parts_.ui.post([this, screen = parts_.screen.lock(), counts = e.counts] {
+                           showWaiting(counts);
+                       });
+                   },
+                   [this](const worker::FilespaceBack&) {
+                       parts_.ui.post([this, screen = parts_.screen.lock()] { showBack(); });
+                   },
                    [](const worker::RunEnded&) {},
                },
                event);

@@ -134,6 +134,11 @@ StatusMessage endStatus(const RunResult& r, const RunPlace& where) {
     return {"Failed: " + r.error.text(), "error"};
 }
 
+StatusMessage waitingStatus(const Progress& atLoss) {
+    return {"LucidLink disconnected " + copiedOfTotal(atLoss) + ". Waiting for it to come back…",
+            "foreground"};
+}
+
 StatusMessage noHomeFolderStatus() { return {"Failed: no home folder to save into", "error"}; }
 
 std::string progressSoFar(const worker::Progress& p) {

@@ -30,6 +30,10 @@ struct RunPlace {
 // already there and failed told apart.
 StatusMessage endStatus(const worker::RunResult& result, const RunPlace& where);
 
+// A run under way that waits for its filespace, gone after `atLoss`: how far it got, and that
+// it waits.
+StatusMessage waitingStatus(const worker::Progress& atLoss);
+
 // A press of the start button with no home folder to copy into.
 StatusMessage noHomeFolderStatus();
 

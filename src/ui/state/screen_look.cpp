@@ -21,6 +21,7 @@ std::optional<ScreenLook> screenLookOf(ScreenState state, const ScreenResults& r
         case S::Checking:
             return ScreenLook{false, RunButtonFace::Start, false, SentenceShown::Kept};
         case S::Running:
+        case S::Waiting:  // Stop stays beside the status that says the run waits
             return ScreenLook{false, RunButtonFace::Stop, true, SentenceShown::StopWarning};
         case S::Quitting:
             return ScreenLook{false, RunButtonFace::Stopping, false, SentenceShown::Kept};

@@ -45,7 +45,8 @@ struct ScreenLook {
 std::optional<ScreenLook> screenLookOf(ScreenState state, const ScreenResults& results);
 
 // Whether a run may start now: no check or run under way, the window not going and the
-// filespace connected. A retry of the last run's failed files needs no more.
+// filespace connected. A retry of the last run's failed files needs no more, and its button is
+// enabled exactly then.
 bool mayStartRun(ScreenState state, const ScreenResults& results);
 // Whether a press of the start button may start the form's job: a run may start and the
 // job is complete. The button is enabled exactly then.

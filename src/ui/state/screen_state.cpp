@@ -2,6 +2,10 @@
 
 namespace pixhaul::ui {
 
+bool runUnderWay(ScreenState state) {
+    return state == ScreenState::Running || state == ScreenState::Waiting;
+}
+
 std::optional<ScreenState> after(ScreenState now, ScreenEvent event) {
     using S = ScreenState;
     using E = ScreenEvent;
@@ -19,7 +23,13 @@ std::optional<ScreenState> after(ScreenState now, ScreenEvent event) {
             if (now == S::Opening || now == S::Idle) return S::Running;
             break;
         case E::RunEnded:
-            if (now == S::Running) return S::Idle;
+            if (runUnderWay(now)) return S::Idle;
+            break;
+        case E::FilespaceLost:
+            if (now == S::Running) return S::Waiting;
+            break;
+        case E::FilespaceBack:
+            if (now == S::Waiting) return S::Running;
             break;
         case E::QuitBegan:
             if (now != S::Quitting && now != S::Closed) return S::Quitting;

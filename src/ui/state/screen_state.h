@@ -6,6 +6,8 @@
 //
 //   Opening  --checks allowed-->  Idle  --check began-->  Checking  --check ended-->  Idle
 //   Opening | Idle  --run began-->  Running  --run ended-->  Idle
+//   Running  --filespace lost-->  Waiting  --filespace back-->  Running
+//   Waiting  --run ended-->  Idle
 //   any but Quitting, Closed  --quit began-->  Quitting  (stop-and-quit: its wait, then
 //                                                        the close)
 //   any but Quitting, Closed  --window closed-->  Closed
@@ -27,6 +29,7 @@ enum class ScreenState {
     Idle,      // no check and no run under way
     Checking,  // a filespace check is under way (one at a time)
     Running,   // a run is under way, from the press until its end is shown
+    Waiting,   // a run under way waits for its filespace, gone mid-copy, to come back
     Quitting,  // stop-and-quit waits for the run's end or its time-out
     Closed,    // the window has been closed
 };
@@ -36,10 +39,15 @@ enum class ScreenEvent {
     CheckBegan,
     CheckEnded,  // its result is taken in
     RunBegan,
-    RunEnded,  // its end is shown
+    RunEnded,       // its end is shown
+    FilespaceLost,  // the run's filespace went away; the run waits for it
+    FilespaceBack,  // it came back; the run goes on
     QuitBegan,
     WindowClosed,
 };
+
+// Whether a run is under way in `state` (copying, or waiting for its filespace).
+bool runUnderWay(ScreenState state);
 
 // The state `event` leads to from `now`, or nothing when it does not apply there.
 std::optional<ScreenState> after(ScreenState now, ScreenEvent event);
