@@ -98,12 +98,15 @@ Error Planner::planBrand(const std::string& brand, const BrandWalk& walked, Bran
         const std::string key = brand + "/" + sku.name;
         skuName_ = sku.name;
         skuSavedAs_ = windowsSafeName(sku.name);
+        const std::string skuDir = skuFolderOf(config_, brand, sku.name);
         for (std::size_t i = 0; i < folders_.size() && i < sku.folders.size(); ++i) {
             const ImageRead& read = sku.folders[i];
             notes(read.notes);
+            if (read.names.empty()) continue;
+            const std::string folder = folderOf(skuDir, folders_[i], read);
             const std::string destFolder = destFolderOf(folders_[i], skuSavedAs_, dest);
             for (std::size_t f = 0; f < read.names.size(); ++f)
-                if (Error err = add(folders_[i].category, key, read.folder, read.names[f],
+                if (Error err = add(folders_[i].category, key, folder, read.names[f],
                                     read.stamps[f], destFolder))
                     return err;
         }
@@ -302,12 +305,25 @@ std::string resolveCollision(const std::string& path, const Placing& file, Reser
 
 namespace {
 
+// Room for every file of the walk at once: lists grown one doubling at a time would leave
+// the room they grew out of unused beside them.
+void reserveFor(const SourceWalk& walk, planResult& out) {
+    std::size_t files = 0;
+    for (const BrandWalk& brand : walk.brands)
+        for (const SkuWalk& sku : brand.skus)
+            for (const ImageRead& read : sku.folders) files += read.names.size();
+    out.files.reserve(files);
+    out.categoryOf.reserve(files);
+    out.skuOf.reserve(files);
+}
+
 // `spent` (may be null): `walk` itself, to be let go of as it is planned.
 Error planInto(const std::stop_token& cancel, const Config& config, const SourceWalk& walk,
                SourceWalk* spent, std::chrono::milliseconds listingBound, planResult& out) {
     if (walk.error) return walk.error;
     // Only a comparison of bytes reads the filespace here; it makes no notes.
     BoundedListing listing(cancel, listingBound, config.ScanRoot, {});
+    reserveFor(walk, out);
     Planner p(config, out, listing);
     const std::vector<std::string> brands = distinct(config.Brands);
     for (std::size_t i = 0; i < brands.size() && i < walk.brands.size(); ++i)

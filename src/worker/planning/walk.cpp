@@ -98,32 +98,34 @@ void listBrand(const FilespaceReader& base, const JobView& job, const std::strin
     out.listed = true;
 }
 
+// Runs on a read's thread, which may outlive the program's globals: it uses only what it is
+// handed.
 void readCategoryFolder(const FilespaceReader& base, const JobView& job, const std::string& skuDir,
                         const CategoryFolder& folder, const AnsweredFn& alive, ImageRead& out) {
     const FilespaceReader reader =
         base.withNotes([&out](std::string text) { out.notes.push_back(std::move(text)); });
     if (folder.category == kPpidCategory) {
         // PPID exports are taken as they are: every image whose stem has no lower-case letter.
-        out.folder = joinElements(joinPath(skuDir, kPpidBase), {folder.ppidFolder});
+        const std::string dir = joinPath(skuDir, folder.below);
         const auto upperStems = [](const std::vector<std::string>& names) {
             std::vector<std::string> kept;
             for (const std::string& name : names)
                 if (isUpperStem(name)) kept.push_back(name);
             return kept;
         };
-        ImageList images = reader.readImages(out.folder, job.format, alive, upperStems);
+        ImageList images = reader.readImages(dir, job.format, alive, upperStems);
         if (images.error) {
-            out.notes.push_back(couldNotRead(out.folder, images.error));
+            out.notes.push_back(couldNotRead(dir, images.error));
             return;
         }
         for (const std::string& name : images.names) out.stamps.push_back(images.stamps.at(name));
         out.names = std::move(images.names);
         return;
     }
-    const std::string src = joinPath(skuDir, categoryDirs.at(folder.category));
+    const std::string src = joinPath(skuDir, folder.below);
     SourceChoice chosen = reader.selectSource(src, job.format, job.published, alive);
     if (chosen.error) out.notes.push_back(couldNotRead(src, chosen.error));
-    out.folder = std::move(chosen.folder);
+    out.published = chosen.folder != src;
     out.stamps.reserve(chosen.names.size());
     for (const std::string& name : chosen.names) out.stamps.push_back(chosen.stamps.at(name));
     out.names = std::move(chosen.names);
@@ -135,7 +137,8 @@ class Walker {
   public:
     Walker(const std::stop_token& cancel, const Config& config,
            std::chrono::milliseconds listingBound, const PlanProgressFn& onSku, SourceWalk& out)
-        : job_(std::make_shared<const JobView>(config)),
+        : config_(config),
+          job_(std::make_shared<const JobView>(config)),
           brands_(distinct(config.Brands)),
           folders_(std::make_shared<const std::vector<CategoryFolder>>(categoryFoldersOf(config))),
           onSku_(onSku),
@@ -171,6 +174,7 @@ class Walker {
     void takeListing(const Pending& p);
     void takeFolders(const Pending& p);
 
+    const Config& config_;
     const std::shared_ptr<const JobView> job_;
     const std::vector<std::string> brands_;
     const std::shared_ptr<const std::vector<CategoryFolder>> folders_;
@@ -312,12 +316,24 @@ std::vector<CategoryFolder> categoryFoldersOf(const Config& config) {
     std::vector<CategoryFolder> out;
     for (const std::string& category : distinct(config.Categories)) {
         if (category != kPpidCategory) {
-            out.push_back({category, {}});
+            out.push_back({category, {}, categoryDirs.at(category)});
             continue;
         }
-        for (const std::string& sub : ppidFolders) out.push_back({category, sub});
+        for (const std::string& sub : ppidFolders)
+            out.push_back({category, sub, std::string(kPpidBase) + "/" + sub});
     }
     return out;
+}
+
+std::string skuFolderOf(const Config& config, const std::string& brand, const std::string& sku) {
+    return joinElements(
+        productTypeDir(config.ScanRoot, trimSpace(config.Year), brand, config.ProductType), {sku});
+}
+
+std::string folderOf(const std::string& skuDir, const CategoryFolder& folder,
+                     const ImageRead& read) {
+    const std::string dir = joinPath(skuDir, folder.below);
+    return read.published ? joinPath(dir, kPublishedFolder) : dir;
 }
 
 SourceWalk walkFilespace(std::stop_token cancel, const Config& config,

@@ -29,15 +29,20 @@ using PlanProgressFn = std::function<void(std::int64_t planned, std::int64_t fou
 struct CategoryFolder {
     std::string category;
     std::string ppidFolder;  // empty but for the PPID category
+    std::string below;       // the folder's path below the SKU folder, "/" between elements
 };
 
 // The folders read in each SKU folder, in the job's order; a category listed twice is read
 // once, at its first place.
 std::vector<CategoryFolder> categoryFoldersOf(const Config& config);
 
+// The SKU folder `sku` of `brand` in the job's filespace.
+std::string skuFolderOf(const Config& config, const std::string& brand, const std::string& sku);
+
 // One category folder's images that the job takes, and what reading it had to say.
 struct ImageRead {
-    std::string folder;  // the folder read: the category folder, its "_published", a PPID folder
+    // The images are those of the folder's "_published" (folderOf gives the folder's path).
+    bool published = false;
     std::vector<std::string> names;  // in the order they are planned
     std::vector<FileStamp> stamps;   // parallel to names: size and time as listed
     std::vector<std::string> notes;  // in the order they arose
@@ -47,6 +52,11 @@ struct SkuWalk {
     std::string name;                // as spelt in the filespace
     std::vector<ImageRead> folders;  // parallel to categoryFoldersOf(config)
 };
+
+// The folder `read`'s images are in: `folder` of the SKU folder at `skuDir`, or its
+// "_published".
+std::string folderOf(const std::string& skuDir, const CategoryFolder& folder,
+                     const ImageRead& read);
 
 struct BrandWalk {
     std::vector<std::string> notes;  // the brand's own: skipped, unreadable, no matching folders
