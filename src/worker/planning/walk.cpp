@@ -257,8 +257,7 @@ bool Walker::handOverNext() {
         p.brand = b;
         p.sku = bp.nextSku++;
         p.folders = std::make_shared<std::vector<ImageRead>>(folders_->size());
-        const std::string skuDir = joinElements(
-            productTypeDir(job_->root, job_->year, brands_[b], job_->type), {skus[p.sku].name});
+        const std::string skuDir = skuFolderOf(config_, brands_[b], skus[p.sku].name);
         pool_.submit(nextId_, [answer = p.folders, reader = reader_, job = job_, folders = folders_,
                                skuDir](const AnsweredFn& alive) {
             for (std::size_t f = 0; f < folders->size(); ++f)
