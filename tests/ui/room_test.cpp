@@ -11,7 +11,6 @@
 #include <QStringList>
 #include <QTest>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "support/eventually.h"
@@ -156,7 +155,7 @@ TEST_F(RoomTest, OnA1366x768ScreenTheLogShowsFiveLinesAfterARun) {
                                        QRect(0, 0, 1366, 768 - 40));
     openRunning(area.size());
     {
-        std::lock_guard lock(window->a->log.logMu);
+        worker::MutexLock lock(window->a->log.logMu);
         for (int i = 0; i < 40; ++i)
             window->a->log.logLines.push_back(
                 {"09:41:07", "front_v0" + std::to_string(i), {}, {}, {}});
