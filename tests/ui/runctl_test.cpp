@@ -1038,6 +1038,8 @@ TEST_F(RunWindow, AFilespaceThatGoesAwayMidCopyIsWaitedFor) {
     QTest::mouseClick(a->close.confirm()->dlg->keepButton(), Qt::LeftButton);
     ASSERT_TRUE(eventually([this] { return a->close.confirm() == nullptr; }));
     EXPECT_EQ(a->activity.failedText->isVisible(), false) << "nothing failed for it";
+    EXPECT_FALSE(a->activity.count->text().contains(QStringLiteral("left")))
+        << "no time left while nothing flows: " << a->activity.count->text().toStdString();
 
     ASSERT_TRUE(stall.mount(&why)) << why;
     stall.releaseAll();

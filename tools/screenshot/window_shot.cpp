@@ -4,12 +4,16 @@
 // pop-up, and writes the window (with the pop-up drawn over it) as a PNG.
 //
 //   pixhaul-shot <out.png> [--dark | --light]
-//                [--brands | --running | --ended | --stopped | --chosen | --busy | --checking]
+//                [--brands | --running | --ended | --stopped | --chosen | --busy | --checking |
+//                 --waiting | --resumed]
 //                [--keep-open]
 // --running shows a copy part way (the bar, the count line with speed and time left, the
 // log), --ended the end of that copy and --stopped a copy of eleven stopped after some of
 // its files failed; they play a run of large images into the window's own panel, on a
 // clock of their own, since the sample filespace holds no images.
+// --waiting shows that copy once LucidLink went away (the files in flight back in the queue,
+// the header not connected, the status saying the run waits), --resumed the same copy gone
+// on once it came back.
 // --chosen chooses two brands and App shot as a user would, and waits for the footer to
 // tell what a press would copy.
 // --busy shows the end of a run refused because another is copying into pix-hauled.
@@ -59,6 +63,8 @@ struct Options {
     bool chosen = false;
     bool busy = false;
     bool checking = false;
+    bool waiting = false;
+    bool resumed = false;
     bool keepOpen = false;
 };
 
@@ -83,6 +89,10 @@ bool parse(const QStringList& args, Options& options) {
             options.busy = true;
         } else if (arg == QLatin1String("--checking")) {
             options.checking = true;
+        } else if (arg == QLatin1String("--waiting")) {
+            options.waiting = true;
+        } else if (arg == QLatin1String("--resumed")) {
+            options.resumed = true;
         } else if (arg == QLatin1String("--keep-open")) {
             options.keepOpen = true;
         } else if (options.out.isEmpty() && !arg.startsWith(QLatin1Char('-'))) {
@@ -105,7 +115,8 @@ QPixmap picture(QMainWindow* window, pixhaul::ui::brandPicker* picker) {
 
 // Eight 300 MB TIFFs, five done (one was there already), the sixth half copied at about
 // 45 MB/s.
-void playRun(pixhaul::ui::app& a, bool ended) {
+enum class Away { No, Gone, Back };
+void playRun(pixhaul::ui::app& a, bool ended, Away away = Away::No) {
     using namespace std::chrono_literals;
     constexpr std::int64_t kFile = 300 * 1000 * 1000;
     constexpr std::int64_t kTotal = 8 * kFile;
@@ -152,6 +163,29 @@ void playRun(pixhaul::ui::app& a, bool ended) {
         a.activity.showReport({std::min<std::int64_t>(done / kFile, 5), 8, 0, done, kTotal});
     }
     a.run.refreshPanel();
+    if (away != Away::No) {
+        // The filespace goes: the files in flight go back, four copied and one there before.
+        for (int i = 5; i < 8; ++i) a.run.noteCopying(i, false);
+        const pixhaul::worker::Progress atLoss{5, 8, 0, 5 * kFile, kTotal, 4, 1};
+        a.activity.showReport(atLoss);
+        a.run.appendLog("LucidLink disconnected after 5 of 8 files; waiting for it to come back");
+        a.run.refreshPanel();
+        a.run.showWaiting(atLoss);
+        if (away == Away::Back) {
+            // Eight seconds later it is back, and the sixth file is copied again.
+            now += 8s;
+            a.run.showBack();
+            a.run.appendLog("LucidLink is back; copying goes on");
+            for (int i = 5; i < 7; ++i) a.run.noteCopying(i, true);
+            done = 5 * kFile;
+            for (int i = 0; i < 30; ++i, now += 500ms) {
+                done = std::min(done + 22 * 1000 * 1000, 5 * kFile + kFile / 3);
+                a.activity.showReport({5, 8, 0, done, kTotal, 4, 1});
+            }
+            a.run.refreshPanel();
+        }
+        return;
+    }
     if (!ended) return;
     for (int i = 5; i < 8; ++i) a.run.noteCopying(i, false);
     for (const char* line : {"TQ326_front.tif", "TQ328_front.tif", "TQ330_front.tif",
@@ -224,7 +258,8 @@ int main(int argc, char** argv) {
     if (!parse(application.arguments(), options)) {
         std::fprintf(stderr,
                      "usage: pixhaul-shot <out.png> [--dark | --light] [--brands | --running | "
-                     "--ended | --stopped | --chosen | --busy | --checking] [--keep-open]\n");
+                     "--ended | --stopped | --chosen | --busy | --checking | --waiting | "
+                     "--resumed] [--keep-open]\n");
         return 2;
     }
     pixhaul::ui::installAppTheme(application);
@@ -271,7 +306,9 @@ int main(int argc, char** argv) {
         if (options.chosen && (preview.isEmpty() ? record->footer.startEnabled()
                                                  : preview == pixhaul::ui::previewCountingText()))
             return;
-        if ((options.running || options.ended || options.stopped || options.busy) && !runPlayed) {
+        const bool played = options.running || options.ended || options.stopped || options.busy ||
+                            options.waiting || options.resumed;
+        if (played && !runPlayed) {
             // The played run needs no filespace; the header shows it connected, as during a
             // real copy. One more round first, for the check's own end to reach the window.
             record->check.setDrive(pixhaul::ui::driveConnected, record->check.mountRoot());
@@ -294,6 +331,8 @@ int main(int argc, char** argv) {
                 playStoppedRun(*record);
             } else if (options.busy) {
                 playBusy(*record);
+            } else if (options.waiting || options.resumed) {
+                playRun(*record, false, options.resumed ? Away::Back : Away::Gone);
             } else {
                 playRun(*record, options.ended);
             }

@@ -200,6 +200,14 @@ void ActivityPanel::setRetryEnabled(bool on) {
     retryBtn->setEnabled(on);
 }
 
+void ActivityPanel::showWaiting() {
+    assertUiThread();
+    // Nothing flows while the run waits: no speed, no time left, no file named.
+    rate_.reset();
+    if (lastReport_) count->SetText(QString::fromStdString(progressTextsOf(*lastReport_).count));
+    inFlightText->hide();
+}
+
 void ActivityPanel::showCopyingAgain() {
     assertUiThread();
     runStatus->hide();

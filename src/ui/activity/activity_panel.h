@@ -46,6 +46,8 @@ struct ActivityPanel {
     void showRunning();
     // "Try failed files again" may be pressed (a run may start), or shows it may not.
     void setRetryEnabled(bool on);
+    // The run waits for its filespace: the count without speed or time left.
+    void showWaiting();
     // A run that waited goes on: the bar in the status's place, the speed measured anew.
     void showCopyingAgain();
     // The run's final message in its colour, in the bar's place (or why it waits).

@@ -108,6 +108,11 @@ class RunFlow {
     // the file it is about (worker::kNoFile: none); planning's progress; the plan; a planned
     // file begins or ends.
     void showProgress(const worker::Progress& report);
+    // The run waits for its filespace, gone after `atLoss` (the Waiting state, the header not
+    // connected, the status saying so), and goes on once it is back; UI thread, posted by
+    // the monitor task.
+    void showWaiting(const worker::Progress& atLoss);
+    void showBack();
     void appendLog(const std::string& text, std::int64_t file = worker::kNoFile);
     void showPlanning(std::int64_t planned, std::int64_t found);
     void notePlan(const std::vector<worker::PlannedCopy>& files);
@@ -133,9 +138,6 @@ class RunFlow {
     // One event of the run, on the monitor task.
     void take(worker::RunEvent event);
     void finish(const RunOutcome& outcome, const RunHandle& run);
-    // The run waits for its filespace, and goes on once it is back (UI thread).
-    void showWaiting(const worker::Progress& atLoss);
-    void showBack();
     // The files being copied in the panel, and the stop warning in their number.
     void showInFlight();
     // Asks for one refresh of the panel; requests made while one is queued are covered by it.

@@ -93,6 +93,7 @@ void RunFlow::showWaiting(const worker::Progress& atLoss) {
     parts_.lostFilespace();
     const StatusMessage m = waitingStatus(atLoss);
     setStatus(m.text, m.color);
+    parts_.activity->showWaiting();
 }
 
 void RunFlow::showBack() {
