@@ -144,6 +144,54 @@ TEST_F(FilespaceAway, WaitsWhileItIsGoneAndCopiesEveryFileOnceItIsBack) {
     EXPECT_TRUE(partFiles().empty());
 }
 
+// The folder of the file in flight was held open on the mount that went: the files after it
+// in that folder are opened in the folder as it is mounted again.
+TEST_F(FilespaceAway, FilesInTheFolderHeldWhenItWentLandOnceItIsBack) {
+    for (const char* name : {"e.tif", "f.tif", "g.tif"}) render(sku(kHeld), name, 10);
+    ASSERT_NO_FATAL_FAILURE(startHeldInARead());
+    stall->disconnect();
+    ASSERT_TRUE(eventually([&] { return !told<FilespaceLost>().empty(); }));
+    std::string why;
+    ASSERT_TRUE(stall->mount(&why)) << why;
+    ASSERT_TRUE(eventually([&] { return ended().has_value(); }));
+    const RunResult result = *ended();
+    EXPECT_EQ(result.end, RunEnd::Complete);
+    EXPECT_EQ(result.counts.Failed, 0);
+    EXPECT_EQ(result.counts.Copied, kFiles + 3);
+    for (const char* name : {"e.tif", "f.tif", "g.tif"})
+        EXPECT_TRUE(fs::exists(pathOf(destOf(sku(kHeld), name)))) << name;
+}
+
+// Several copies in flight when it goes: each goes back to the queue, none fails.
+TEST_F(FilespaceAway, EveryCopyInFlightGoesBackAndLandsOnceItIsBack) {
+    options.transfers = 4;
+    const std::string late[] = {"y", "z"};
+    for (const std::string& folder : late) {
+        render(folder, folder + ".tif", 3 * kChunkSize);
+        stall->slowRead("2026/products/tavor_studio/luminaires/" + folder +
+                            "/product_images/images/renders/" + folder + ".tif",
+                        64 * 1024);
+    }
+    ASSERT_NO_FATAL_FAILURE(startHeldInARead());
+    for (const std::string& folder : late)
+        ASSERT_TRUE(stall->waitUntilBlocked("2026/products/tavor_studio/luminaires/" + folder +
+                                                "/product_images/images/renders/" + folder + ".tif",
+                                            StallFs::Op::Read));
+    stall->disconnect();
+    ASSERT_TRUE(eventually([&] { return !told<FilespaceLost>().empty(); }));
+    EXPECT_TRUE(eventually([&] { return partFiles().empty(); }));
+    std::string why;
+    ASSERT_TRUE(stall->mount(&why)) << why;
+    ASSERT_TRUE(eventually([&] { return ended().has_value(); }));
+    const RunResult result = *ended();
+    EXPECT_EQ(result.end, RunEnd::Complete);
+    EXPECT_EQ(result.counts.Failed, 0);
+    EXPECT_EQ(result.counts.Copied, kFiles + 2);
+    EXPECT_EQ(failedEvents(), 0);
+    for (const std::string& folder : late)
+        EXPECT_TRUE(fs::exists(pathOf(destOf(folder, folder + ".tif")))) << folder;
+}
+
 TEST_F(FilespaceAway, AStopWhileItWaitsEndsTheRunStopped) {
     ASSERT_NO_FATAL_FAILURE(startHeldInARead());
     stall->disconnect();

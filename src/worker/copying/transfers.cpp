@@ -517,6 +517,8 @@ void CopyPhase::goneAway() {
         }
         t->stop.request_stop();
     }
+    // Folders held open on the mount that went are no folders of the one that comes back.
+    folders_->handles().letGo();
     const Progress counts = out_.counts();
     out_.tell(FilespaceLost{counts});
     out_.logf("LucidLink disconnected after " + grouped(counts.DoneFiles) + " of " +
