@@ -304,6 +304,8 @@ TEST_F(QuitTest, ReturnOnStartCopyingStartsTheCopy) {
     ASSERT_TRUE(eventually([this] { return a->footer.runBtn->hasFocus(); }));
     QTest::keyClick(a->footer.runBtn, Qt::Key_Return);
     EXPECT_TRUE(eventually([this] { return a->run.running() || fileLeft("a_one.png"); }));
+    // The tree outlives the run: a filespace that vanished mid-copy would be waited for.
+    EXPECT_TRUE(eventually([this] { return !a->run.control().active(); }, 20s));
 }
 
 TEST_F(QuitTest, ConfirmationKeepsTheKeyboardWhenTheWindowIsActivated) {

@@ -2,18 +2,17 @@
 // comes back: the run waits for it instead of failing the files left, the file in flight goes
 // back to the queue with its ".part" removed, and once it is mounted again every file lands and
 // none counts as failed. A file that is gone while the filespace is there still fails, and a
-// stop while the run waits ends it stopped.
+// stop while the run waits ends it stopped. (Which causes make a run look at its mount:
+// filespace_gone_test.cpp.)
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <variant>
 #include <vector>
@@ -22,12 +21,7 @@
 #include "support/stallfs.h"
 #include "worker/base/paths.h"
 #include "worker/copying/chunk_pump.h"
-#include "worker/copying/filespace_gone.h"
 #include "worker/copying/run_job.h"
-
-#ifdef _WIN32
-#include "worker/base/windows_api.h"
-#endif
 
 namespace pixhaul::worker {
 namespace {
@@ -217,45 +211,6 @@ TEST_F(FilespaceAway, AFileGoneWhileTheFilespaceIsThereStillFails) {
     EXPECT_EQ(result.counts.Copied, kFiles - 1);
     EXPECT_EQ(result.counts.Failed, 1);
     EXPECT_TRUE(told<FilespaceLost>().empty());
-}
-
-// The causes that make a run look at its mount, and some that do not.
-TEST(FilespaceGoneCause, ReadsTheOsCause) {
-    const auto posix = [](int code) {
-        return Error::path("open", "a.tif", std::error_code(code, std::generic_category()));
-    };
-    struct Case {
-        Error err;
-        bool gone;
-    };
-    const std::vector<Case> cases = {
-        {posix(ENOENT), true},
-        {posix(ENOTCONN), true},
-        {posix(ENODEV), true},
-        {posix(EIO), true},
-        {posix(ECONNABORTED), true},
-        {posix(EACCES), false},
-        {posix(ENOSPC), false},
-        {ErrStalled, false},
-        {Error::message("changed"), false},
-        {Error(), false},
-#ifdef _WIN32
-        {Error::path("open", "a.tif",
-                     std::error_code(ERROR_NETNAME_DELETED, std::system_category())),
-         true},
-        {Error::path("open", "a.tif",
-                     std::error_code(ERROR_PATH_NOT_FOUND, std::system_category())),
-         true},
-        {Error::path("open", "a.tif", std::error_code(ERROR_NOT_READY, std::system_category())),
-         true},
-        {Error::path("open", "a.tif", std::error_code(ERROR_ACCESS_DENIED, std::system_category())),
-         false},
-#else
-        {Error::path("open", "a.tif", std::error_code(ENOTCONN, std::system_category())), true},
-        {Error::path("open", "a.tif", std::error_code(EPERM, std::system_category())), false},
-#endif
-    };
-    for (const Case& c : cases) EXPECT_EQ(saysFilespaceGone(c.err), c.gone) << c.err.text();
 }
 
 }  // namespace
