@@ -153,6 +153,16 @@ TEST(CloseMessage, SaysTheBytesToo) {
               QStringLiteral("1 of 2 files copied so far (5 of 10 bytes). Stop copying and quit?"));
 }
 
+// A run held by the user says so first; it is still a run to stop.
+TEST(CloseMessage, APausedRunSaysItIsPaused) {
+    EXPECT_EQ(closeMessage({}, true),
+              QStringLiteral("Paused. No files copied yet. Stop copying and quit?"));
+    const CloseChoice choice = closeDecision(true, reportOf(1, 0, 0, 2, 5, 10), true);
+    EXPECT_TRUE(choice.ask);
+    EXPECT_EQ(choice.message, QStringLiteral("Paused. 1 of 2 files copied so far (5 of 10 "
+                                             "bytes). Stop copying and quit?"));
+}
+
 // Failed files and files already there are never counted as copied.
 TEST(CloseMessage, TellsCopiedAlreadyThereAndFailedApart) {
     EXPECT_EQ(closeMessage(reportOf(2, 0, 3, 8, 0, 0)),

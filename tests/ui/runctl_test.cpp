@@ -1152,10 +1152,12 @@ class TaskbarLog final : public TaskbarProgress {
         bool cleared = false;
         std::int64_t done = 0, total = 0;
         bool failed = false;
+        bool paused = false;
     };
     explicit TaskbarLog(std::vector<Step>& steps) : steps_(steps) {}
-    void showProgress(std::int64_t done, std::int64_t total, bool failed) override {
-        steps_.push_back({false, done, total, failed});
+    void showProgress(std::int64_t done, std::int64_t total, TaskbarMood mood) override {
+        steps_.push_back(
+            {false, done, total, mood == TaskbarMood::Failed, mood == TaskbarMood::Paused});
     }
     void clear() override { steps_.push_back({true}); }
 

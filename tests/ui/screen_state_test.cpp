@@ -53,6 +53,27 @@ TEST(ScreenStateAfter, EveryEventInEveryState) {
         {S::Waiting, E::RunBegan, std::nullopt},
         {S::Waiting, E::QuitBegan, S::Quitting},
         {S::Waiting, E::WindowClosed, S::Closed},
+        // The user's pause: only a run under way is held, and a held run may end (a stop)
+        // or be quit; no check begins while it is held.
+        {S::Running, E::RunPaused, S::Paused},
+        {S::Paused, E::RunPaused, std::nullopt},
+        {S::Paused, E::RunResumed, S::Running},
+        {S::Running, E::RunResumed, std::nullopt},
+        {S::Idle, E::RunPaused, std::nullopt},
+        {S::Checking, E::RunPaused, std::nullopt},
+        {S::Quitting, E::RunResumed, std::nullopt},
+        {S::Paused, E::RunEnded, S::Idle},
+        {S::Paused, E::CheckBegan, std::nullopt},
+        {S::Paused, E::RunBegan, std::nullopt},
+        {S::Paused, E::QuitBegan, S::Quitting},
+        {S::Paused, E::WindowClosed, S::Closed},
+        // The two holds stay apart: a held run does not wait for its filespace in the
+        // window's state (the run flow takes the loss once the user lets it go on), and a
+        // run that waits for its filespace is not paused by the user.
+        {S::Paused, E::FilespaceLost, std::nullopt},
+        {S::Paused, E::FilespaceBack, std::nullopt},
+        {S::Waiting, E::RunPaused, std::nullopt},
+        {S::Waiting, E::RunResumed, std::nullopt},
         // Stop-and-quit: a run's end leaves the window quitting; a check's end is not taken.
         {S::Running, E::QuitBegan, S::Quitting},
         {S::Idle, E::QuitBegan, S::Quitting},
@@ -108,6 +129,7 @@ TEST(ScreenLookOf, WhatEachStateShows) {
     const ScreenResults offline{driveNotConnected, true};
     using B = RunButtonFace;
     using T = SentenceShown;
+    using P = PauseButtonFace;
     struct Case {
         const char* name;
         S state;
@@ -124,8 +146,10 @@ TEST(ScreenLookOf, WhatEachStateShows) {
          false},
         {"opening", S::Opening, ready, ScreenLook{true, B::Start, true, T::Job}, true, true},
         {"checking", S::Checking, ready, ScreenLook{false, B::Start, false, T::Kept}, false, false},
-        {"running", S::Running, ready, ScreenLook{false, B::Stop, true, T::StopWarning}, false,
-         false},
+        {"running", S::Running, ready, ScreenLook{false, B::Stop, true, T::StopWarning, P::Pause},
+         false, false},
+        {"paused", S::Paused, ready, ScreenLook{false, B::Stop, true, T::StopWarning, P::Resume},
+         false, false},
         {"waiting for the filespace", S::Waiting, offline,
          ScreenLook{false, B::Stop, true, T::StopWarning}, false, false},
         {"quitting", S::Quitting, ready, ScreenLook{false, B::Stopping, false, T::Kept}, false,

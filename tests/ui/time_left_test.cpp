@@ -202,6 +202,33 @@ TEST(TimeLeft, OneLargeFileIsGivenItsTimeFromItsBytesAlone) {
     EXPECT_GE(v.shownSeconds, v.checkedSeconds - 3) << v.shownSeconds << " of " << v.checkedSeconds;
 }
 
+// Ten minutes paused halfway through are no slowness: after the pause the speed and the
+// time left are what they would have been without it, though reports came while it held.
+TEST(TimeLeft, APauseByTheUserIsNoSlowness) {
+    const Played played = play({2000 * kMB}, Mount{});
+    const std::size_t half = played.reports.size() / 2;
+    ASSERT_GT(half, 10u);
+    RateEstimate paused, unpaused;
+    constexpr Clock::duration kHeld = 10min;
+    for (std::size_t i = 0; i < played.reports.size(); ++i) {
+        const Report& r = played.reports[i];
+        const Clock::duration shift = i < half ? Clock::duration{} : kHeld;
+        if (i == half) {
+            const Clock::time_point held = Clock::time_point(r.at);
+            paused.hold(held);
+            paused.add(held + kHeld / 2, played.reports[i - 1].progress);  // told while held
+            paused.release(held + kHeld);
+        }
+        paused.add(Clock::time_point(r.at + shift), r.progress);
+        unpaused.add(Clock::time_point(r.at), r.progress);
+        if (i < half) continue;
+        SCOPED_TRACE("report " + std::to_string(i));
+        ASSERT_EQ(paused.text(), unpaused.text());
+        ASSERT_EQ(paused.secondsLeft(), unpaused.secondsLeft());
+    }
+    EXPECT_FALSE(unpaused.text().empty());
+}
+
 // The count line in the window says it too, on the panel's injected clock.
 TEST(TimeLeftInTheWindow, TheCountLineGivesTheModelsTimeLeft) {
     testing::TestWindow window(testing::TestWindow::ChecksOff{});

@@ -163,9 +163,11 @@ class RealWindow : public ::testing::Test {
 TEST_F(RealWindow, TaskbarProgressTalksToTheShellsTaskbarOfTheWindow) {
     // Every state a run shows, in a run's order; the window stays whole throughout.
     std::unique_ptr<TaskbarProgress> progress = newTaskbarProgress(&window);
-    progress->showProgress(0, 0, false);
-    progress->showProgress(3, 10, false);
-    progress->showProgress(7, 10, true);
+    progress->showProgress(0, 0, TaskbarMood::Normal);
+    progress->showProgress(0, 0, TaskbarMood::Paused);
+    progress->showProgress(3, 10, TaskbarMood::Normal);
+    progress->showProgress(7, 10, TaskbarMood::Failed);
+    progress->showProgress(7, 10, TaskbarMood::Paused);
     progress->clear();
     progress.reset();
     EXPECT_TRUE(window.isVisible());

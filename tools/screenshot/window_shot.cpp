@@ -4,8 +4,8 @@
 // pop-up, and writes the window (with the pop-up drawn over it) as a PNG.
 //
 //   pixhaul-shot <out.png> [--dark | --light]
-//                [--brands | --running | --ended | --stopped | --chosen | --busy | --checking |
-//                 --waiting | --resumed]
+//                [--brands | --running | --paused | --ended | --stopped | --chosen | --busy |
+//                 --checking | --waiting | --resumed]
 //                [--keep-open]
 // --running shows a copy part way (the bar, the count line with speed and time left, the
 // log), --ended the end of that copy and --stopped a copy of eleven stopped after some of
@@ -14,6 +14,8 @@
 // --waiting shows that copy once LucidLink went away (the files in flight back in the queue,
 // the header not connected, the status saying the run waits), --resumed the same copy gone
 // on once it came back.
+// --paused shows that copy part way held by the user's Pause, as the window shows it after
+// the press.
 // --chosen chooses two brands and App shot as a user would, and waits for the footer to
 // tell what a press would copy.
 // --busy shows the end of a run refused because another is copying into pix-hauled.
@@ -58,6 +60,7 @@ struct Options {
     std::optional<pixhaul::ui::Variant> variant;
     bool brands = false;
     bool running = false;
+    bool paused = false;
     bool ended = false;
     bool stopped = false;
     bool chosen = false;
@@ -79,6 +82,9 @@ bool parse(const QStringList& args, Options& options) {
             options.brands = true;
         } else if (arg == QLatin1String("--running")) {
             options.running = true;
+        } else if (arg == QLatin1String("--paused")) {
+            options.running = true;
+            options.paused = true;
         } else if (arg == QLatin1String("--ended")) {
             options.ended = true;
         } else if (arg == QLatin1String("--stopped")) {
@@ -258,8 +264,8 @@ int main(int argc, char** argv) {
     if (!parse(application.arguments(), options)) {
         std::fprintf(stderr,
                      "usage: pixhaul-shot <out.png> [--dark | --light] [--brands | --running | "
-                     "--ended | --stopped | --chosen | --busy | --checking | --waiting | "
-                     "--resumed] [--keep-open]\n");
+                     "--paused | --ended | --stopped | --chosen | --busy | --checking | "
+                     "--waiting | --resumed] [--keep-open]\n");
         return 2;
     }
     pixhaul::ui::installAppTheme(application);
@@ -336,6 +342,9 @@ int main(int argc, char** argv) {
             } else {
                 playRun(*record, options.ended);
             }
+            // The look the Pause button gives (the played run has no engine to hold).
+            if (options.paused && record->state.take(pixhaul::ui::ScreenEvent::RunPaused))
+                record->activity.showPaused(true);
             runPlayed = true;
             return;  // one more round for the panel to be laid out
         }

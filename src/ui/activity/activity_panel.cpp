@@ -150,7 +150,8 @@ void ActivityPanel::showRunning() {
     bar->SetValue(0);
     bar->show();
     failedText->hide();
-    count->SetText(QString::fromStdString(planningTextOf(0, 0)));
+    paused_ = false;
+    setCount(planningTextOf(0, 0));
     inFlightText->SetText(QString());
     inFlightText->hide();
     rate_.reset();
@@ -174,12 +175,36 @@ void ActivityPanel::showInFlight(const std::vector<std::string>& names) {
 void ActivityPanel::showPlanning(std::int64_t planned, std::int64_t found) {
     assertUiThread();
     if (lastReport_) return;  // copying has begun
-    count->SetText(QString::fromStdString(planningTextOf(planned, found)));
+    setCount(planningTextOf(planned, found));
+}
+
+void ActivityPanel::showPaused(bool paused) {
+    assertUiThread();
+    if (paused == paused_) return;
+    paused_ = paused;
+    const auto now = clock();
+    if (paused) {
+        rate_.hold(now);
+    } else {
+        rate_.release(now);
+    }
+    // While held the count line gives no speed: nothing flows.
+    if (lastReport_) countText_ = progressTextsOf(*lastReport_, paused ? "" : rate_.text()).count;
+    setCount(countText_);
+    announce(count);
+}
+
+void ActivityPanel::setCount(const std::string& text) {
+    countText_ = text;
+    const QString shown = QString::fromStdString(paused_ ? "Paused \u00b7 " + text : text);
+    count->SetText(shown);
+    bar->setAccessibleDescription(shown);
 }
 
 void ActivityPanel::showEnded() {
     assertUiThread();
-    if (lastReport_) count->SetText(QString::fromStdString(progressTextsOf(*lastReport_).count));
+    paused_ = false;
+    if (lastReport_) setCount(progressTextsOf(*lastReport_).count);
     inFlightText->hide();
     // The bar's last value is heard even when it came sooner than the gap allows.
     tellBarValue(bar);
@@ -238,18 +263,20 @@ void ActivityPanel::showReport(const worker::Progress& report) {
     }
     lastReport_ = report;
     rate_.add(now, report);
-    const ProgressTexts texts = progressTextsOf(report, rate_.text());
-    bar->setAccessibleDescription(QString::fromStdString(texts.count));
+    const ProgressTexts texts = progressTextsOf(report, paused_ ? "" : rate_.text());
     if (!texts.failed.empty()) {
         failedText->SetText(QString::fromStdString(texts.failed));
         failedText->show();
     } else {
         failedText->hide();
     }
-    count->SetText(QString::fromStdString(texts.count));
+    setCount(texts.count);
 }
 
-void ActivityPanel::clearCount() { count->SetText(QString()); }
+void ActivityPanel::clearCount() {
+    countText_.clear();
+    count->SetText(QString());
+}
 
 void ActivityPanel::syncLog() {
     assertUiThread();

@@ -59,6 +59,9 @@ struct ActivityPanel {
     // The files being copied right now, under the count line ("Copying big1.tif, big2.tif
     // and 6 more"); hidden when none is.
     void showInFlight(const std::vector<std::string>& names);
+    // The user holds the run, or lets it go on: the count line begins "Paused · " and the
+    // time left stands still meanwhile; screen readers hear the change.
+    void showPaused(bool paused);
     // The run has ended: the count line keeps the last report without speed and time left,
     // and no file is being copied any more.
     void showEnded();
@@ -90,7 +93,12 @@ struct ActivityPanel {
     };
 
   private:
+    // The count line and the bar's description, "Paused · " first while the run is held.
+    void setCount(const std::string& text);
+
     QWidget* barPlace_ = nullptr;  // the bar's or the final message's line, over the count
+    bool paused_ = false;
+    std::string countText_;  // the count line without the pause's words
     RateEstimate rate_;
     std::optional<worker::Progress> lastReport_;
     // When screen readers were last told the bar's value, and the in-flight line last changed.

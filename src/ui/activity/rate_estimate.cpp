@@ -60,7 +60,21 @@ void RateEstimate::Sums::add(double files, double megabytes, double seconds) {
 
 void RateEstimate::reset() { *this = RateEstimate{}; }
 
+void RateEstimate::hold(Clock::time_point now) {
+    if (!heldSince_) heldSince_ = now;
+}
+
+void RateEstimate::release(Clock::time_point now) {
+    if (!heldSince_) return;
+    const Clock::duration held = now - *heldSince_;
+    heldSince_.reset();
+    // The clock's marks move on by the time held, as if it never passed.
+    for (std::optional<Clock::time_point>* mark : {&firstFlow_, &lastSample_, &lastWords_})
+        if (*mark) **mark += held;
+}
+
 void RateEstimate::add(Clock::time_point now, const worker::Progress& report) {
+    if (heldSince_) return;
     if (!lastSample_) {
         lastSample_ = now;
         lastFiles_ = report.DoneFiles;

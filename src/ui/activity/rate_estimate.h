@@ -13,7 +13,9 @@
 //
 // Nothing is shown until work has flowed for a few seconds, and the words change at most
 // once a second and in coarse steps, so the count line never jumps about. The clock is the
-// caller's: every sample carries its own time, so tests need not wait.
+// caller's: every sample carries its own time, so tests need not wait. A pause by the user
+// is no slowness: the time between `hold` and `release` is left out of every interval, and
+// reports that come meanwhile count for the first interval after it.
 //
 // Thread-safety: none; one estimate per run, used on the UI thread.
 
@@ -34,6 +36,9 @@ class RateEstimate {
     void reset();
     // A report at `now`.
     void add(Clock::time_point now, const worker::Progress& report);
+    // The run is held from `now`, and goes on from `now`; a second hold or release is none.
+    void hold(Clock::time_point now);
+    void release(Clock::time_point now);
     // "12 MB/s · about 3 min left", the speed alone while the time left is unknown, or empty
     // while there is not enough to go by.
     const std::string& text() const { return text_; }
@@ -52,6 +57,7 @@ class RateEstimate {
     std::optional<double> timeLeft(const worker::Progress& report) const;
     std::string wordsAt(const worker::Progress& report);
 
+    std::optional<Clock::time_point> heldSince_;  // while the run is held
     std::optional<Clock::time_point> firstFlow_;  // the first sample after work began to flow
     std::optional<Clock::time_point> lastSample_;
     std::optional<Clock::time_point> lastWords_;

@@ -75,6 +75,9 @@ void app::showState(ScreenState before, ScreenState now) {
             footer.showRunButton(to->button == RunButtonFace::Stop);
         }
     }
+    if (to->pause != from->pause)
+        footer.showPauseButton(to->pause != PauseButtonFace::Hidden,
+                               to->pause == PauseButtonFace::Resume);
     if (to->sentence != from->sentence) {
         // The job's sentence enables the start button itself, from what it finds.
         if (to->sentence == SentenceShown::Job) check.refreshSummary();
@@ -127,7 +130,9 @@ struct Bands {
 Bands buildBands(const std::shared_ptr<app>& a) {
     app* record = a.get();
     Bands bands{};
-    bands.footer = a->footer.buildFooter(a->services.destBase, [record] { record->run.tapped(); });
+    bands.footer = a->footer.buildFooter(
+        a->services.destBase, [record] { record->run.tapped(); },
+        [record] { record->run.togglePause(); });
     bands.activity = a->activity.buildActivity(
         std::shared_ptr<const RunLog>(a, &a->log),
         [record] { openFolder(record->services.openFolder, record->services.destBase); },
@@ -217,6 +222,7 @@ NewAppResult newApp(QMainWindow* win, Services services) {
     a->ui = UiContext(root);
     wireFlows(a);
     installRunKeys(win, a->footer.runBtn, a->form.sku);
+    installPauseKey(win, a->footer.pauseBtn);
 
     a->orderFocus();
     a->form.year->setFocus(Qt::OtherFocusReason);  // where the window opens, once enabled
@@ -280,7 +286,7 @@ void app::giveStartFocus() {
 void app::orderFocus() {
     QList<QWidget*> order{header.statusTip, header.refreshBtn};
     order << form.focusChain();
-    order << footer.runBtn << activity.logList;
+    order << footer.runBtn << footer.pauseBtn << activity.logList;
     order.removeAll(nullptr);
     for (qsizetype i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
 }

@@ -31,4 +31,13 @@ void installRunKeys(QWidget* window, QPushButton* runBtn, QLineEdit* sku) {
         });
 }
 
+void installPauseKey(QWidget* window, QPushButton* pauseBtn) {
+    QPointer<QPushButton> button = pauseBtn;
+    auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), window);
+    shortcut->setContext(Qt::WindowShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, pauseBtn, [button] {
+        if (button) press(button);
+    });
+}
+
 }  // namespace pixhaul::ui

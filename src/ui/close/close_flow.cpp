@@ -23,8 +23,9 @@ void CloseFlow::wire(Parts parts) { parts_ = std::move(parts); }
 void CloseFlow::requested() {
     assertUiThread();
     if (quitting()) return;
-    const bool running = runUnderWay(parts_.state->now());
-    const CloseChoice choice = closeDecision(running, parts_.run->lastReport());
+    const ScreenState now = parts_.state->now();
+    const CloseChoice choice =
+        closeDecision(runUnderWay(now), parts_.run->lastReport(), now == ScreenState::Paused);
     if (choice.ask) {
         showConfirm(choice.message);
         return;
@@ -62,7 +63,9 @@ void CloseFlow::showConfirm(const QString& message) {
 void CloseFlow::updateMessage(const worker::Progress& report) {
     assertUiThread();
     if (confirm_ != nullptr)
-        confirm_->msg->setSegments({{closeMessage(report), QStringLiteral("pixhaul-muted")}});
+        confirm_->msg->setSegments(
+            {{closeMessage(report, parts_.state->now() == ScreenState::Paused),
+              QStringLiteral("pixhaul-muted")}});
 }
 
 void CloseFlow::hideConfirm() {

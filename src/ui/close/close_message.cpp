@@ -4,14 +4,15 @@
 
 namespace pixhaul::ui {
 
-QString closeMessage(const worker::Progress& report) {
-    return QString::fromStdString(progressSoFar(report)) +
+QString closeMessage(const worker::Progress& report, bool paused) {
+    return (paused ? QStringLiteral("Paused. ") : QString()) +
+           QString::fromStdString(progressSoFar(report)) +
            QStringLiteral(". Stop copying and quit?");
 }
 
-CloseChoice closeDecision(bool running, const worker::Progress& report) {
+CloseChoice closeDecision(bool running, const worker::Progress& report, bool paused) {
     if (!running) return {};
-    return {true, closeMessage(report)};
+    return {true, closeMessage(report, paused)};
 }
 
 }  // namespace pixhaul::ui

@@ -18,6 +18,8 @@ namespace {
 
 constexpr float kButtonWidth = 168;
 constexpr float kButtonHeight = 44;
+// Wide enough for "Resume" at the largest text size the theme offers.
+constexpr float kPauseWidth = 120;
 constexpr float kPadV = 20;
 constexpr float kPadH = 32;
 constexpr float kActionGap = 16;
@@ -45,12 +47,23 @@ QWidget* summaryColumn(QWidget* summary, QWidget* preview, QWidget* dest) {
 
 }  // namespace
 
-QWidget* FooterView::buildFooter(const std::string& destBase, std::function<void()> onRun) {
+QWidget* FooterView::buildFooter(const std::string& destBase, std::function<void()> onRun,
+                                 std::function<void()> onPause) {
     runBtn = new QPushButton(QStringLiteral("Start copying"));
     runBtn->setObjectName(QStringLiteral("runBtn"));
     setButtonImportance(runBtn, Importance::High);
     QObject::connect(runBtn, &QPushButton::clicked, runBtn,
                      [onRun = std::move(onRun)] { onRun(); });
+
+    pauseBtn = new QPushButton(QStringLiteral("Pause"));
+    pauseBtn->setObjectName(QStringLiteral("pauseBtn"));
+    setButtonImportance(pauseBtn, Importance::Medium);
+    QObject::connect(pauseBtn, &QPushButton::clicked, pauseBtn, [onPause = std::move(onPause)] {
+        if (onPause) onPause();
+    });
+    pauseBox = fixed(kPauseWidth, kButtonHeight, {pauseBtn});
+    pauseBox->setObjectName(QStringLiteral("pauseBox"));
+    pauseBox->setVisible(false);
 
     summary = new RichText;
     summary->setObjectName(QStringLiteral("summary"));
@@ -64,7 +77,7 @@ QWidget* FooterView::buildFooter(const std::string& destBase, std::function<void
 
     QWidget* actions =
         container(hstack{kActionGap, true},
-                  {buttonBox(runBtn), summaryColumn(summary, previewRow, summaryDest)});
+                  {buttonBox(runBtn), pauseBox, summaryColumn(summary, previewRow, summaryDest)});
     QWidget* padded =
         inset(kPadV, kPadH, kPadV, kPadH, container(readableColumn{}, {row(stack(), actions)}));
     return container(vstack{0}, {line(), padded});
@@ -112,6 +125,15 @@ void FooterView::showStopping() {
     assertUiThread();
     runBtn->setText(QStringLiteral("Stopping…"));
     runBtn->setEnabled(false);
+}
+
+void FooterView::showPauseButton(bool shown, bool paused) {
+    assertUiThread();
+    pauseBtn->setText(paused ? QStringLiteral("Resume") : QStringLiteral("Pause"));
+    // Resume is what the held run waits for: it stands out as Start does.
+    setButtonImportance(pauseBtn, paused ? Importance::High : Importance::Medium);
+    pauseBox->setVisible(shown);
+    pauseBtn->update();
 }
 
 }  // namespace pixhaul::ui

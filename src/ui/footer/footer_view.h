@@ -1,9 +1,10 @@
 #pragma once
-// FooterView: the band under the form. The start/stop button, the summary sentence beside
-// it, what a press would copy under the sentence (shown only while a run could start), and
-// the destination line. The summary code decides the sentence and whether the button is
-// enabled, the preview flow the line under it; the run control turns the button into a
-// stop button while a copy runs and into "Stopping…" while the program quits.
+// FooterView: the band under the form. The start/stop button, the pause button beside it
+// while a run goes on, the summary sentence beside them, what a press would copy under the sentence
+// (shown only while a run could start), and the destination line. The summary code decides the
+// sentence and whether the button is enabled, the preview flow the line under it; the run control
+// turns the button into a stop button while a copy runs and into "Stopping…" while the program
+// quits.
 //
 // Thread-safety: UI thread only.
 
@@ -20,8 +21,10 @@ namespace pixhaul::ui {
 class RichText;
 
 struct FooterView {
-    // Builds the band for the destination `destBase`; a tap on the button calls `onRun`.
-    QWidget* buildFooter(const std::string& destBase, std::function<void()> onRun);
+    // Builds the band for the destination `destBase`; a tap on the start/stop button calls
+    // `onRun`, one on the pause button `onPause`.
+    QWidget* buildFooter(const std::string& destBase, std::function<void()> onRun,
+                         std::function<void()> onPause = {});
 
     // The sentence, one part per segment: even parts muted, odd ones in the foreground colour.
     void setSummary(const QStringList& parts);
@@ -37,6 +40,11 @@ struct FooterView {
     void showRunButton(bool running);
     // Stop-and-quit: "Stopping…", disabled, until the window closes.
     void showStopping();
+    // The pause button: hidden, "Pause" while a run copies, "Resume" while it is paused.
+    void showPauseButton(bool shown, bool paused);
+
+    QPushButton* pauseBtn = nullptr;
+    QWidget* pauseBox = nullptr;  // the pause button in its place; hidden with it
 
     QPushButton* runBtn = nullptr;
     RichText* summary = nullptr;

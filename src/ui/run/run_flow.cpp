@@ -23,6 +23,35 @@ void RunFlow::tapped() {
     }
 }
 
+void RunFlow::togglePause() {
+    assertUiThread();
+    parts_.hover->hide();
+    const std::shared_ptr<worker::RunJob> job = job_.lock();
+    if (!job) return;
+    if (parts_.state->now() == ScreenState::Running) {
+        job->pause();
+        if (parts_.state->take(ScreenEvent::RunPaused)) showPaused(true);
+    } else if (parts_.state->now() == ScreenState::Paused) {
+        job->resume();
+        if (!parts_.state->take(ScreenEvent::RunResumed)) return;
+        showPaused(false);
+        // The filespace went away while the run was held: the run waits for it now.
+        if (lostAt_) showWaiting(*lostAt_);
+    }
+}
+
+void RunFlow::showPaused(bool paused) {
+    parts_.activity->showPaused(paused);
+    showTaskbar();
+    parts_.reported(control_.lastReport());
+}
+
+void RunFlow::showTaskbar() {
+    TaskbarMood mood = taskbarFailed_ ? TaskbarMood::Failed : TaskbarMood::Normal;
+    if (parts_.state->now() == ScreenState::Paused) mood = TaskbarMood::Paused;
+    parts_.taskbar->showProgress(taskbarDone_, taskbarTotal_, mood);
+}
+
 void RunFlow::start() {
     assertUiThread();
     parts_.hover->hide();
@@ -59,6 +88,8 @@ void RunFlow::begin(worker::Config job, std::vector<worker::PlannedCopy> onlyFil
     options.walk = std::move(walk);
     if (parts_.filespaceRecheck) options.filespaceRecheck = *parts_.filespaceRecheck;
     auto run = std::make_shared<worker::RunJob>(job, std::move(options));
+    job_ = run;
+    lostAt_.reset();
     std::shared_ptr<RunTicket> ticket = control_.begin([run] { run->stop(); });
 
     setRunning(true);
@@ -70,7 +101,10 @@ void RunFlow::begin(worker::Config job, std::vector<worker::PlannedCopy> onlyFil
 void RunFlow::setRunning(bool on) {
     assertUiThread();
     if (on) {
-        if (parts_.state->take(ScreenEvent::RunBegan)) parts_.taskbar->showProgress(0, 0, false);
+        if (!parts_.state->take(ScreenEvent::RunBegan)) return;
+        taskbarDone_ = taskbarTotal_ = 0;
+        taskbarFailed_ = false;
+        showTaskbar();
         return;
     }
     // Stop-and-quit keeps "Stopping…" and its state until the window closes.

@@ -1,6 +1,6 @@
 #pragma once
-// The run flow: the start/stop button, starting a run from the form, following it (the
-// monitor task and the panel's refreshes), its end in the window, and the running and idle
+// The run flow: the start/stop button and the pause button, starting a run from the form, following
+// it (the monitor task and the panel's refreshes), its end in the window, and the running and idle
 // looks. It owns the run control, the run's progress on the taskbar button and the plan
 // index that gives log lines their folders; a run's start and end are events it takes on
 // the window's state (ui/state), which says whether a run may start.
@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,8 +85,12 @@ class RunFlow {
 
     void wire(Parts parts);
 
-    // The start/stop button: stops the run under way, else starts one.
+    // The start/stop button: stops the run under way (paused or not), else starts one.
     void tapped();
+    // The pause button: holds the run (the files in flight stop at their next chunk and keep
+    // their ".part"; the time left stands still), or lets a held run go on. Ignored without
+    // a run under way.
+    void togglePause();
     // Starts a run from the form; presses the current state does not allow are ignored.
     void start();
     // "Try failed files again": a run of just the files the last run could not copy, into
@@ -138,6 +143,10 @@ class RunFlow {
     // One event of the run, on the monitor task.
     void take(worker::RunEvent event);
     void finish(const RunOutcome& outcome, const RunHandle& run);
+    // The panel, the taskbar and an open close confirmation follow a pause or its end.
+    void showPaused(bool paused);
+    // The newest bar value on the taskbar button, in the run's mood.
+    void showTaskbar();
     // The files being copied in the panel, and the stop warning in their number.
     void showInFlight();
     // Asks for one refresh of the panel; requests made while one is queued are covered by it.
@@ -148,7 +157,13 @@ class RunFlow {
     PlanIndex planIndex_;        // the current run's files, for the folders of its log lines
     InFlightFiles inFlight_;     // the current run's files being copied right now
     std::size_t warnedFor_ = 0;  // files in flight the stop warning was last worded for
-    worker::Config lastJob_;     // the job of the last run started
+    std::weak_ptr<worker::RunJob> job_;  // the run under way, for the pause button
+    // The taskbar's last value: thousandths of the bar, of `taskbarTotal_` (0: not known).
+    std::int64_t taskbarDone_ = 0, taskbarTotal_ = 0;
+    bool taskbarFailed_ = false;
+    // Where the run's filespace went away, while the run waits for it to come back.
+    std::optional<worker::Progress> lostAt_;
+    worker::Config lastJob_;                       // the job of the last run started
     std::vector<worker::PlannedCopy> lastFailed_;  // what that run could not copy
 };
 

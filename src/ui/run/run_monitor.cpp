@@ -82,6 +82,7 @@ void RunFlow::finish(const RunOutcome& o, const RunHandle& run) {
     showEnd(o);
     if (o.result.error.is(worker::ErrNotConnected)) parts_.lostFilespace();
     parts_.ended();  // no run left to confirm
+    job_.reset();
     setRunning(false);
     if (o.result.counts.Copied > 0 && !run.job->stopRequested())
         openFolder(parts_.openFolder, *parts_.destBase);
@@ -89,6 +90,8 @@ void RunFlow::finish(const RunOutcome& o, const RunHandle& run) {
 
 void RunFlow::showWaiting(const worker::Progress& atLoss) {
     assertUiThread();
+    // Told while the user holds the run, the loss is shown once Resume is pressed.
+    lostAt_ = atLoss;
     if (!parts_.state->take(ScreenEvent::FilespaceLost)) return;
     parts_.lostFilespace();
     const StatusMessage m = waitingStatus(atLoss);
@@ -98,6 +101,7 @@ void RunFlow::showWaiting(const worker::Progress& atLoss) {
 
 void RunFlow::showBack() {
     assertUiThread();
+    lostAt_.reset();
     if (!parts_.state->take(ScreenEvent::FilespaceBack)) return;
     parts_.foundFilespace();
     parts_.activity->showCopyingAgain();
@@ -125,8 +129,8 @@ void RunFlow::take(worker::RunEvent event) {
                        noteCopying(e.index, e.step == worker::FileStep::Begun);
                    },
                    [this](const worker::Progress& e) { showProgress(e); },
-                   // Not shown: the tuning is the run's own, a pause is not offered yet, and
-                   // followRun keeps the end.
+                   // Not shown: the tuning is the run's own, a pause is shown as the user
+                   // asks for it (togglePause), and followRun keeps the end.
                    [](const worker::TransfersTuned&) {},
                    [](const worker::Paused&) {},
                    [](const worker::Resumed&) {},
@@ -166,10 +170,11 @@ void RunFlow::refreshPanel() {
     if (planning) activity.showPlanning(planning->first, planning->second);
     if (report) {
         activity.showReport(*report);
-        const auto steps =
+        taskbarDone_ =
             report->TotalFiles > 0 ? std::llround(barValueOf(*report) * kTaskbarSteps) : 0;
-        parts_.taskbar->showProgress(steps, report->TotalFiles > 0 ? kTaskbarSteps : 0,
-                                     report->Failed > 0);
+        taskbarTotal_ = report->TotalFiles > 0 ? kTaskbarSteps : 0;
+        taskbarFailed_ = report->Failed > 0;
+        showTaskbar();
         parts_.reported(*report);
     }
     showInFlight();
@@ -181,7 +186,7 @@ void RunFlow::showInFlight() {
     parts_.activity->showInFlight(names);
     // The warning beside the stop button counts the files a stop would remove.
     const std::size_t copying = std::max<std::size_t>(names.size(), 1);
-    if (parts_.state->now() != ScreenState::Running || copying == warnedFor_) return;
+    if (!runUnderWay(parts_.state->now()) || copying == warnedFor_) return;
     warnedFor_ = copying;
     parts_.setSummary({QString::fromStdString(stopWarningOf(static_cast<std::int64_t>(copying)))});
 }

@@ -6,7 +6,7 @@ namespace {
 
 class NoTaskbarProgress final : public TaskbarProgress {
   public:
-    void showProgress(std::int64_t, std::int64_t, bool) override {}
+    void showProgress(std::int64_t, std::int64_t, TaskbarMood) override {}
     void clear() override {}
 };
 

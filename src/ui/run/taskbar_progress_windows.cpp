@@ -21,16 +21,18 @@ class WindowsTaskbarProgress final : public TaskbarProgress {
         if (comJoined_) CoUninitialize();
     }
 
-    void showProgress(std::int64_t done, std::int64_t total, bool failed) override {
+    void showProgress(std::int64_t done, std::int64_t total, TaskbarMood mood) override {
         ITaskbarList3* list = taskbar();
         if (list == nullptr) return;
         const HWND hwnd = handle();
         if (total <= 0) {
-            list->SetProgressState(hwnd, failed ? TBPF_ERROR : TBPF_INDETERMINATE);
+            // The paused state needs a value to show: none done yet.
+            if (mood == TaskbarMood::Paused) list->SetProgressValue(hwnd, 0, 1);
+            list->SetProgressState(hwnd, stateOf(mood, TBPF_INDETERMINATE));
             return;
         }
         list->SetProgressValue(hwnd, static_cast<ULONGLONG>(done), static_cast<ULONGLONG>(total));
-        list->SetProgressState(hwnd, failed ? TBPF_ERROR : TBPF_NORMAL);
+        list->SetProgressState(hwnd, stateOf(mood, TBPF_NORMAL));
     }
 
     void clear() override {
@@ -38,6 +40,18 @@ class WindowsTaskbarProgress final : public TaskbarProgress {
     }
 
   private:
+    static TBPFLAG stateOf(TaskbarMood mood, TBPFLAG going) {
+        switch (mood) {
+            case TaskbarMood::Normal:
+                break;
+            case TaskbarMood::Failed:
+                return TBPF_ERROR;
+            case TaskbarMood::Paused:
+                return TBPF_PAUSED;
+        }
+        return going;
+    }
+
     HWND handle() const { return reinterpret_cast<HWND>(window_->winId()); }
 
     // Made on first use, when the window has its taskbar button; null when the shell has no

@@ -21,8 +21,15 @@ std::optional<ScreenLook> screenLookOf(ScreenState state, const ScreenResults& r
         case S::Checking:
             return ScreenLook{false, RunButtonFace::Start, false, SentenceShown::Kept};
         case S::Running:
-        case S::Waiting:  // Stop stays beside the status that says the run waits
+            return ScreenLook{false, RunButtonFace::Stop, true, SentenceShown::StopWarning,
+                              PauseButtonFace::Pause};
+        case S::Waiting:  // Stop alone beside the status that says the run waits by itself
             return ScreenLook{false, RunButtonFace::Stop, true, SentenceShown::StopWarning};
+        case S::Paused:
+            // A stop while paused removes the unfinished files as any stop does: the warning
+            // stays.
+            return ScreenLook{false, RunButtonFace::Stop, true, SentenceShown::StopWarning,
+                              PauseButtonFace::Resume};
         case S::Quitting:
             return ScreenLook{false, RunButtonFace::Stopping, false, SentenceShown::Kept};
         case S::Closed:

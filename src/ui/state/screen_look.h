@@ -26,6 +26,13 @@ enum class RunButtonFace {
     Stopping,  // "Stopping…", during stop-and-quit
 };
 
+// The pause button beside it: shown only while a run can be paused or resumed.
+enum class PauseButtonFace {
+    Hidden,
+    Pause,   // "Pause"
+    Resume,  // "Resume", while the user holds the run
+};
+
 // What the footer's sentence says.
 enum class SentenceShown {
     Job,          // the summary of the form's job, the destination line under it
@@ -38,6 +45,7 @@ struct ScreenLook {
     RunButtonFace button = RunButtonFace::Start;
     bool buttonEnabled = false;
     SentenceShown sentence = SentenceShown::Job;
+    PauseButtonFace pause = PauseButtonFace::Hidden;
     bool operator==(const ScreenLook&) const = default;
 };
 

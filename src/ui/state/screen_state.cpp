@@ -3,7 +3,8 @@
 namespace pixhaul::ui {
 
 bool runUnderWay(ScreenState state) {
-    return state == ScreenState::Running || state == ScreenState::Waiting;
+    return state == ScreenState::Running || state == ScreenState::Waiting ||
+           state == ScreenState::Paused;
 }
 
 std::optional<ScreenState> after(ScreenState now, ScreenEvent event) {
@@ -30,6 +31,12 @@ std::optional<ScreenState> after(ScreenState now, ScreenEvent event) {
             break;
         case E::FilespaceBack:
             if (now == S::Waiting) return S::Running;
+            break;
+        case E::RunPaused:
+            if (now == S::Running) return S::Paused;
+            break;
+        case E::RunResumed:
+            if (now == S::Paused) return S::Running;
             break;
         case E::QuitBegan:
             if (now != S::Quitting && now != S::Closed) return S::Quitting;

@@ -8,6 +8,8 @@
 //   Opening | Idle  --run began-->  Running  --run ended-->  Idle
 //   Running  --filespace lost-->  Waiting  --filespace back-->  Running
 //   Waiting  --run ended-->  Idle
+//   Running  --run paused-->  Paused  --run resumed-->  Running     (the user's Pause)
+//   Paused  --run ended-->  Idle                                    (a stop while paused)
 //   any but Quitting, Closed  --quit began-->  Quitting  (stop-and-quit: its wait, then
 //                                                        the close)
 //   any but Quitting, Closed  --window closed-->  Closed
@@ -30,6 +32,7 @@ enum class ScreenState {
     Checking,  // a filespace check is under way (one at a time)
     Running,   // a run is under way, from the press until its end is shown
     Waiting,   // a run under way waits for its filespace, gone mid-copy, to come back
+    Paused,    // a run under way is held by the user: nothing copies until Resume
     Quitting,  // stop-and-quit waits for the run's end or its time-out
     Closed,    // the window has been closed
 };
@@ -42,11 +45,14 @@ enum class ScreenEvent {
     RunEnded,       // its end is shown
     FilespaceLost,  // the run's filespace went away; the run waits for it
     FilespaceBack,  // it came back; the run goes on
+    RunPaused,      // the user paused the run
+    RunResumed,     // the user let it go on
     QuitBegan,
     WindowClosed,
 };
 
-// Whether a run is under way in `state` (copying, or waiting for its filespace).
+// Whether a run is under way in `state` (copying, waiting for its filespace, or held by
+// the user).
 bool runUnderWay(ScreenState state);
 
 // The state `event` leads to from `now`, or nothing when it does not apply there.
