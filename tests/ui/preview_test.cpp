@@ -256,7 +256,7 @@ TEST_F(PreviewWindow, CountsTheSkuFoldersAndStartJoinsItsWalk) {
     ASSERT_TRUE(eventually([this] { return !a->run.running() && !a->run.control().active(); }));
     EXPECT_TRUE(fs::is_regular_file(
         worker::pathOf(dest + "/" + year + "/" + kBrand + "/luminaires/TQ400/renders/side.png")));
-    EXPECT_EQ(a->run.lastFailed().size(), 0u);
+    EXPECT_EQ(a->run.lastLeft().size(), 0u);
     window.reset();
     a.reset();
     fs.unmount();

@@ -627,8 +627,8 @@ TEST_F(RunWindow, TryingFailedFilesAgainCopiesJustThose) {
     runToEnd();
     expectStatus("Copied 2 of 3 files. 1 could not be copied; see the list below.", "foreground");
     ASSERT_TRUE(a->activity.retryBtn->isVisible());
-    EXPECT_EQ(a->activity.retryBtn->text(), QStringLiteral("Try failed files again"));
-    ASSERT_EQ(a->run.lastFailed().size(), 1u);
+    EXPECT_EQ(a->activity.retryBtn->text(), QStringLiteral("Try the 1 failed file again"));
+    ASSERT_EQ(a->run.lastLeft().size(), 1u);
 
     // The copies already made are not touched again: their times tell.
     const auto backTime = fs::last_write_time(destOf("TQ318", "back.tif"));
@@ -648,7 +648,7 @@ TEST_F(RunWindow, TryingFailedFilesAgainCopiesJustThose) {
               testing::readAll(tree.path("vault/" + rel("TQ318", "front_v02.tif"))));
     EXPECT_EQ(fs::last_write_time(destOf("TQ318", "back.tif")), backTime);
     EXPECT_FALSE(a->activity.retryBtn->isVisible()) << "nothing failed this time";
-    EXPECT_TRUE(a->run.lastFailed().empty());
+    EXPECT_TRUE(a->run.lastLeft().empty());
     EXPECT_EQ(opened, std::vector<std::string>{dest});
 }
 
@@ -992,10 +992,23 @@ TEST_F(RunWindow, AStopAfterFailuresTellsCopiedAndFailedApart) {
         "Stopped after 1 of 4 files was copied; 2 failed. The unfinished file was removed.";
     expectStatus(said, "foreground");
     EXPECT_EQ(logMessages().back(), said) << "the log ends with the same sentence";
-    EXPECT_EQ(a->run.lastFailed().size(), 2u);
-    EXPECT_TRUE(a->activity.retryBtn->isVisible());
+    EXPECT_EQ(a->run.lastLeft().size(), 3u) << "the two failed and the one stopped";
+    ASSERT_TRUE(a->activity.retryBtn->isVisible());
+    EXPECT_EQ(a->activity.retryBtn->text(), QStringLiteral("Copy the 3 remaining files"));
     EXPECT_TRUE(a->activity.openFolderBtn->isVisible()) << "back.tif was copied";
     EXPECT_FALSE(fs::exists(destOf("TQ400", "huge.tif")));
+
+    // Pressed once the obstacles are gone, it copies all three, the stopped one too.
+    stall.releaseAll();
+    for (const char* blocked : {"TQ318/renders/front.tif", "TQ400/renders/side.tif"})
+        fs::remove_all(
+            tree.path("home/Desktop/pix-hauled/" + year + "/tavor_studio/luminaires/" + blocked));
+    QTest::mouseClick(a->activity.retryBtn, Qt::LeftButton);
+    ASSERT_TRUE(a->run.running()) << "the press must start a run";
+    ASSERT_TRUE(eventually([this] { return !a->run.running() && !a->run.control().active(); }));
+    expectStatus("Copied 3 files to pix-hauled on your Desktop.", "foreground");
+    EXPECT_TRUE(fs::exists(destOf("TQ400", "huge.tif")));
+    EXPECT_FALSE(a->activity.retryBtn->isVisible());
     stall.unmount();
 }
 
@@ -1047,7 +1060,7 @@ TEST_F(RunWindow, AFilespaceThatGoesAwayMidCopyIsWaitedFor) {
     EXPECT_EQ(a->header.statusText->text(), QStringLiteral("Connected to LucidLink"));
     ASSERT_TRUE(eventually([this] { return !a->run.running() && !a->run.control().active(); }));
     expectStatus("Copied 4 files to pix-hauled on your Desktop.", "foreground");
-    EXPECT_TRUE(a->run.lastFailed().empty());
+    EXPECT_TRUE(a->run.lastLeft().empty());
     EXPECT_FALSE(a->activity.retryBtn->isVisible());
     for (const char* file :
          {"TQ318/back.tif", "TQ318/front.tif", "TQ400/side.tif", "TQ400/huge.tif"}) {

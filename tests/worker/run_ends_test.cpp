@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <thread>
@@ -186,6 +187,35 @@ TEST_F(RunEnds, ARunOfTheFailedFilesCopiesJustThose) {
                                     "Copied 1 of 1 file (0 already there, 0 failed)"}));
     EXPECT_EQ(fs::file_size(pathOf(blocker)), 10u);
     EXPECT_EQ(fs::last_write_time(pathOf(destOf("TQ318", "back.tif"))), backTime);
+}
+
+// A run given files an earlier run left takes each source as it is now: one that changed
+// since (as one changing while it was copied does) is copied as it is, not failed again as
+// changed; one no longer there is left out with a line that says so.
+TEST_F(RunEnds, ARunOfFilesLeftTakesEachSourceAsItIsNow) {
+    for (const char* name : {"back.tif", "front.tif"})
+        tree.file("dest/2026/tavor_studio/luminaires/TQ318/renders/" + std::string(name) + "/keep",
+                  1);
+    const RunOutput first = run(job());
+    ASSERT_EQ(first.result.counts.Failed, 2);
+    ASSERT_EQ(first.result.filesLeft.size(), 2u);
+
+    fs::remove_all(pathOf(tree.path("dest/2026/tavor_studio/luminaires/TQ318/renders")));
+    fs::remove(srcOf("TQ318", "back.tif"));
+    {
+        std::ofstream grown(srcOf("TQ318", "front.tif"), std::ios::binary | std::ios::app);
+        grown << "sixteen more byt";
+    }
+    options.onlyFiles = first.result.filesLeft;
+    const RunOutput again = run(job());
+    EXPECT_FALSE(again.result.error) << again.result.error.text();
+    EXPECT_EQ(again.result.end, RunEnd::Complete);
+    EXPECT_EQ(again.lines, (Strings{"Left out back.tif: it is no longer on LucidLink",
+                                    "Copying 1 file (26 bytes)", "front.tif",
+                                    "Copied 1 of 1 file (0 already there, 0 failed)"}));
+    EXPECT_EQ(testing::readAll(pathOf(destOf("TQ318", "front.tif"))),
+              testing::readAll(srcOf("TQ318", "front.tif")));
+    EXPECT_TRUE(again.result.filesLeft.empty());
 }
 
 // A run stopped in its first file leaves no folder of its own making behind, and the

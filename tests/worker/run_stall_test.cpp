@@ -351,6 +351,40 @@ TEST_F(StalledRun, FilespaceThatStopsAnsweringEndsAParallelRun) {
     for (const std::string& letter : letters) EXPECT_FALSE(landed(letter)) << letter;
 }
 
+// A run that stopped responding leaves for the next try every file it did not copy: those
+// that failed and those it never tried, in plan order; a run given them, once the filespace
+// answers again, copies them all.
+TEST_F(StalledRun, ARunThatStoppedRespondingLeavesEveryFileNotCopied) {
+    options.transfers = 1;
+    const Strings letters = {"a", "b", "c", "d", "e", "f", "g"};
+    for (const std::string& letter : letters) add(letter, 10);
+    onReport = [&](const Progress& p) {
+        if (p.DoneFiles != 1 || p.Copied != 1) return;
+        for (const std::string& letter : letters)
+            if (letter != "a")
+                for (StallFs::Op op : {StallFs::Op::Stat, StallFs::Op::Read, StallFs::Op::Flush})
+                    stall->hang(rel(letter), op);
+    };
+    const RunOutput first = run(onMount());
+    ASSERT_EQ(first.result.end, RunEnd::StoppedResponding) << first.result.error.text();
+    ASSERT_TRUE(landed("a"));
+    EXPECT_LT(first.result.failedFiles.size(), 6u) << "some were never tried";
+    Strings left;
+    for (const PlannedCopy& file : first.result.filesLeft)
+        left.push_back(textOf(pathOf(file.Dest).filename()));
+    EXPECT_EQ(left, (Strings{"b.tif", "c.tif", "d.tif", "e.tif", "f.tif", "g.tif"}));
+
+    stall->releaseAll();
+    ASSERT_TRUE(eventually([&] { return partFiles().empty(); }));
+    options.onlyFiles = first.result.filesLeft;
+    onReport = {};
+    const RunOutput again = run(onMount());
+    EXPECT_EQ(again.result.end, RunEnd::Complete) << again.result.error.text();
+    EXPECT_EQ(again.result.counts.Copied, 6);
+    EXPECT_EQ(again.lines.back(), "Copied 6 of 6 files (0 already there, 0 failed)");
+    for (const std::string& letter : letters) EXPECT_TRUE(landed(letter)) << letter;
+}
+
 // A file whose source never opens is given up once the bound has passed: it fails as
 // stalled, the run copies the rest, tries it once more, and returns while the open still
 // hangs.

@@ -220,6 +220,11 @@ void ActivityPanel::showRetry(bool on) {
     showInBox(retryBtn, on);
 }
 
+void ActivityPanel::nameRetry(const QString& words) {
+    assertUiThread();
+    retryBtn->setText(words);
+}
+
 void ActivityPanel::setRetryEnabled(bool on) {
     assertUiThread();
     retryBtn->setEnabled(on);

@@ -1,7 +1,7 @@
 #pragma once
 // ActivityPanel: the band at the bottom of the window. The "Progress" row (the thin bar, or
 // the run's final message in its place, wrapped whole; under it the count line, the failed
-// count and the "Try failed files again" and "Open folder" buttons, and while files are being
+// count and the try-again and "Open folder" buttons, and while files are being
 // copied a line naming them), the idle sentence shown before the first run, and the log card
 // with the run log's lines, which grows with the window. During a run its progress and log
 // refreshes reach the UI thread through `feed`; the bar follows the bytes, keeps its length
@@ -36,7 +36,7 @@ struct RunLog;
 
 struct ActivityPanel {
     // Builds the panel; the log list reads `log`, which it keeps alive. "Open folder" calls
-    // `onOpenFolder`, "Try failed files again" `onRetry`.
+    // `onOpenFolder`, the try-again button `onRetry`.
     QWidget* buildActivity(std::shared_ptr<const RunLog> log,
                            std::function<void()> onOpenFolder = {},
                            std::function<void()> onRetry = {});
@@ -44,7 +44,7 @@ struct ActivityPanel {
     // A run starts: the log card instead of the idle sentence, the bar at 0 instead of the
     // last message, no failed count, "Looking for files…".
     void showRunning();
-    // "Try failed files again" may be pressed (a run may start), or shows it may not.
+    // The try-again button may be pressed (a run may start), or shows it may not.
     void setRetryEnabled(bool on);
     // The run waits for its filespace: the count without speed or time left.
     void showWaiting();
@@ -67,8 +67,10 @@ struct ActivityPanel {
     void showEnded();
     // "Open folder" beside the final message, or not.
     void showOpenFolder(bool on);
-    // "Try failed files again" beside the final message, or not.
+    // The try-again button beside the final message, or not; `nameRetry` gives its words
+    // ("Try the 3 failed files again").
     void showRetry(bool on);
+    void nameRetry(const QString& words);
     // The run ended without any progress report: the count line is emptied.
     void clearCount();
     // The list takes in the lines appended since its last look and scrolls to the newest.

@@ -67,10 +67,10 @@ void RunFlow::start() {
 void RunFlow::retryFailed() {
     assertUiThread();
     parts_.hover->hide();
-    if (!mayStartRun(parts_.state->now(), parts_.results()) || lastFailed_.empty()) return;
+    if (!mayStartRun(parts_.state->now(), parts_.results()) || lastLeft_.empty()) return;
     // The files keep the places the earlier plan gave them; the job only says where the
     // destination folder is.
-    begin(lastJob_, lastFailed_);
+    begin(lastJob_, lastLeft_);
 }
 
 void RunFlow::begin(worker::Config job, std::vector<worker::PlannedCopy> onlyFiles,
@@ -81,7 +81,7 @@ void RunFlow::begin(worker::Config job, std::vector<worker::PlannedCopy> onlyFil
         return;
     }
     lastJob_ = job;
-    lastFailed_.clear();
+    lastLeft_.clear();
     worker::RunOptions options;
     options.giveWay = true;  // the window comes first
     options.onlyFiles = std::move(onlyFiles);

@@ -93,11 +93,12 @@ class RunFlow {
     void togglePause();
     // Starts a run from the form; presses the current state does not allow are ignored.
     void start();
-    // "Try failed files again": a run of just the files the last run could not copy, into
-    // the same destination; ignored when there are none or a run may not start.
+    // "Try again": a run of just the files the last run left (failed, or never tried when it
+    // stopped responding), into the same destination; ignored when there are none or a run
+    // may not start.
     void retryFailed();
-    // The files the last run could not copy (in plan order).
-    const std::vector<worker::PlannedCopy>& lastFailed() const { return lastFailed_; }
+    // The files the last run left for a try again (in plan order).
+    const std::vector<worker::PlannedCopy>& lastLeft() const { return lastLeft_; }
     // A run begins or ends in the window: the window's state takes it, and the look follows
     // (form off, Stop button, the stopping warning; or the idle look). A run's end during
     // stop-and-quit leaves the stopping look.
@@ -106,8 +107,8 @@ class RunFlow {
     void showStopWarning();
     void setStatus(const std::string& message, const std::string& colorName);
     // A run's end in the panel: its sentence (also the log's last line unless it completed),
-    // "Open folder" where the destination holds copies, "Try failed files again" where
-    // files failed.
+    // "Open folder" where the destination holds copies, the try-again button where files
+    // failed or the filespace stopped answering, with the number it copies.
     void showEnd(const RunOutcome& outcome);
     // From the run's monitor task, any thread: a report; a log line, with the plan index of
     // the file it is about (worker::kNoFile: none); planning's progress; the plan; a planned
@@ -163,8 +164,8 @@ class RunFlow {
     bool taskbarFailed_ = false;
     // Where the run's filespace went away, while the run waits for it to come back.
     std::optional<worker::Progress> lostAt_;
-    worker::Config lastJob_;                       // the job of the last run started
-    std::vector<worker::PlannedCopy> lastFailed_;  // what that run could not copy
+    worker::Config lastJob_;                     // the job of the last run started
+    std::vector<worker::PlannedCopy> lastLeft_;  // what that run left for a try again
 };
 
 }  // namespace pixhaul::ui

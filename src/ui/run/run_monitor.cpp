@@ -3,7 +3,7 @@
 // what the window does with a new one goes there); each queues one refresh of the panel for
 // the UI thread. Once the engine is done the monitor looks whether the destination holds any
 // copies, then posts the run's end: the final status (also the log's last line), "Open
-// folder" where there are copies to show, "Try failed files again" where files failed, a
+// folder" where there are copies to show, the try-again button where files failed, a
 // lost connection in the header, the close confirmation hidden, the idle look, and the
 // destination folder opened after an uncancelled run that copied files. Whatever happens,
 // the run then ends: it is stopped (a no-op once it has ended), then `end` of the run control.
@@ -72,8 +72,16 @@ void RunFlow::showEnd(const RunOutcome& o) {
     if (!o.progressSeen) parts_.activity->clearCount();
     parts_.activity->showEnded();
     parts_.activity->showOpenFolder(o.destHoldsFiles);
-    lastFailed_ = o.result.failedFiles;
-    parts_.activity->showRetry(!lastFailed_.empty());
+    // Offered where files failed or the filespace stopped answering, not after the user's
+    // own stop alone; it copies every file the run left, tried or not.
+    const bool offered = !o.result.failedFiles.empty() ||
+                         o.result.end == worker::RunEnd::StoppedResponding;
+    lastLeft_ = offered ? o.result.filesLeft : std::vector<worker::PlannedCopy>{};
+    if (!lastLeft_.empty())
+        parts_.activity->nameRetry(QString::fromStdString(
+            retryWords(static_cast<std::int64_t>(lastLeft_.size()),
+                       static_cast<std::int64_t>(o.result.failedFiles.size()))));
+    parts_.activity->showRetry(!lastLeft_.empty());
 }
 
 // The run's end in the window; UI thread.

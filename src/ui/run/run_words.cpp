@@ -139,6 +139,11 @@ StatusMessage waitingStatus(const Progress& atLoss) {
             "foreground"};
 }
 
+std::string retryWords(std::int64_t left, std::int64_t failed) {
+    if (failed == left) return "Try the " + counted(failed, "failed file", "failed files") + " again";
+    return "Copy the " + counted(left, "remaining file", "remaining files");
+}
+
 StatusMessage noHomeFolderStatus() { return {"Failed: no home folder to save into", "error"}; }
 
 std::string progressSoFar(const worker::Progress& p) {

@@ -6,6 +6,7 @@
 //
 // Thread-safety: pure functions; safe from any thread.
 
+#include <cstdint>
 #include <string>
 
 #include "worker/base/catalog.h"
@@ -33,6 +34,11 @@ StatusMessage endStatus(const worker::RunResult& result, const RunPlace& where);
 // A run under way that waits for its filespace, gone after `atLoss`: how far it got, and that
 // it waits.
 StatusMessage waitingStatus(const worker::Progress& atLoss);
+
+// The words of the button that tries again the files a run left (`left` of them, `failed`
+// of those failed): "Try the 3 failed files again" when every one failed, else "Copy the 52
+// remaining files".
+std::string retryWords(std::int64_t left, std::int64_t failed);
 
 // A press of the start button with no home folder to copy into.
 StatusMessage noHomeFolderStatus();

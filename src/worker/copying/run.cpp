@@ -22,6 +22,7 @@
 #include "worker/copying/run_hold.h"
 #include "worker/copying/run_outlet.h"
 #include "worker/copying/run_steps.h"
+#include "worker/copying/sources_now.h"
 #include "worker/copying/transfers.h"
 #include "worker/planning/joined_plan.h"
 #include "worker/planning/plan.h"
@@ -121,7 +122,7 @@ RunResult planningEnd(const Error& err) {
     return r;
 }
 
-// The plan of a retry: the given files, as an earlier plan made them.
+// The plan of a retry: the given files, where an earlier plan put them.
 planResult planOf(const std::vector<PlannedCopy>& files) {
     planResult p;
     p.files = files;
@@ -157,6 +158,8 @@ RunResult copyAll(const std::stop_token& cancel, RunOutlet& out, const planResul
     r.skuFolders = p.skuCount;
     for (const std::int64_t i : out.failedFiles())
         r.failedFiles.push_back(p.files[static_cast<std::size_t>(i)]);
+    for (const std::int64_t i : out.filesLeft())
+        r.filesLeft.push_back(p.files[static_cast<std::size_t>(i)]);
     if (end == CopyPhaseEnd::Stalled) {
         r.end = RunEnd::StoppedResponding;
         r.error = ErrStoppedResponding;
@@ -207,9 +210,16 @@ RunResult planAndCopy(const std::stop_token& cancel, RunEvents& events,
         st.tell(PlanningProgress{planned, found});
         hold->wait();  // a paused run lists no further folder
     };
-    planResult p = retry
-                       ? planOf(options.onlyFiles)
-                       : planJoining(cancel, job, options.walk.get(), options.stallBound, planning);
+    planResult p;
+    if (retry) {
+        SourcesNow now =
+            sourcesAsTheyAreNow(cancel, options.onlyFiles, job.ScanRoot, options.stallBound);
+        if (now.error) return planningEnd(now.error);
+        for (std::string& line : now.lines) st.logf(std::move(line));
+        p = planOf(now.files);
+    } else {
+        p = planJoining(cancel, job, options.walk.get(), options.stallBound, planning);
+    }
     if (p.error) return planningEnd(p.error);
     if (!retry) {
         st.logf("Found " + counted(p.skuCount, "SKU folder", "SKU folders") + " under " +

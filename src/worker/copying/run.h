@@ -54,8 +54,10 @@ struct RunOptions {
     // How often a run that waits for its filespace (gone mid-copy, see transfers.h) looks
     // whether it is back. It waits until the filespace comes back or the run is stopped.
     std::chrono::milliseconds filespaceRecheck = kFilespaceRecheck;
-    // Exactly these files instead of the job's plan (the failed files of an earlier run,
-    // tried again): nothing is listed or planned; the destination is checked as for a plan.
+    // Exactly these files instead of the job's plan (the files an earlier run left, tried
+    // again): nothing is listed or planned, each source's size and time is read again (a
+    // file gone since is left out with a line saying so); the destination is checked as for
+    // a plan.
     std::vector<PlannedCopy> onlyFiles;
     // A walk of the filespace made for this job a moment ago (the preview's), or still under
     // way: used instead of walking again where it serves the job (SharedWalk::servesFor),
@@ -96,7 +98,11 @@ struct RunResult {
     std::string destinationCause;  // the system's words for CannotCreate and CannotWrite
     std::int64_t bytesToCopy = 0;  // NotEnoughRoom: what the copies need and what is free
     std::int64_t bytesFree = 0;
-    std::vector<PlannedCopy> failedFiles;  // in plan order: what a retry copies
+    std::vector<PlannedCopy> failedFiles;  // in plan order
+    // In plan order, every planned file neither copied nor already there: the failed ones,
+    // those a stop left unfinished and those never tried (a run that stopped responding).
+    // What "try again" copies.
+    std::vector<PlannedCopy> filesLeft;
 };
 
 // The run ended before its first byte because the destination folder cannot be created or

@@ -50,6 +50,7 @@ void RunOutlet::beginCopy(std::int64_t totalFiles, std::int64_t totalBytes) {
         counts_.TotalBytes = totalBytes;
         heldLines_.assign(static_cast<std::size_t>(totalFiles), {});
         ended_.assign(static_cast<std::size_t>(totalFiles), 0);
+        done_.assign(static_cast<std::size_t>(totalFiles), 0);
         nextLines_ = 0;
         failed_.clear();
         lastReport_ = SteadyClock::now();
@@ -94,10 +95,12 @@ void RunOutlet::finish(std::int64_t index, FileEnd how, std::int64_t size, std::
             case FileEnd::Copied:
                 ++counts_.Copied;
                 counts_.DoneBytes += size;
+                markDoneLocked(index);
                 break;
             case FileEnd::AlreadyThere:
                 ++counts_.AlreadyThere;
                 counts_.DoneBytes += size;
+                markDoneLocked(index);
                 break;
             case FileEnd::Failed:
             case FileEnd::Stalled:
@@ -138,6 +141,7 @@ void RunOutlet::finishRetry(std::int64_t index, FileEnd how, std::int64_t size,
             std::erase(failed_, index);
             ++(how == FileEnd::Copied ? counts_.Copied : counts_.AlreadyThere);
             counts_.DoneBytes += size;
+            markDoneLocked(index);
         }
         if (how == FileEnd::Unfinished && partRemoved) ++counts_.Removed;
         lastReport_ = SteadyClock::now();
@@ -206,6 +210,19 @@ std::vector<std::int64_t> RunOutlet::failedFiles() const {
     }
     std::sort(files.begin(), files.end());
     return files;
+}
+
+std::vector<std::int64_t> RunOutlet::filesLeft() const {
+    std::vector<std::int64_t> files;
+    MutexLock lock(mu_);
+    for (std::size_t i = 0; i < done_.size(); ++i)
+        if (!done_[i]) files.push_back(static_cast<std::int64_t>(i));
+    return files;
+}
+
+void RunOutlet::markDoneLocked(std::int64_t index) {
+    if (index >= 0 && index < static_cast<std::int64_t>(done_.size()))
+        done_[static_cast<std::size_t>(index)] = 1;
 }
 
 Progress RunOutlet::snapshotLocked() const {

@@ -72,6 +72,9 @@ class RunOutlet {
     Progress counts() const;
     // The plan indexes of the files that failed (stalled ones too), ascending.
     std::vector<std::int64_t> failedFiles() const;
+    // The plan indexes of the files neither copied nor already there (failed, stopped, or
+    // never tried), ascending.
+    std::vector<std::int64_t> filesLeft() const;
 
   private:
     Progress snapshotLocked() const REQUIRES(mu_);
@@ -83,6 +86,7 @@ class RunOutlet {
     // Sends each line with its file's index.
     void sendFileLines(std::vector<FileLine> lines) REQUIRES(outMu_);
     bool reportDueLocked() const REQUIRES(mu_);
+    void markDoneLocked(std::int64_t index) REQUIRES(mu_);
 
     RunEvents& events_;
 
@@ -97,6 +101,8 @@ class RunOutlet {
     // Per file in plan order: its lines, once it has ended.
     std::vector<std::vector<std::string>> heldLines_ GUARDED_BY(mu_);
     std::vector<char> ended_ GUARDED_BY(mu_);
+    // Per file in plan order: copied or already there.
+    std::vector<char> done_ GUARDED_BY(mu_);
     // The first file whose lines have not gone out.
     std::int64_t nextLines_ GUARDED_BY(mu_) = 0;
     // Plan indexes, in the order they failed.

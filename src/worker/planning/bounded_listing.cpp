@@ -7,7 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "worker/base/long_path.h"
 #include "worker/base/mutex.h"
+#include "worker/base/paths.h"
 #include "worker/base/stall_bound.h"
 #include "worker/filespace/same_bytes.h"
 
@@ -162,6 +164,13 @@ Error BoundedListing::readMount(const std::string& mountPoint, MountRead& out) {
 Error BoundedListing::infoOf(const std::string& path, PathInfo& out) {
     auto answer = std::make_shared<PathInfo>();
     Error err = call([answer, path] { *answer = worker::infoOf(path); });
+    if (!err) out = *answer;
+    return err;
+}
+
+Error BoundedListing::stampOf(const std::string& path, PathStamp& out) {
+    auto answer = std::make_shared<PathStamp>();
+    Error err = call([answer, path] { *answer = readStamp(longPath(pathOf(path))); });
     if (!err) out = *answer;
     return err;
 }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "worker/base/error.h"
+#include "worker/base/file_stamp.h"
 #include "worker/base/thread.h"
 #include "worker/filespace/folder_reader.h"
 #include "worker/filespace/mount_rule.h"
@@ -41,6 +42,8 @@ class BoundedListing {
 
     Error readMount(const std::string& mountPoint, MountRead& out);
     Error infoOf(const std::string& path, PathInfo& out);
+    // The size and time of the file at `path` as it is now (file_stamp.h's readStamp).
+    Error stampOf(const std::string& path, PathStamp& out);
     Error listSkus(const std::string& dir, const std::string& prefix, SkuList& out);
     Error readImages(const std::string& dir, const std::string& format, ImageList& out);
     Error selectSource(const std::string& dir, const std::string& format, bool published,
