@@ -237,6 +237,7 @@ void playStoppedRun(pixhaul::ui::app& a) {
     end.result.end = pixhaul::worker::RunEnd::Stopped;
     end.result.counts = {8, 11, 3, 5 * kFile, 11 * kFile, 5, 0, 3};
     end.result.failedFiles.resize(3);
+    end.result.filesLeft.resize(6);  // the 3 failed and 3 the stop left
     a.run.showEnd(end);
     a.run.setRunning(false);
     a.check.runEnded();

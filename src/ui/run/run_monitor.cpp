@@ -74,8 +74,8 @@ void RunFlow::showEnd(const RunOutcome& o) {
     parts_.activity->showOpenFolder(o.destHoldsFiles);
     // Offered where files failed or the filespace stopped answering, not after the user's
     // own stop alone; it copies every file the run left, tried or not.
-    const bool offered = !o.result.failedFiles.empty() ||
-                         o.result.end == worker::RunEnd::StoppedResponding;
+    const bool offered =
+        !o.result.failedFiles.empty() || o.result.end == worker::RunEnd::StoppedResponding;
     lastLeft_ = offered ? o.result.filesLeft : std::vector<worker::PlannedCopy>{};
     if (!lastLeft_.empty())
         parts_.activity->nameRetry(QString::fromStdString(
