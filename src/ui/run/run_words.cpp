@@ -140,7 +140,8 @@ StatusMessage waitingStatus(const Progress& atLoss) {
 }
 
 std::string retryWords(std::int64_t left, std::int64_t failed) {
-    if (failed == left) return "Try the " + counted(failed, "failed file", "failed files") + " again";
+    if (failed == left)
+        return "Try the " + counted(failed, "failed file", "failed files") + " again";
     return "Copy the " + counted(left, "remaining file", "remaining files");
 }
 
