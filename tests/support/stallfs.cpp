@@ -422,6 +422,10 @@ void StallFs::hangAfterLastByte(const std::string& path) {
     impl_->command("hangend " + normalize(path));
 }
 
+void StallFs::hangReadsPast(const std::string& path, std::uint64_t offset) {
+    impl_->command("hangpast " + std::to_string(offset) + " " + normalize(path));
+}
+
 void StallFs::slowRead(const std::string& path, std::size_t chunkBytes) {
     impl_->command("slow " + std::to_string(chunkBytes) + " " + normalize(path));
 }

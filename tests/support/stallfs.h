@@ -21,6 +21,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -88,6 +89,11 @@ class StallFs {
     // Once a read of `path` has returned its last byte (or found its end), its stats (an
     // fstat of the open file too) and flushes hang until released (Op::Stat or Op::Flush).
     void hangAfterLastByte(const std::string& path);
+    // From now on, reads of `path` that start at or past `offset` block until released
+    // (Op::Read), each holding its place among the calls a latency mount serves at once
+    // (Latency::mostAtOnce), as a request a real mount never answers holds one of its
+    // threads. Reads before the offset are served as usual.
+    void hangReadsPast(const std::string& path, std::uint64_t offset);
     // Each read of `path` returns at most `chunkBytes` and only once allowChunks lets one
     // through; a read waiting for its chunk counts as blocked.
     void slowRead(const std::string& path, std::size_t chunkBytes);

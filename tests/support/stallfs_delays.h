@@ -46,10 +46,14 @@ class Delays {
           published_(std::move(published)) {}
 
     // Holds the calling filesystem call for its kind's time, after its turn has come; at
-    // once when that time is zero.
-    void wait(Delay kind) {
+    // once when that time is zero. `served`, if given, runs once that time is up, still in
+    // the call's place among those served at once (the lock not held).
+    void wait(Delay kind, const std::function<void()>& served = {}) {
         const auto duration = durations_[index(kind)];
-        if (duration.count() <= 0) return;
+        if (duration.count() <= 0) {
+            if (served) served();
+            return;
+        }
         std::unique_lock lock(mu_);
         if (cut_) return;
         const std::uint64_t ticket = nextTicket_++;
@@ -65,6 +69,11 @@ class Delays {
         c.peak = std::max(c.peak, c.now);
         publish(kind);
         ended_.wait_until(lock, until, [&] { return cut_; });
+        if (served && !cut_) {
+            lock.unlock();
+            served();
+            lock.lock();
+        }
         --c.now;
         --serving_;
         ended_.notify_all();

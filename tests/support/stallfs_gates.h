@@ -46,6 +46,28 @@ class Gates {
         for (Op op : {Op::Stat, Op::Flush}) hangs_.try_emplace({path, op}, Hang{nextId_++, 0});
     }
 
+    // Reads of `path` at or past `offset` hang.
+    void hangPast(const std::string& path, std::uint64_t offset) {
+        std::lock_guard lock(mu_);
+        pasts_[path] = Past{nextId_++, offset, 0};
+    }
+
+    // Blocks a read of `path` at `offset` while a hang past an offset before it holds.
+    void passPast(const std::string& path, std::int64_t offset) {
+        std::unique_lock lock(mu_);
+        auto it = pasts_.find(path);
+        if (open_ || it == pasts_.end() || offset < 0 ||
+            static_cast<std::uint64_t>(offset) < it->second.offset)
+            return;
+        const std::uint64_t id = it->second.id;
+        ++it->second.waiting;
+        changed(path, Op::Read);
+        wakes_.wait(lock, [&] {
+            auto p = pasts_.find(path);
+            return open_ || p == pasts_.end() || p->second.id != id;
+        });
+    }
+
     void slowRead(const std::string& path, std::size_t chunkBytes) {
         std::lock_guard lock(mu_);
         auto [it, added] = slows_.try_emplace(path, Slow{nextId_, 0, 0, 0});
@@ -66,6 +88,7 @@ class Gates {
         hangs_.erase({path, op});
         if (op == Op::Stat || op == Op::Flush) endArmed_.erase(path);
         if (op == Op::Read) slows_.erase(path);
+        if (op == Op::Read) pasts_.erase(path);
         changed(path, op);
     }
 
@@ -119,6 +142,11 @@ class Gates {
         std::uint64_t id;
         std::size_t waiting;
     };
+    struct Past {
+        std::uint64_t id;
+        std::uint64_t offset;
+        std::size_t waiting;  // callers blocked, never decreased (the rule goes as a whole)
+    };
     struct Slow {
         std::uint64_t id;
         std::size_t chunk;
@@ -136,6 +164,7 @@ class Gates {
         std::size_t n = 0;
         if (auto h = hangs_.find({path, op}); h != hangs_.end()) n += h->second.waiting;
         if (op != Op::Read) return n;
+        if (auto p = pasts_.find(path); p != pasts_.end()) n += p->second.waiting;
         if (auto s = slows_.find(path);
             s != slows_.end() && s->second.waiting > s->second.credits) {
             n += s->second.waiting - s->second.credits;
@@ -157,6 +186,7 @@ class Gates {
     void clearRules() {
         hangs_.clear();
         slows_.clear();
+        pasts_.clear();
         endArmed_.clear();
         wakes_.notify_all();
         for (auto& [key, count] : publishedCounts_) {
@@ -172,6 +202,7 @@ class Gates {
     // guarded by mu_
     std::map<Key, Hang> hangs_;
     std::map<std::string, Slow> slows_;
+    std::map<std::string, Past> pasts_;
     std::set<std::string> endArmed_;  // stats and flushes hang once a read reaches the end
     std::map<Key, std::size_t> publishedCounts_;
     std::uint64_t nextId_ = 1;

@@ -9,7 +9,8 @@
 //                                                  latency counts of one kind, once watched
 //                    "ok"                          the previous command took effect
 //   test -> server   "hang <op> <path>"  "release <op> <path>"  "releaseall"
-//                    "hangend <path>"  "slow <bytes> <path>"  "allow <count> <path>"
+//                    "hangend <path>"  "hangpast <offset> <path>"
+//                    "slow <bytes> <path>"  "allow <count> <path>"
 //                    "watch"  "quit"
 //
 // A command's "ok" follows every line it caused, so once a command returns, the test's view

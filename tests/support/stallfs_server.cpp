@@ -194,7 +194,8 @@ int open(const char* path, fuse_file_info* fi) {
 
 int read(const char* path, char* buf, std::size_t size, off_t offset, fuse_file_info* fi) {
     const std::size_t allowed = server->gates.takeChunk(rel(path), size);
-    server->delays.wait(Delay::Read);
+    // A read past a hung offset waits in its place among the calls served at once.
+    server->delays.wait(Delay::Read, [&] { server->gates.passPast(rel(path), offset); });
     const int fd = static_cast<int>(fi->fh);
     std::size_t done = 0;
     while (done < allowed) {
@@ -325,6 +326,9 @@ void obey(std::string_view line) {
         verb == "hang" ? server->gates.hang(path, *op) : server->gates.release(path, *op);
     } else if (verb == "hangend") {
         server->gates.hangAfterEnd(std::string(line));
+    } else if (verb == "hangpast") {
+        const std::uint64_t offset = std::strtoull(std::string(nextWord(line)).c_str(), nullptr, 10);
+        server->gates.hangPast(std::string(line), offset);
     } else if (verb == "slow" || verb == "allow") {
         const std::size_t n = std::strtoull(std::string(nextWord(line)).c_str(), nullptr, 10);
         const std::string path(line);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <cstdint>
 #include <string>
 
@@ -55,6 +56,34 @@ TEST_F(SlowMountRun, EveryFileLandsWhileBytesFlow) {
     EXPECT_EQ(out.result.counts.Copied, 8);
     EXPECT_EQ(out.lines.back(), "Copied 8 of 8 files (0 already there, 0 failed)");
     EXPECT_EQ(stall->delayCounts(StallFs::Delay::Read).peak, 10u) << "the mount's queue was full";
+}
+
+// A mount that answers each read in a millisecond and serves ten at once, like libfuse's
+// default: six of sixty files of three chunks hang on every read past their first chunk,
+// each hung read holding one of the mount's ten places for good. The hung files get no
+// further read once one has gone quiet, and the copies started beside them count what
+// they still hold, so the mount always has room for the healthy files: every one lands,
+// and only the hung ones fail.
+TEST_F(SlowMountRun, AFewHungFilesNeverJamTheMountForTheHealthyOnes) {
+    options.stallBound = 1s;
+    constexpr int kFiles = 60;
+    const auto nameOf = [](int i) { return "f" + std::to_string(i) + ".tif"; };
+    const auto skuOf = [](int i) { return "SKU" + std::to_string(100 + i); };
+    for (int i = 0; i < kFiles; ++i) render(skuOf(i), nameOf(i), 3 * std::int64_t(kChunkSize));
+    mountVault(StallFs::Latency{1ms, 0us, 0us, 0ms, 10});
+    const auto hung = [](int i) { return i % 10 == 3; };
+    for (int i = 0; i < kFiles; ++i)
+        if (hung(i))
+            stall->hangReadsPast("2026/products/tavor_studio/luminaires/" + skuOf(i) +
+                                     "/product_images/images/renders/" + nameOf(i),
+                                 kChunkSize);
+    const RunOutput out = run(onMount());
+    stall->releaseAll();
+    EXPECT_EQ(out.result.end, RunEnd::Complete) << out.result.error.text();
+    EXPECT_EQ(out.result.counts.Copied, 54);
+    EXPECT_EQ(out.result.counts.Failed, 6);
+    for (int i = 0; i < kFiles; ++i)
+        EXPECT_EQ(std::filesystem::exists(pathOf(destOf(skuOf(i), nameOf(i)))), !hung(i)) << i;
 }
 
 }  // namespace
