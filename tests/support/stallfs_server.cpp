@@ -327,7 +327,8 @@ void obey(std::string_view line) {
     } else if (verb == "hangend") {
         server->gates.hangAfterEnd(std::string(line));
     } else if (verb == "hangpast") {
-        const std::uint64_t offset = std::strtoull(std::string(nextWord(line)).c_str(), nullptr, 10);
+        const std::uint64_t offset =
+            std::strtoull(std::string(nextWord(line)).c_str(), nullptr, 10);
         server->gates.hangPast(std::string(line), offset);
     } else if (verb == "slow" || verb == "allow") {
         const std::size_t n = std::strtoull(std::string(nextWord(line)).c_str(), nullptr, 10);

@@ -41,9 +41,28 @@ TEST(CopyQueue, StuckCopiesHoldNoSlotUpToTheLimit) {
         {8, 4, 4, false}, {8, 5, 4, false},  // no more stuck ones go around than the limit
         {1, 1, 1, true},  {2, 2, 1, false},
     };
+    // Each stuck copy holds one call.
     for (const Case& c : cases)
-        EXPECT_EQ(roomForAnother(c.running, c.stuck, c.limit), c.room)
+        EXPECT_EQ(roomForAnother(c.running, c.stuck, c.stuck, c.limit), c.room)
             << c.running << " running, " << c.stuck << " stuck, limit " << c.limit;
+}
+
+// Calls left unanswered beyond the limit (stuck copies holding several, copies given up
+// still holding theirs) take the places of working copies, down to one.
+TEST(CopyQueue, UnansweredCallsBeyondTheLimitTakeWorkingSlots) {
+    struct Case {
+        int running, stuck, held, limit;
+        int room;
+    };
+    const Case cases[] = {
+        {0, 0, 4, 4, 4}, {0, 0, 6, 4, 2},   // given-up copies' calls: two beyond the limit
+        {2, 0, 6, 4, 0}, {0, 0, 40, 4, 1},  // never fewer than one working copy
+        {4, 4, 8, 4, 1}, {4, 2, 3, 4, 2},   // stuck copies holding two calls each
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(roomFor(c.running, c.stuck, c.held, c.limit), c.room)
+            << c.running << " running, " << c.stuck << " stuck, " << c.held << " held, limit "
+            << c.limit;
 }
 
 }  // namespace

@@ -90,7 +90,9 @@ class Pipeline {
         Claim c;
         for (;;) {
             if (finished()) return std::nullopt;
-            if (next_ < taken_ + std::int64_t(readsAhead_)) {
+            // A copy whose call has gone quiet gets no further call: each would be one more
+            // request the filespace may hold for good. Its answer wakes the readers again.
+            if (next_ < taken_ + std::int64_t(readsAhead_) && !quiet()) {
                 if (!spare_.empty()) {
                     c.buffer = std::move(spare_.back());
                     spare_.pop_back();
@@ -193,6 +195,10 @@ class Pipeline {
 
   private:
     bool finished() const REQUIRES(mu_) { return left_ || (end_ && next_ >= *end_); }
+    // Takes the watch's lock inside this one (never the other way round).
+    bool quiet() const REQUIRES(mu_) {
+        return settings_.watch && settings_.watch->stuck(settings_.copy, Clock::now());
+    }
 
     // Memory for one more buffer, with the budget's buffer for it (without a budget the
     // caller makes one): a file's first is always granted.
@@ -326,9 +332,18 @@ class ReadsAhead {
     // `within` > 0: no more reads queued than the file's bytes per second deliver in that
     // time, once measured, so that none waits long behind the file's own.
     // `clock` (may be null): the run's watch, whose clock leaves out the time paused.
+    // With a watch, a tuned file reads one chunk at a time until two have come while none
+    // of its calls had gone quiet, and only then as many at once as its tuner finds: a file
+    // that hangs past its first chunk holds one request of the filespace, not a window.
     ReadsAhead(std::size_t pinned, std::chrono::milliseconds within, std::size_t chunkBytes,
-               const FilespaceWatch* clock)
-        : pinned_(pinned), within_(within), chunkBytes_(chunkBytes), clock_(clock) {
+               const FilespaceWatch* clock, FilespaceWatch::CopyId copy)
+        : pinned_(pinned),
+          within_(within),
+          chunkBytes_(chunkBytes),
+          clock_(clock),
+          copy_(copy),
+          answered_(clock ? 1 : kMostReadsAhead) {
+        static_assert(kMostReadsAhead > 1);
         if (pinned_ == 0)
             tuner_.emplace(TunerLimits{int(kReadsAhead), 1, int(kMostReadsAhead), kReadWindow,
                                        kLongestReadWindow});
@@ -336,7 +351,7 @@ class ReadsAhead {
 
     std::size_t reads() const {
         if (!tuner_) return pinned_;
-        return std::min(std::size_t(tuner_->limit()), deliveredWithin_);
+        return std::min({std::size_t(tuner_->limit()), deliveredWithin_, answered_});
     }
 
     // After each chunk written, with the file's bytes so far; true when reads() changed.
@@ -345,8 +360,20 @@ class ReadsAhead {
         const std::size_t was = reads();
         const auto at = now() - began_;
         tuner_->observe(at, {bytes, ++chunks_, 0});
-        if (within_.count() > 0 && at > std::chrono::milliseconds(0)) {
-            const double perSecond = double(bytes) / std::chrono::duration<double>(at).count();
+        if (answered_ == 1) {
+            // One read at a time says nothing of what several deliver: the file's bytes per
+            // second count from the moment it reads several.
+            if (!clock_->stuck(copy_, Clock::now()) && ++inTime_ == 2) {
+                answered_ = kMostReadsAhead;
+                rateFrom_ = at;
+                rateBytes_ = bytes;
+            }
+            return reads() != was;
+        }
+        const auto since = at - rateFrom_;
+        if (within_.count() > 0 && since > std::chrono::milliseconds(0)) {
+            const double perSecond =
+                double(bytes - rateBytes_) / std::chrono::duration<double>(since).count();
             const double chunks =
                 perSecond * std::chrono::duration<double>(within_).count() / double(chunkBytes_);
             deliveredWithin_ = std::max<std::size_t>(
@@ -367,6 +394,12 @@ class ReadsAhead {
     const std::chrono::milliseconds within_;
     const std::size_t chunkBytes_;
     const FilespaceWatch* const clock_;
+    const FilespaceWatch::CopyId copy_;
+    std::size_t answered_;  // reads its calls have earned by answering in time
+    int inTime_ = 0;        // chunks come in time while it read one at a time
+    // Where its bytes per second are counted from.
+    Clock::duration rateFrom_{};
+    std::int64_t rateBytes_ = 0;
     std::size_t deliveredWithin_ = kMostReadsAhead;
     std::optional<TransferTuner> tuner_;
     const Clock::time_point began_ = now();
@@ -377,7 +410,8 @@ Error streamChunks(const std::stop_token& cancel, ByteWriter& writer,
                    std::shared_ptr<ByteReader> reader, std::int64_t size, const ChunkFn& onChunk,
                    const PumpSettings& settings) {
     const auto within = settings.watch ? settings.watch->bound() / 4 : std::chrono::milliseconds(0);
-    ReadsAhead readsAhead(settings.readsAhead, within, settings.chunkBytes, settings.watch.get());
+    ReadsAhead readsAhead(settings.readsAhead, within, settings.chunkBytes, settings.watch.get(),
+                          settings.copy);
     auto p = std::make_shared<Pipeline>(std::move(reader), settings, readsAhead.reads());
     Readers readers(p, size, settings.chunkBytes);
     // No thread to spare: the bytes flow on this one, unbounded, rather than not at all.

@@ -30,8 +30,10 @@ std::int64_t CopyQueue::waiting() const {
            static_cast<std::int64_t>(back_.size());
 }
 
-bool roomForAnother(int running, int stuck, int limit) {
-    return running - std::min(stuck, limit) < limit;
+int roomFor(int running, int stuck, int held, int limit) {
+    const int working = running - std::min(stuck, limit);
+    const int crowding = std::max(0, held - limit);
+    return std::max(0, std::max(1, limit - crowding) - working);
 }
 
 }  // namespace pixhaul::worker

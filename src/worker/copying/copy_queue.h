@@ -4,7 +4,8 @@
 // ended) and whether
 // one more copy may start beside those in flight. A copy stuck in one call holds no slot,
 // so one stuck folder never holds back the others; the stuck ones are at most as many as
-// the files wanted in flight, so a filespace stuck everywhere is not flooded.
+// the files wanted in flight, and the calls they and the copies given up still hold count,
+// so a filespace stuck everywhere is not flooded.
 //
 // A pure unit: no threads, no files. Thread-safety: none; the copy phase guards it.
 
@@ -43,8 +44,14 @@ class CopyQueue {
     std::deque<Take> back_;
 };
 
-// Whether another copy may start with `running` in flight, `stuck` of them stuck in one
-// call, and `limit` wanted.
-bool roomForAnother(int running, int stuck, int limit);
+// How many more copies may start with `running` in flight, `stuck` of them stuck in one
+// call, `held` calls on the filespace left unanswered that long (by stuck copies and by
+// copies given up), and `limit` wanted. Up to `limit` such calls go around; each one beyond
+// takes the place of a working copy, down to one: what hung copies hold is never added to
+// without end, so a filespace serving few calls at once keeps room for the healthy files.
+int roomFor(int running, int stuck, int held, int limit);
+inline bool roomForAnother(int running, int stuck, int held, int limit) {
+    return roomFor(running, stuck, held, limit) > 0;
+}
 
 }  // namespace pixhaul::worker

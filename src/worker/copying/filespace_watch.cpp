@@ -83,6 +83,14 @@ bool FilespaceWatch::stuck(CopyId copy, Clock::time_point now) const {
     return quietestLocked(copy, now) > stuckAfter_;
 }
 
+int FilespaceWatch::heldUnanswered(Clock::time_point now) const {
+    now = runTime(now);
+    MutexLock lock(mu_);
+    return static_cast<int>(std::count_if(out_.begin(), out_.end(), [&](const auto& entry) {
+        return now - entry.second.quietSince > stuckAfter_;
+    }));
+}
+
 bool FilespaceWatch::inOwnCall(CopyId copy) const {
     MutexLock lock(mu_);
     return std::any_of(out_.begin(), out_.end(), [&](const auto& entry) {

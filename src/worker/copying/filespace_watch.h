@@ -66,6 +66,9 @@ class FilespaceWatch {
     // ---- the run ----
     std::vector<CopyId> stalled(Clock::time_point now) const;
     bool stuck(CopyId copy, Clock::time_point now) const;
+    // Calls out that have been quiet longer than `stuckAfter`, of any copy, given up or not:
+    // what the filespace holds for copies that may never hear back.
+    int heldUnanswered(Clock::time_point now) const;
     // In a call on its own thread (not a read), which the run cannot cut short; a copy
     // given up too.
     bool inOwnCall(CopyId copy) const;

@@ -177,6 +177,7 @@ class CopyPhase {
     int limit_ GUARDED_BY(mu_) = 1;    // files wanted in flight
     int running_ GUARDED_BY(mu_) = 0;  // copying threads taking files for the run
     int stuck_ GUARDED_BY(mu_) = 0;    // of the copies in flight, those stuck in one call
+    int held_ GUARDED_BY(mu_) = 0;     // calls the filespace holds that long, any copy's
     // The filespace went away: no file starts until it is back.
     bool away_ GUARDED_BY(mu_) = false;
     bool unfinished_ GUARDED_BY(mu_) = false;  // a try ended unfinished
@@ -256,7 +257,7 @@ void CopyPhase::copyFiles(int copier) {
 
 std::shared_ptr<Transfer> CopyPhase::take(int copier) {
     MutexLock lock(mu_);
-    const bool room = copier < 0 || roomForAnother(running_ - 1, stuck_, limit_);
+    const bool room = copier < 0 || roomForAnother(running_ - 1, stuck_, held_, limit_);
     std::optional<Take> next = halted() || away_ || !room ? std::nullopt : queue_.next();
     if (!next) {
         if (copier >= 0) --running_;
@@ -394,7 +395,8 @@ void CopyPhase::tend() {
     startWanted();
 }
 
-// Copies stalled are given up (and tried again later); copies stuck free their slot.
+// Copies stalled are given up (and tried again later); copies stuck free their slot, but
+// the calls left unanswered count (copy_queue.h).
 void CopyPhase::watchOver(const std::vector<std::shared_ptr<Transfer>>& inFlight,
                           Clock::time_point now) {
     const std::vector<CopyId> stalled = watch_->stalled(now);
@@ -405,8 +407,10 @@ void CopyPhase::watchOver(const std::vector<std::shared_ptr<Transfer>>& inFlight
         letGoIfBlocked(t);
         if (watch_->stuck(t->id, now)) ++stuck;
     }
+    const int held = watch_->heldUnanswered(now);
     MutexLock lock(mu_);
     stuck_ = stuck;
+    held_ = held;
 }
 
 // A stop, or a filespace gone silent: copies in a call the run cannot cut short are let go,
@@ -468,13 +472,13 @@ void CopyPhase::letGoIfBlocked(const std::shared_ptr<Transfer>& t) {
     --running_;
 }
 
-// Copying threads up to the files wanted, beside those stuck; those above it leave as they
-// finish their file.
+// Copying threads up to the files wanted, beside those stuck (as far as the calls they hold
+// leave room); those above it leave as they finish their file.
 void CopyPhase::startWanted() {
     std::int64_t more = 0;
     {
         MutexLock lock(mu_);
-        const int slots = limit_ + std::min(stuck_, limit_) - running_;
+        const int slots = roomFor(running_, stuck_, held_, limit_);
         more = std::min<std::int64_t>(slots, queue_.waiting());
     }
     for (; more > 0; --more)
