@@ -566,6 +566,86 @@ TEST_F(StalledRun, AStallSaysWhichCallHung) {
     }
 }
 
+// A copy let go while its close hangs past the bound is tried once more; that second try
+// makes a ".part" of the same name. When the first close returns at last, the let-go copy
+// removes only the ".part" it made itself, so the second try still lands.
+TEST_F(StalledRun, ALetGoCopyLeavesItsSecondTrysPart) {
+    options.transfers = 1;
+    options.stallBound = 3s;  // room for the second try to wait below
+    add("a", kChunkSize + 5);
+    add("b", 10);  // answers while a's close hangs: a stalls, the filespace does not
+    onReport = [&](const Progress& p) {
+        if (p.DoneFiles == 0 && p.DoneBytes == 0 && p.Failed == 0)
+            stall->hangAfterLastByte(rel("a"));
+    };
+    bool secondTryWaits = false;
+    std::jthread user([&] {
+        // The stat after the last byte answers; the close then hangs.
+        if (!stall->waitUntilBlocked(rel("a"), StallFs::Op::Stat, kPatience)) return;
+        stall->release(rel("a"), StallFs::Op::Stat);
+        if (!stall->waitUntilBlocked(rel("a"), StallFs::Op::Flush, kPatience)) return;
+        // The second try waits for its bytes, its ".part" made.
+        stall->slowRead(rel("a"), kChunkSize);
+        secondTryWaits = stall->waitUntilBlocked(rel("a"), StallFs::Op::Read, kPatience) &&
+                         eventually([&] { return hasPart("a"); });
+        // The first close returns: its copy, let go long ago, ends now.
+        stall->release(rel("a"), StallFs::Op::Flush);
+        eventually([&] { return !hasPart("a"); }, 1s);  // what the fault did, if it does
+        stall->release(rel("a"), StallFs::Op::Read);
+    });
+    Watchdog watchdog(*stall);
+    const RunOutput out = run(onMount());
+    user.join();
+    watchdog.done();
+    ASSERT_TRUE(secondTryWaits);
+    EXPECT_EQ(out.result.end, RunEnd::Complete) << out.result.error.text();
+    EXPECT_EQ(out.result.counts.Copied, 2);
+    EXPECT_EQ(out.result.counts.Failed, 0);
+    EXPECT_TRUE(landed("a"));
+    EXPECT_TRUE(partFiles().empty());
+}
+
+// The same across two runs in one process: a stop lets a copy go while its close hangs,
+// and the next run, started at once, makes a ".part" of the same name; the first close
+// returning at last leaves it alone, and the second run lands the file.
+TEST_F(StalledRun, ALetGoCopyLeavesTheNextRunsPart) {
+    options.transfers = 1;
+    options.stallBound = kStallBound;
+    add("a", kChunkSize + 5);
+    onReport = [&](const Progress& p) {
+        if (p.DoneFiles == 0 && p.DoneBytes == 0) stall->hangAfterLastByte(rel("a"));
+    };
+    std::jthread user([&] {
+        if (!stall->waitUntilBlocked(rel("a"), StallFs::Op::Stat, kPatience)) return;
+        stall->release(rel("a"), StallFs::Op::Stat);
+        if (stall->waitUntilBlocked(rel("a"), StallFs::Op::Flush, kPatience)) stop.request_stop();
+    });
+    Watchdog watchdog(*stall);
+    const RunOutput first = run(onMount());
+    user.join();
+    ASSERT_EQ(first.result.end, RunEnd::Stopped);
+
+    stop = std::stop_source();
+    onReport = nullptr;
+    stall->slowRead(rel("a"), kChunkSize);
+    bool nextRunWaits = false;
+    std::jthread next([&] {
+        nextRunWaits = stall->waitUntilBlocked(rel("a"), StallFs::Op::Read, kPatience) &&
+                       eventually([&] { return hasPart("a"); });
+        stall->release(rel("a"), StallFs::Op::Flush);
+        eventually([&] { return !hasPart("a"); }, 1s);  // what the fault did, if it does
+        stall->release(rel("a"), StallFs::Op::Read);
+    });
+    const RunOutput second = run(onMount());
+    next.join();
+    watchdog.done();
+    ASSERT_TRUE(nextRunWaits);
+    EXPECT_EQ(second.result.end, RunEnd::Complete) << second.result.error.text();
+    EXPECT_EQ(second.result.counts.Copied, 1);
+    EXPECT_TRUE(landed("a"));
+    EXPECT_TRUE(partFiles().empty());
+}
+
 // A stop is seen within a second whatever call on the filespace hangs: the open, a read, the
 // stat after the last byte or the close. The bound is the real one, far beyond the wait.
 TEST_F(StalledRun, StopIsSeenWhateverCallHangs) {

@@ -128,7 +128,17 @@ struct PartName {
     std::string text;
     std::string name;
     bool made = false;
+    // The file made, once known: a copy let go removes that file alone, never one a later
+    // try (or run) has made since under the same name.
+    std::optional<FileIdentity> identity;
 };
+
+// Removes this copy's own ".part", if it made one; true when it went.
+bool removeOwnPart(const PartName& part, const OpenFolder& folder, Error& err) {
+    if (!part.made) return false;
+    if (part.identity) return folder.removeIfSame(part.name, part.text, *part.identity, err);
+    return folder.remove(part.name, part.text, err);
+}
 
 // A new ".part" of our own. Creating it first spares the common case (nothing at its name)
 // any other call. When that fails, its folder is made again if it has gone since (and held
@@ -148,6 +158,7 @@ Error createPart(PartName& part, const std::string& dest, Places& at, FolderHand
         }
     }
     part.made = true;
+    if (FileIdentity id; !out.identity(id)) part.identity = id;
     return {};
 }
 
@@ -303,7 +314,7 @@ CopyOutcome copyFile(const std::stop_token& cancel, const PlannedCopy& file, con
         writeThrough(cancel, in.file, source, file, at, handles, part, onChunk, onStart, pump);
     if (!err) return {true, {}};
     // A ".part" that cannot be removed adds its own cause to the error.
-    const bool removed = part.made && at.to->remove(part.name, part.text, err);
+    const bool removed = removeOwnPart(part, *at.to, err);
     return {false, err, removed};
 }
 

@@ -116,6 +116,14 @@ Error File::stamp(PathStamp& out) const {
     return {};
 }
 
+Error File::identity(FileIdentity& out) const {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileInformationByHandle(h_, &info)) return Error::path("stat", path_, lastError());
+    out = {info.dwVolumeSerialNumber,
+           (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+    return {};
+}
+
 Error File::setModified(ModTime t) {
     const auto ticks = static_cast<std::uint64_t>(windowsTicksFromModTime(t));
     FILETIME ft;
@@ -230,6 +238,13 @@ Error File::stamp(PathStamp& out) const {
     struct stat st {};
     if (::fstat(h_, &st) != 0) return Error::path("stat", path_, lastError());
     out = stampOfStat(st);
+    return {};
+}
+
+Error File::identity(FileIdentity& out) const {
+    struct stat st {};
+    if (::fstat(h_, &st) != 0) return Error::path("stat", path_, lastError());
+    out = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
     return {};
 }
 

@@ -75,6 +75,13 @@ class ByteWriter {
     virtual Error write(std::span<const std::byte> data) = 0;
 };
 
+// Which file an open file is, whatever its name: its volume and its number there.
+struct FileIdentity {
+    std::uint64_t volume = 0;
+    std::uint64_t index = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
 class File final : public ByteReader, public ByteWriter, public NativeFile {
   public:
     File() = default;
@@ -101,6 +108,7 @@ class File final : public ByteReader, public ByteWriter, public NativeFile {
     Error write(std::span<const std::byte> data) override;
     // What the open file is; size and last-modification time for a regular file.
     Error stamp(PathStamp& out) const;
+    Error identity(FileIdentity& out) const;
     // Sets the last-modification time; the access time is left as it is.
     Error setModified(ModTime t);
     // Closing can report a late write failure; after it the File is closed either way.

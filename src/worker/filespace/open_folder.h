@@ -57,6 +57,10 @@ class OpenFolder {
     // Removes whatever is at the name, as itself (a link is never followed; a folder only when
     // empty). True when something was removed; nothing there is no error.
     bool remove(const std::string& name, const std::string& whole, Error& err) const;
+    // Removes the file at the name only when it is still `file` (never a file made since
+    // under the same name, a link never followed). True when it was removed.
+    bool removeIfSame(const std::string& name, const std::string& whole, const FileIdentity& file,
+                      Error& err) const;
 
   private:
     explicit OpenFolder(std::string path) : path_(std::move(path)) {}

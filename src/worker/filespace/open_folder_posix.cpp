@@ -88,6 +88,23 @@ bool OpenFolder::readOnly(const std::string& name, const std::string& whole) con
     return (st.st_mode & write) == 0;
 }
 
+bool OpenFolder::removeIfSame(const std::string& name, const std::string& whole,
+                              const FileIdentity& file, Error& err) const {
+    const int at = held() ? fd_ : AT_FDCWD;
+    const char* which = held() ? name.c_str() : whole.c_str();
+    struct stat st {};
+    if (::fstatat(at, which, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT) err = Error::join(err, Error::path("remove", whole, lastError()));
+        return false;
+    }
+    const FileIdentity there{static_cast<std::uint64_t>(st.st_dev),
+                             static_cast<std::uint64_t>(st.st_ino)};
+    if (there != file) return false;
+    if (::unlinkat(at, which, 0) == 0) return true;
+    if (errno != ENOENT) err = Error::join(err, Error::path("remove", whole, lastError()));
+    return false;
+}
+
 bool OpenFolder::remove(const std::string& name, const std::string& whole, Error& err) const {
     const int at = held() ? fd_ : AT_FDCWD;
     const char* which = held() ? name.c_str() : whole.c_str();
