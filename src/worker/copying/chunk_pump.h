@@ -19,8 +19,9 @@
 // wait long behind each other on a slow mount. In a run a file also reads one chunk at a
 // time until two have come in time (none of its calls gone quiet, see filespace_watch.h),
 // and while one of its calls is quiet it makes no further read: a file that hangs past its
-// first bytes holds one request of the filespace, which may serve only a few at once. A file of one or two chunks is read whole before
-// anything is measured. Memory stays bounded: at most readsAhead + 1 chunk buffers per call,
+// first bytes holds one request of the filespace, which may serve only a few at once.
+// Outside a run, a file of one or two chunks is read whole before anything is measured.
+// Memory stays bounded: at most readsAhead + 1 chunk buffers per call,
 // and, with a ChunkBudget, only the file's first chunk beyond what the budget grants, so the
 // files of a run share one bound however many are in flight.
 //
