@@ -653,11 +653,14 @@ TEST_F(StalledRun, StopIsSeenWhateverCallHangs) {
         const char* name;
         StallFs::Op op;
         bool afterLastByte;
+        // ".part" files the stop counts as removed: one whose copy is let go in its call is
+        // still there when the run ends.
+        std::int64_t removed;
     };
-    const Case cases[] = {{"open", StallFs::Op::Stat, false},
-                          {"read", StallFs::Op::Read, false},
-                          {"stat after the last byte", StallFs::Op::Stat, true},
-                          {"close", StallFs::Op::Flush, true}};
+    const Case cases[] = {{"open", StallFs::Op::Stat, false, 0},
+                          {"read", StallFs::Op::Read, false, 1},
+                          {"stat after the last byte", StallFs::Op::Stat, true, 0},
+                          {"close", StallFs::Op::Flush, true, 0}};
     options.transfers = 1;
     options.stallBound = kStallBound;
     add("a", kChunkSize + 5);
@@ -698,6 +701,7 @@ TEST_F(StalledRun, StopIsSeenWhateverCallHangs) {
         EXPECT_EQ(out.result.end, RunEnd::Stopped);
         EXPECT_EQ(out.result.counts.TotalFiles, 1);
         EXPECT_EQ(out.result.counts.Copied, 0);
+        EXPECT_EQ(out.result.counts.Removed, c.removed);
         stall->releaseAll();
         EXPECT_TRUE(eventually([&] { return partFiles().empty(); }));
         EXPECT_FALSE(landed("a"));

@@ -181,6 +181,11 @@ void RunOutlet::reportNow() {
     events_.send(now);
 }
 
+void RunOutlet::removedLater(std::int64_t parts) {
+    MutexLock lock(mu_);
+    counts_.Removed += parts;
+}
+
 std::vector<RunOutlet::FileLine> RunOutlet::takeDueLinesLocked(std::int64_t index,
                                                                std::vector<std::string> lines) {
     std::vector<FileLine> due;

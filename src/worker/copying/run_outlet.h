@@ -67,6 +67,9 @@ class RunOutlet {
     void putBack(std::int64_t index, std::int64_t written);
     // A report now, whatever the interval: after a stop it counts only the files kept.
     void reportNow();
+    // ".part" files of unfinished copies that their threads, let go, have removed since
+    // those copies were counted.
+    void removedLater(std::int64_t parts);
 
     // The counts now, bytes in flight included.
     Progress counts() const;

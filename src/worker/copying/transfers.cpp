@@ -65,13 +65,14 @@ std::chrono::milliseconds stuckAfter(std::chrono::milliseconds bound) {
 // One try at one file, shared by the run's thread and the copying thread that took it.
 struct Transfer {
     Transfer(CopyId i, Take what, PlannedCopy f, int worker, PumpSettings p,
-             std::shared_ptr<KnownFolders> known)
+             std::shared_ptr<KnownFolders> known, std::shared_ptr<std::atomic<int>> late)
         : id(i),
           take(what),
           file(std::move(f)),
           copier(worker),
           pump(std::move(p)),
-          folders(std::move(known)) {
+          folders(std::move(known)),
+          removedLate(std::move(late)) {
         pump.copy = id;
     }
     const CopyId id;
@@ -81,6 +82,8 @@ struct Transfer {
     const int copier;  // the copying thread that took it
     PumpSettings pump;
     const std::shared_ptr<KnownFolders> folders;
+    // Counts the ".part" this copy removes once let go, if the run counted it unfinished.
+    const std::shared_ptr<std::atomic<int>> removedLate;
     std::stop_source stop;  // this copy alone: given up, or the run halted
 
     Mutex mu;  // held while the copy tells the run of its bytes
@@ -88,6 +91,8 @@ struct Transfer {
     bool givenUp GUARDED_BY(mu) = false;   // counted by the run; the copy lands nothing
     bool letGo GUARDED_BY(mu) = false;     // its thread left the run, blocked on the filespace
     bool finished GUARDED_BY(mu) = false;  // copyFile returned
+    // Counted unfinished with its ".part" still there: removed later, it counts then.
+    bool partOwed GUARDED_BY(mu) = false;
     // Stopped because the filespace went away: it goes back, uncounted.
     bool putBack GUARDED_BY(mu) = false;
 };
@@ -123,7 +128,10 @@ class CopyPhase {
     bool startCopier();
     void tend();
     void waitForChange();
-    void giveUp(const std::shared_ptr<Transfer>& t, FileEnd how, bool partRemoved = false);
+    // `partOwed`: its ".part" is still there, to be counted as removed once its thread
+    // removes it (if that is before the phase ends).
+    void giveUp(const std::shared_ptr<Transfer>& t, FileEnd how, bool partRemoved = false,
+                bool partOwed = false);
     static bool partOnDisk(const Transfer& t);
     void letGoIfBlocked(const std::shared_ptr<Transfer>& t);
     void watchOver(const std::vector<std::shared_ptr<Transfer>>& inFlight, Clock::time_point now);
@@ -158,6 +166,8 @@ class CopyPhase {
         options_.stallBound, stuckAfter(options_.stallBound), hold_);
     PumpSettings pump_;
     const std::shared_ptr<KnownFolders> folders_ = std::make_shared<KnownFolders>();
+    // ".part" files of copies given up unfinished, removed by their threads since.
+    const std::shared_ptr<std::atomic<int>> removedLate_ = std::make_shared<std::atomic<int>>(0);
     std::atomic<bool> silentOut_{false};
     // A low limit of open files allows fewer copies at once (file_limit.h).
     const int mostAtOnce_ = copiesAllowed(kMostTransfers);
@@ -212,6 +222,7 @@ CopyPhaseEnd CopyPhase::run() {
         end = CopyPhaseEnd::Stopped;
     }
     // The bytes of files that were removed leave the count in a last report.
+    out_.removedLater(removedLate_->exchange(0));
     if (end != CopyPhaseEnd::Complete) out_.reportNow();
     return end;
 }
@@ -266,7 +277,7 @@ std::shared_ptr<Transfer> CopyPhase::take(int copier) {
     const CopyId id = nextCopy_++;
     if (next->secondTry) watch_->secondTry(id);
     auto t = std::make_shared<Transfer>(id, *next, files_[static_cast<std::size_t>(next->index)],
-                                        copier, pump_, folders_);
+                                        copier, pump_, folders_, removedLate_);
     inFlight_.emplace(id, t);
     return t;
 }
@@ -291,6 +302,7 @@ bool CopyPhase::copy(const std::shared_ptr<Transfer>& t) {
     {
         MutexLock lock(t->mu);
         t->finished = true;
+        if (t->partOwed && outcome.partRemoved) ++*t->removedLate;
         if (t->letGo) return false;
         givenUp = t->givenUp;
     }
@@ -423,20 +435,21 @@ void CopyPhase::halt(const std::vector<std::shared_ptr<Transfer>>& inFlight,
     for (const std::shared_ptr<Transfer>& t : inFlight) {
         const std::optional<Clock::duration> inCall = watch_->ownCallFor(t->id, now);
         if (inCall && (silent || *inCall >= kStopGrace))
-            giveUp(t, FileEnd::Unfinished, partOnDisk(*t));
+            giveUp(t, FileEnd::Unfinished, false, partOnDisk(*t));
         letGoIfBlocked(t);
         t->stop.request_stop();
     }
 }
 
 // Whether the copy's ".part" is on the (local) destination now: a copy given up in a call
-// removes it when the call returns, so a stop counts it as removed already.
+// removes it when the call returns, and it counts as removed only then.
 bool CopyPhase::partOnDisk(const Transfer& t) {
     std::error_code ec;
     return std::filesystem::exists(longPath(pathOf(partPathFor(t.file.Dest))), ec);
 }
 
-void CopyPhase::giveUp(const std::shared_ptr<Transfer>& t, FileEnd how, bool partRemoved) {
+void CopyPhase::giveUp(const std::shared_ptr<Transfer>& t, FileEnd how, bool partRemoved,
+                       bool partOwed) {
     // The call it waits in says what it stalled in: its open, its reading, its close.
     const FilespaceWatch::Call quiet =
         watch_->quietestCall(t->id, Clock::now()).value_or(FilespaceWatch::Call::Read);
@@ -445,6 +458,7 @@ void CopyPhase::giveUp(const std::shared_ptr<Transfer>& t, FileEnd how, bool par
         MutexLock lock(t->mu);
         if (t->givenUp || t->finished) return;
         t->givenUp = true;
+        t->partOwed = partOwed;
         written = t->written;
     }
     watch_->giveUp(t->id);

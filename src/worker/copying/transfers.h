@@ -16,10 +16,11 @@
 // the others; a stop then, while a second try waits or before one starts, ends the phase
 // Stopped as a stop during the first tries does. A stop request starts no new
 // file; each file in flight stops before its next chunk and removes its ".part", and one
-// blocked in a call is let go (within kStopPoll of the request). When the filespace as a
-// whole answers nothing for the stall bound, the phase ends early the same way. A phase
-// that ends early makes a last report that counts only the bytes of the files kept. While
-// the run's hold holds (run_hold.h) no file starts, every copy waits before its next chunk
+// blocked in a call is let go (within kStopPoll of the request): its ".part", removed when
+// the call returns, counts as removed only if that is before the phase ends. When the
+// filespace as a whole answers nothing for the stall bound, the phase ends early the same
+// way. A phase that ends early makes a last report that counts only the bytes of the files kept.
+// While the run's hold holds (run_hold.h) no file starts, every copy waits before its next chunk
 // and its next call on the filespace (its ".part" kept), and nothing is given up, tuned or
 // started; a stop ends the hold and goes as above.
 //
