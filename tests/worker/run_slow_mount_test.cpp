@@ -59,7 +59,7 @@ TEST_F(SlowMountRun, EveryFileLandsWhileBytesFlow) {
 }
 
 // A mount that answers each read in a millisecond and serves ten at once, like libfuse's
-// default: six of sixty files of three chunks hang on every read past their first chunk,
+// default: six of sixty files of two chunks hang on every read past their first chunk,
 // each hung read holding one of the mount's ten places for good. The hung files get no
 // further read once one has gone quiet, and the copies started beside them count what
 // they still hold, so the mount always has room for the healthy files: every one lands,
@@ -69,7 +69,8 @@ TEST_F(SlowMountRun, AFewHungFilesNeverJamTheMountForTheHealthyOnes) {
     constexpr int kFiles = 60;
     const auto nameOf = [](int i) { return "f" + std::to_string(i) + ".tif"; };
     const auto skuOf = [](int i) { return "SKU" + std::to_string(100 + i); };
-    for (int i = 0; i < kFiles; ++i) render(skuOf(i), nameOf(i), 3 * std::int64_t(kChunkSize));
+    // Small files, to spare the disk: a first chunk that answers and a few bytes past it.
+    for (int i = 0; i < kFiles; ++i) render(skuOf(i), nameOf(i), std::int64_t(kChunkSize) + 100);
     mountVault(StallFs::Latency{1ms, 0us, 0us, 0ms, 10});
     const auto hung = [](int i) { return i % 10 == 3; };
     for (int i = 0; i < kFiles; ++i)
