@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPushButton>
 #include <QTest>
 #include <functional>
 #include <map>
@@ -21,12 +22,14 @@
 #include "ui/activity/activity_panel.h"
 #include "ui/app/app.h"
 #include "ui/brands/brand_picker.h"
+#include "ui/footer/footer_view.h"
 #include "ui/hover/hover_layer.h"
 #include "ui/hover/hover_tip.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/rich_text.h"
 #include "ui/widgets/run_status_text.h"
 #include "ui/widgets/themed_text.h"
+#include "ui/widgets/thin_bar.h"
 #include "worker/base/catalog.h"
 
 namespace pixhaul::ui {
@@ -156,6 +159,37 @@ TEST_F(AccessTest, DrawnStatusTextsAreNamedByWhatTheyShow) {
     panel.showStatus(QStringLiteral("Copied 4 files, 3 failed."), QStringLiteral("pixhaul-danger"));
     EXPECT_EQ(nameOf(panel.runStatus), "Copied 4 files, 3 failed.");
     EXPECT_FALSE(descriptionOf(panel.runStatus).isEmpty());
+}
+
+// A pause is heard where the run's progress is: the count line says "Paused" first and is
+// announced as it changes, and so is its end; the bar's description says it too. The pause
+// button is a button named by what a press does.
+TEST_F(AccessTest, APauseIsHeardOnTheCountLineAndItsButtonSaysWhatItDoes) {
+    ActivityPanel& panel = a->activity;
+    panel.showRunning();
+    panel.showReport(worker::Progress{3, 10, 0, 300, 1000});
+    testing::AccessEvents events;
+    ASSERT_TRUE(events.listening());
+    panel.showPaused(true);
+    EXPECT_TRUE(nameOf(panel.count).startsWith(QStringLiteral("Paused \u00b7 3 of 10 files")))
+        << nameOf(panel.count).toStdString();
+    EXPECT_TRUE(descriptionOf(panel.bar).startsWith(QStringLiteral("Paused")))
+        << descriptionOf(panel.bar).toStdString();
+    EXPECT_FALSE(events.of(panel.count, QAccessible::Alert).empty()) << "the pause is heard";
+    events.clear();
+    panel.showPaused(false);
+    EXPECT_TRUE(nameOf(panel.count).startsWith(QStringLiteral("3 of 10 files")))
+        << nameOf(panel.count).toStdString();
+    EXPECT_FALSE(events.of(panel.count, QAccessible::Alert).empty()) << "the resume is heard";
+
+    a->footer.showPauseButton(true, false);
+    QAccessibleInterface* pause = QAccessible::queryAccessibleInterface(a->footer.pauseBtn);
+    ASSERT_NE(pause, nullptr);
+    EXPECT_EQ(pause->role(), QAccessible::Button);
+    EXPECT_EQ(nameOf(a->footer.pauseBtn), QStringLiteral("Pause"));
+    a->footer.showPauseButton(true, true);
+    EXPECT_EQ(nameOf(a->footer.pauseBtn), QStringLiteral("Resume"));
+    a->footer.showPauseButton(false, false);
 }
 
 TEST_F(AccessTest, TheStatusPillIsALabelNamedWithItsState) {
