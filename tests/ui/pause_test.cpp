@@ -225,6 +225,45 @@ TEST_F(PauseWindow, PauseHoldsTheRunAndResumeLandsEveryFile) {
     stall.unmount();
 }
 
+// The filespace goes away while the user holds the run: the window stays paused (Resume
+// is what the user asked for next), and once Resume is pressed the run waits for the
+// filespace as any run that lost it, with Stop alone; when it is back the run goes on.
+TEST_F(PauseWindow, AFilespaceLostWhilePausedIsShownOnceResumed) {
+    std::string why;
+    if (!testing::StallFs::available(&why)) GTEST_SKIP() << "no FUSE here: " << why;
+    render("TQ318", "huge.tif", 8 << 20);
+    testing::StallFs stall(tree.path("vault"));
+    ASSERT_TRUE(stall.mount(&why)) << why;
+    const std::string huge = rel("TQ318", "huge.tif");
+    stall.slowRead(huge, 64 << 10);
+    stall.allowChunks(huge, 2);
+    open(stall.mountPoint().string());
+
+    click(a->footer.runBtn);
+    ASSERT_TRUE(stall.waitUntilBlocked(huge, testing::StallFs::Op::Read));
+    click(a->footer.pauseBtn);
+    ASSERT_EQ(a->state.now(), ScreenState::Paused);
+    // What the run's monitor posts when the run tells FilespaceLost.
+    a->run.showWaiting(worker::Progress{0, 1, 0, 0, 8 << 20});
+    EXPECT_EQ(a->state.now(), ScreenState::Paused);
+    EXPECT_EQ(a->footer.pauseBtn->text(), QStringLiteral("Resume"));
+
+    click(a->footer.pauseBtn);  // Resume
+    EXPECT_EQ(a->state.now(), ScreenState::Waiting);
+    EXPECT_FALSE(a->footer.pauseBtn->isVisible()) << "Stop alone while the run waits";
+    EXPECT_EQ(a->footer.runBtn->text(), QStringLiteral("Stop copying"));
+    EXPECT_TRUE(a->activity.runStatus->text().startsWith(QStringLiteral("LucidLink disconnected")))
+        << a->activity.runStatus->text().toStdString();
+
+    a->run.showBack();  // FilespaceBack
+    EXPECT_EQ(a->state.now(), ScreenState::Running);
+    EXPECT_TRUE(a->footer.pauseBtn->isVisible());
+    stall.allowChunks(huge, 1000);
+    ASSERT_TRUE(eventually([this] { return ended(); }));
+    EXPECT_EQ(destFiles(), (std::set<std::string>{"huge.tif"}));
+    stall.unmount();
+}
+
 // A stop while paused ends the run Stopped and removes the unfinished file, as a stop does.
 TEST_F(PauseWindow, AStopWhilePausedRemovesTheUnfinishedFile) {
     std::string why;
