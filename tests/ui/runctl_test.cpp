@@ -116,6 +116,12 @@ TEST(EndStatus, EveryOutcomeInItsWords) {
     worker::RunResult full = ended(RunEnd::NotEnoughRoom, 0, 0, 0, 4);
     full.bytesToCopy = 18'200'000'000;
     full.bytesFree = 3'000'000'000;
+    worker::RunResult oneUnread = ended(RunEnd::Complete, 36, 0, 0, 36);
+    oneUnread.foldersNotRead = {"TQ400"};
+    worker::RunResult manyUnread = ended(RunEnd::Complete, 36, 0, 0, 36);
+    manyUnread.foldersNotRead = {"TQ400", "TQ401", "TQ402", "TQ403", "TQ404", "TQ405", "TQ406"};
+    worker::RunResult onlyUnread = nothing;
+    onlyUnread.foldersNotRead = {"TQ400", "tavor_select/luminaires"};
     worker::RunResult planning = ended(RunEnd::PlanningFailed, 0, 0, 0, 0);
     planning.error = worker::Error::message("ScanRoot is required");
     struct statusCase {
@@ -175,6 +181,25 @@ TEST(EndStatus, EveryOutcomeInItsWords) {
          nothing,
          &desktop,
          {"Nothing to copy. No files matched in 2 SKU folders.", "foreground"}},
+        {"a folder LucidLink did not answer for",
+         oneUnread,
+         &desktop,
+         {"Copied 36 files to pix-hauled on your Desktop. LucidLink did not answer for the "
+          "folder TQ400; run again to copy its files.",
+          "foreground"}},
+        {"folders LucidLink did not answer for, the first five named",
+         manyUnread,
+         &desktop,
+         {"Copied 36 files to pix-hauled on your Desktop. LucidLink did not answer for 7 "
+          "folders (TQ400, TQ401, TQ402, TQ403, TQ404 and 2 more); run again to copy their "
+          "files.",
+          "foreground"}},
+        {"nothing to copy beside folders LucidLink did not answer for",
+         onlyUnread,
+         &desktop,
+         {"Nothing to copy. No files matched in 2 SKU folders. LucidLink did not answer for 2 "
+          "folders (TQ400, tavor_select/luminaires); run again to copy their files.",
+          "foreground"}},
         {"a SKU family that matches no folder",
          noSku,
          &family,

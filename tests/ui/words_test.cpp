@@ -46,8 +46,8 @@ QStringList longestSummary() {
     return summaryOf(form, driveConnected).parts;
 }
 
-// The longest final message: the filespace gone part way, with every count in it, on the
-// home-folder destination.
+// The longest final message: the filespace gone part way, with every count in it and the
+// folders it did not answer for, on the home-folder destination.
 QString longestStatus() {
     worker::RunResult r;
     r.end = worker::RunEnd::StoppedResponding;
@@ -56,6 +56,8 @@ QString longestStatus() {
     r.counts.AlreadyThere = 1'456;
     r.counts.Failed = 640;
     r.counts.Removed = 15;
+    r.foldersNotRead = {"TQ318-OUTDOOR-WALL",  "TQ318-OUTDOOR-POST",    "TQ318-OUTDOOR-BOLLARD",
+                        "TQ318-OUTDOOR-SPIKE", "TQ318-OUTDOOR-CEILING", "TQ318-OUTDOOR-FLOOD"};
     return QString::fromStdString(endStatus(r, {{"pix-hauled", false}, ""}).text);
 }
 

@@ -750,19 +750,48 @@ TEST_F(StalledRun, OneStuckFolderNeverHoldsBackTheHealthyOnes) {
 
 // ---- while planning ----
 
-// A category folder whose listing never answers ends planning, and the run, with the same
-// error as stalled copies; nothing is copied and no line is sent.
-TEST_F(StalledRun, StalledListingEndsThePlanning) {
+// A category folder whose listing never answers is left out while the filespace answers:
+// the other SKU folders are copied, a note says which folder was not read, and the result
+// names it; the run returns while that listing still hangs.
+TEST_F(StalledRun, AHungListingLeavesOutItsFolderAlone) {
     for (const char* letter : {"a", "b", "c"}) add(letter, 10);
     stall->hang(folderRel("b"), StallFs::Op::List);
     const RunOutput out = run(onMount());
-    EXPECT_TRUE(out.result.error.is(ErrStoppedResponding)) << out.result.error.text();
-    EXPECT_EQ(out.result.counts.Copied, 0);
-    EXPECT_TRUE(out.lines.empty());
-    EXPECT_TRUE(out.reports.empty());
+    ASSERT_EQ(out.result.end, RunEnd::Complete) << out.result.error.text();
+    EXPECT_EQ(out.result.counts.Copied, 2);
+    EXPECT_EQ(out.result.foldersNotRead, Strings{"b"});
+    const std::string note = "Note: LucidLink did not answer while " +
+                             textOf(stall->path("2026/products/tavor_studio/luminaires/b")) +
+                             " was read; its files are left out";
+    EXPECT_NE(std::find(out.lines.begin(), out.lines.end(), note), out.lines.end())
+        << ::testing::PrintToString(out.lines);
     EXPECT_TRUE(stall->waitUntilBlocked(folderRel("b"), StallFs::Op::List, 0s))
         << "the run returned only once the listing came back";
-    EXPECT_FALSE(landed("a"));
+    EXPECT_TRUE(landed("a") && landed("c"));
+}
+
+// The filespace silent as a whole still ends planning, and the run, with the same error as
+// stalled copies: every SKU folder's listing hangs, or one hangs and then the mount itself
+// no longer answers. Nothing is copied and no line is sent.
+TEST_F(StalledRun, AFilespaceSilentWhileListingEndsThePlanning) {
+    for (const bool mountToo : {false, true}) {
+        SCOPED_TRACE(mountToo ? "one listing, then the mount" : "every listing");
+        for (const char* letter : {"a", "b", "c"}) add(letter, 10);
+        for (const char* letter : {"a", "b", "c"})
+            if (!mountToo || std::string(letter) == "b")
+                stall->hang(folderRel(letter), StallFs::Op::List);
+        std::jthread silence([&] {
+            if (mountToo && stall->waitUntilBlocked(folderRel("b"), StallFs::Op::List))
+                stall->hang("", StallFs::Op::Stat);
+        });
+        const RunOutput out = run(onMount());
+        silence.join();
+        EXPECT_TRUE(out.result.error.is(ErrStoppedResponding)) << out.result.error.text();
+        EXPECT_EQ(out.result.end, RunEnd::StoppedResponding);
+        EXPECT_EQ(out.result.counts.Copied, 0);
+        EXPECT_TRUE(out.lines.empty()) << ::testing::PrintToString(out.lines);
+        stall->releaseAll();
+    }
 }
 
 // A stop while a listing hangs ends planning at once, whatever the bound.

@@ -100,9 +100,25 @@ std::string destinationWhy(const RunResult& r) {
     return "it cannot be written (" + worker::causeInSentence(r.destinationCause) + ")";
 }
 
-}  // namespace
+// The folders planning left out because LucidLink did not answer for them, named (the first
+// few), and that a run again copies their files.
+std::string notReadOf(const std::vector<std::string>& folders) {
+    if (folders.empty()) return "";
+    constexpr std::size_t kNamed = 5;
+    if (folders.size() == 1)
+        return " LucidLink did not answer for the folder " + folders[0] +
+               "; run again to copy its files.";
+    std::string named;
+    for (std::size_t i = 0; i < folders.size() && i < kNamed; ++i)
+        named += (i == 0 ? "" : ", ") + folders[i];
+    const auto count = static_cast<std::int64_t>(folders.size());
+    if (folders.size() > kNamed)
+        named += " and " + grouped(count - static_cast<std::int64_t>(kNamed)) + " more";
+    return " LucidLink did not answer for " + counted(count, "folder", "folders") + " (" + named +
+           "); run again to copy their files.";
+}
 
-StatusMessage endStatus(const RunResult& r, const RunPlace& where) {
+StatusMessage endOf(const RunResult& r, const RunPlace& where) {
     const std::string dest = destPhraseOf(where.place);
     switch (r.end) {
         case RunEnd::Complete:
@@ -132,6 +148,14 @@ StatusMessage endStatus(const RunResult& r, const RunPlace& where) {
             break;
     }
     return {"Failed: " + r.error.text(), "error"};
+}
+
+}  // namespace
+
+StatusMessage endStatus(const RunResult& r, const RunPlace& where) {
+    StatusMessage m = endOf(r, where);
+    m.text += notReadOf(r.foldersNotRead);
+    return m;
 }
 
 StatusMessage waitingStatus(const Progress& atLoss) {

@@ -28,7 +28,8 @@ struct RunPlace {
 };
 
 // The run's end in one paragraph and its colour: how it ended, with the files copied,
-// already there and failed told apart.
+// already there and failed told apart, and the folders left out because LucidLink did not
+// answer for them.
 StatusMessage endStatus(const worker::RunResult& result, const RunPlace& where);
 
 // A run under way that waits for its filespace, gone after `atLoss`: how far it got, and that

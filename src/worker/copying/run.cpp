@@ -232,6 +232,7 @@ RunResult planAndCopy(const std::stop_token& cancel, RunEvents& events,
     early.counts.TotalFiles = static_cast<std::int64_t>(p.files.size());
     early.counts.TotalBytes = p.totalBytes;
     early.skuFolders = p.skuCount;
+    early.foldersNotRead = p.unanswered;
     if (p.files.empty()) {
         early.end = RunEnd::NothingToCopy;
         return early;
@@ -250,6 +251,7 @@ RunResult planAndCopy(const std::stop_token& cancel, RunEvents& events,
     st.logf("Copying " + counted(static_cast<std::int64_t>(p.files.size()), "file", "files") +
             " (" + FormatBytes(p.totalBytes) + ")");
     RunResult result = copyAll(cancel, st, p, options, hold, job.ScanRoot);
+    result.foldersNotRead = p.unanswered;
     newFolders.removeEmpty();
     return result;
 }

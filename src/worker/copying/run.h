@@ -99,6 +99,9 @@ struct RunResult {
     std::int64_t bytesToCopy = 0;  // NotEnoughRoom: what the copies need and what is free
     std::int64_t bytesFree = 0;
     std::vector<PlannedCopy> failedFiles;  // in plan order
+    // The folders planning left out because LucidLink did not answer while they were read
+    // (planResult::unanswered): their files are in no count.
+    std::vector<std::string> foldersNotRead;
     // In plan order, every planned file neither copied nor already there: the failed ones,
     // those a stop left unfinished and those never tried (a run that stopped responding).
     // What "try again" copies.

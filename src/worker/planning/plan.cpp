@@ -35,6 +35,11 @@ std::vector<std::string> distinct(const std::vector<std::string>& items) {
 
 std::string fileNameOf(const std::string& path);
 
+// A folder whose listing the walk gave up while the filespace answered.
+std::string unansweredNote(const std::string& dir) {
+    return "LucidLink did not answer while " + shownText(dir) + " was read; its files are left out";
+}
+
 // Fields of one plan call: the settings, the result being built and the reserved set.
 class Planner {
   public:
@@ -91,10 +96,20 @@ Error Planner::planBrand(const std::string& brand, const BrandWalk& walked, Bran
     const std::string& type = config_.ProductType;
     out_.scopes.push_back(year_ + std::string(kScopeSep) + brand + std::string(kScopeSep) + type);
     notes(walked.notes);
+    if (walked.unanswered) {
+        const std::string dir = productTypeDir(config_.ScanRoot, year_, brand, type);
+        note(unansweredNote(dir));
+        out_.unanswered.push_back(brand + "/" + type);
+    }
     out_.skuCount += static_cast<std::int64_t>(walked.skus.size());
     const std::string dest = joinElements(config_.DestBase, {year_, brand, type});
     for (std::size_t s = 0; s < walked.skus.size(); ++s) {
         const SkuWalk& sku = walked.skus[s];
+        if (sku.unanswered) {
+            note(unansweredNote(skuFolderOf(config_, brand, sku.name)));
+            out_.unanswered.push_back(sku.name);
+            continue;
+        }
         const std::string key = brand + "/" + sku.name;
         skuName_ = sku.name;
         skuSavedAs_ = windowsSafeName(sku.name);

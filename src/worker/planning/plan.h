@@ -30,6 +30,10 @@ struct planResult {
     std::vector<std::string> categoryOf;  // parallel to files
     std::vector<std::string> skuOf;       // parallel to files: brand + "/" + SKU folder
     std::vector<std::string> scopes;      // one per Config.Brands entry
+    // The folders left out because their listing gave no answer for the bound while the
+    // filespace answered, in the job's order: a SKU folder by its name, a brand's folder of
+    // the product type as brand/type.
+    std::vector<std::string> unanswered;
     // One folder per category only: per destination folder, which source each name holds,
     // this plan's names included. The run saves them before it copies.
     std::map<std::string, NameRecord> nameRecords;

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <deque>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "worker/base/mutex.h"
@@ -25,6 +26,8 @@ struct ReadPool::Shared {
     std::condition_variable ended;  // a read ended
     std::deque<std::pair<std::uint64_t, Read>> queue GUARDED_BY(mu);
     std::unordered_map<std::uint64_t, Running> running GUARDED_BY(mu);
+    // Reads given up alone, their threads still blocked in them.
+    std::unordered_set<std::uint64_t> abandoned GUARDED_BY(mu);
     std::vector<std::uint64_t> endedIds GUARDED_BY(mu);
     WalkTotals totals GUARDED_BY(mu);
     int limit GUARDED_BY(mu) = 1;
@@ -51,6 +54,8 @@ struct ReadPool::Shared {
             read([this, id = id] { alive(id); });
             read = nullptr;  // what the read holds goes before its end is told
             lock.lock();
+            // A read given up alone ends unheard; its thread serves on.
+            if (abandoned.erase(id) > 0) continue;
             running.erase(id);
             ++totals.answers;
             endedIds.push_back(id);
@@ -70,7 +75,7 @@ ReadPool::~ReadPool() {
         MutexLock lock(shared_->mu);
         shared_->closing = true;
         // A read still under way may be blocked in the filespace: let it go with its thread.
-        if (!shared_->running.empty()) {
+        if (!shared_->running.empty() || !shared_->abandoned.empty()) {
             shared_->queue.clear();
             givenUp_ = true;
         }
@@ -113,8 +118,10 @@ void ReadPool::staff() {
     std::size_t wanted = 0;
     {
         MutexLock lock(shared_->mu);
+        // Threads blocked in reads given up take no part: others read beside them.
         wanted = std::min(static_cast<std::size_t>(shared_->limit),
-                          shared_->queue.size() + shared_->running.size());
+                          shared_->queue.size() + shared_->running.size()) +
+                 shared_->abandoned.size();
     }
     while (threads_.size() < wanted) {
         Thread t;
@@ -126,8 +133,9 @@ void ReadPool::staff() {
     }
 }
 
-Error ReadPool::wait(std::vector<std::uint64_t>& ended) {
+Error ReadPool::wait(std::vector<std::uint64_t>& ended, std::vector<std::uint64_t>& hung) {
     ended.clear();
+    hung.clear();
     Shared& s = *shared_;
     MutexLock lock(s.mu);
     for (;;) {
@@ -149,18 +157,31 @@ Error ReadPool::wait(std::vector<std::uint64_t>& ended) {
         }
         const Clock::time_point now = Clock::now();
         Clock::time_point wakeAt = now + kStopPoll;
-        if (bound_.count() > 0 && !s.running.empty()) {
-            Clock::time_point oldest = now;
-            for (const auto& [id, r] : s.running) oldest = std::min(oldest, r.lastSign);
-            const Clock::time_point stallAt = oldest + bound_;
-            if (now >= stallAt) break;
-            wakeAt = std::min(wakeAt, stallAt);
+        if (bound_.count() > 0) {
+            for (auto it = s.running.begin(); it != s.running.end();) {
+                const Clock::time_point stallAt = it->second.lastSign + bound_;
+                if (now < stallAt) {
+                    wakeAt = std::min(wakeAt, stallAt);
+                    ++it;
+                    continue;
+                }
+                hung.push_back(it->first);
+                s.abandoned.insert(it->first);
+                it = s.running.erase(it);
+            }
+        }
+        if (!hung.empty()) {
+            outstanding_ -= hung.size();
+            lock.unlock();
+            s.work.notify_all();
+            staff();  // a thread in place of each blocked one
+            return {};
         }
         lock.waitUntil(s.ended, wakeAt);
     }
     lock.unlock();
     giveUp();
-    return cancel_.stop_requested() ? ErrCancelled : ErrStoppedResponding;
+    return ErrCancelled;
 }
 
 // The threads still in a read are blocked in the filespace: each ends once its read

@@ -1,8 +1,9 @@
 #pragma once
 // Reads of the filespace made many at once, each on a thread of the pool and each bounded
 // as planning's reads are (see bounded_listing.h): a read that gives no answer for the
-// bound, counted from its last answer, gives the whole pool up with ErrStoppedResponding,
-// and a stop gives it up within kStopPoll with ErrCancelled. At most `limit` reads run at
+// bound, counted from its last answer, is given up alone (its thread left blocked in it,
+// another reading in its place), and the caller decides what that means for the rest; a
+// stop gives the whole pool up within kStopPoll with ErrCancelled. At most `limit` reads run at
 // once; the others wait their turn in the order they were handed over. A read writes only
 // into what it shares with its caller; one given up is left to its thread, which ends when
 // the filespace answers (or with the process) and touches nothing of the caller's by then.
@@ -40,10 +41,11 @@ class ReadPool {
 
     // Hands `read` over under `id` (the caller's own name for it).
     void submit(std::uint64_t id, Read read);
-    // Waits until at least one read handed over has ended and gives the ids of those ended
-    // since the last call, in the order they ended; or gives the pool up (see above). Only
-    // while reads are outstanding.
-    Error wait(std::vector<std::uint64_t>& ended);
+    // Waits until at least one read handed over has ended or gone unanswered for the bound:
+    // gives the ids of those ended since the last call, in the order they ended, and of those
+    // given up (`hung`, no longer outstanding; what they write is not to be used). A stop
+    // gives the pool up with ErrCancelled. Only while reads are outstanding.
+    Error wait(std::vector<std::uint64_t>& ended, std::vector<std::uint64_t>& hung);
     // Reads handed over whose end wait has not given yet.
     std::size_t outstanding() const { return outstanding_; }
     void setLimit(int limit);

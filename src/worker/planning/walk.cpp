@@ -10,6 +10,7 @@
 #include "worker/filespace/file_limit.h"
 #include "worker/filespace/folder_reader.h"
 #include "worker/filespace/mount_rule.h"
+#include "worker/planning/bounded_listing.h"
 #include "worker/planning/listing.h"
 #include "worker/planning/plan.h"
 #include "worker/planning/read_pool.h"
@@ -137,7 +138,9 @@ class Walker {
   public:
     Walker(const std::stop_token& cancel, const Config& config,
            std::chrono::milliseconds listingBound, const PlanProgressFn& onSku, SourceWalk& out)
-        : config_(config),
+        : cancel_(cancel),
+          bound_(listingBound),
+          config_(config),
           job_(std::make_shared<const JobView>(config)),
           brands_(distinct(config.Brands)),
           folders_(std::make_shared<const std::vector<CategoryFolder>>(categoryFoldersOf(config))),
@@ -173,7 +176,11 @@ class Walker {
     void take(std::uint64_t id);
     void takeListing(const Pending& p);
     void takeFolders(const Pending& p);
+    Error passOver(const std::vector<std::uint64_t>& hung);
+    Error filespaceAnswers();
 
+    const std::stop_token cancel_;
+    const std::chrono::milliseconds bound_;
     const Config& config_;
     const std::shared_ptr<const JobView> job_;
     const std::vector<std::string> brands_;
@@ -189,6 +196,8 @@ class Walker {
     std::uint64_t nextId_ = 0;
     std::int64_t skusRead_ = 0;
     std::int64_t skusFound_ = 0;
+    std::int64_t skusAnswered_ = 0;  // SKU folders whose reads answered
+    std::int64_t unanswered_ = 0;    // listings given up, their folders left out
 };
 
 WalkTunerLimits Walker::tunerLimits() {
@@ -203,13 +212,47 @@ Error Walker::walk() {
     out_.brands.resize(brands_.size());
     progress_.resize(brands_.size());
     listBrands();
-    std::vector<std::uint64_t> ended;
+    std::vector<std::uint64_t> ended, hung;
     while (pool_.outstanding() > 0) {
-        if (Error err = pool_.wait(ended)) return err;
+        if (Error err = pool_.wait(ended, hung)) return err;
         for (std::uint64_t id : ended) take(id);
+        if (Error err = passOver(hung)) return err;
         if (tuner_.observe(Clock::now() - began_, pool_.totals())) pool_.setLimit(tuner_.limit());
         handOver();
     }
+    // Not one SKU folder of the job answered: that is the filespace, not a folder.
+    if (unanswered_ > 0 && skusAnswered_ == 0) return ErrStoppedResponding;
+    return {};
+}
+
+// Listings that gave no answer for the bound: while the filespace itself answers, each
+// leaves its folder out, said in the walk; when it does not, the walk ends.
+Error Walker::passOver(const std::vector<std::uint64_t>& hung) {
+    if (hung.empty()) return {};
+    if (Error err = filespaceAnswers()) return err;
+    for (std::uint64_t id : hung) {
+        const auto it = pending_.find(id);
+        if (it == pending_.end()) continue;
+        const Pending p = std::move(it->second);
+        pending_.erase(it);
+        ++unanswered_;
+        if (p.listing) {
+            out_.brands[p.brand].unanswered = true;
+            continue;
+        }
+        out_.brands[p.brand].skus[p.sku].unanswered = true;
+        ++skusRead_;
+        tell();
+    }
+    return {};
+}
+
+// Whether the filespace answers at all: its mount read, within the bound.
+Error Walker::filespaceAnswers() {
+    BoundedListing look(cancel_, bound_, job_->root, {});
+    MountRead mount;
+    if (Error err = look.readMount(job_->root, mount)) return err;
+    if (!mount.mounted || !mount.folder) return ErrNotConnected;
     return {};
 }
 
@@ -218,8 +261,9 @@ Error Walker::readMountFirst() {
     pool_.submit(nextId_++, [answer, root = job_->root](const AnsweredFn& alive) {
         readMountOf(root, alive, *answer);
     });
-    std::vector<std::uint64_t> ended;
-    if (Error err = pool_.wait(ended)) return err;
+    std::vector<std::uint64_t> ended, hung;
+    if (Error err = pool_.wait(ended, hung)) return err;
+    if (!hung.empty()) return ErrStoppedResponding;
     if (!answer->mount.mounted || !answer->mount.folder) return ErrNotConnected;
     reader_ = answer->reader;
     return {};
@@ -298,6 +342,7 @@ void Walker::takeListing(const Pending& p) {
 void Walker::takeFolders(const Pending& p) {
     out_.brands[p.brand].skus[p.sku].folders = std::move(*p.folders);
     ++skusRead_;
+    ++skusAnswered_;
     tell();
 }
 

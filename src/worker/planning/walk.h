@@ -51,6 +51,8 @@ struct ImageRead {
 struct SkuWalk {
     std::string name;                // as spelt in the filespace
     std::vector<ImageRead> folders;  // parallel to categoryFoldersOf(config)
+    // Its reads gave no answer for the bound while the filespace answered: left out.
+    bool unanswered = false;
 };
 
 // The folder `read`'s images are in: `folder` of the SKU folder at `skuDir`, or its
@@ -61,6 +63,8 @@ std::string folderOf(const std::string& skuDir, const CategoryFolder& folder,
 struct BrandWalk {
     std::vector<std::string> notes;  // the brand's own: skipped, unreadable, no matching folders
     std::vector<SkuWalk> skus;       // sorted byte-wise
+    // Its listing of SKU folders gave no answer for the bound while the filespace answered.
+    bool unanswered = false;
 };
 
 struct SourceWalk {
@@ -71,8 +75,10 @@ struct SourceWalk {
 };
 
 // What the filespace holds for `config`. A read that gives no answer for `listingBound`
-// (0: no bound), counted from its last answer, ends the walk with ErrStoppedResponding; a
-// stop ends it with ErrCancelled. `onSku` (may be empty) hears of each brand listed and
+// (0: no bound), counted from its last answer, leaves its folder out (marked unanswered)
+// while the filespace's mount still answers within the bound; when the mount does not, or
+// not one SKU folder of the job answered, the walk ends with ErrStoppedResponding. A stop
+// ends it with ErrCancelled. `onSku` (may be empty) hears of each brand listed and
 // each SKU folder read.
 SourceWalk walkFilespace(std::stop_token cancel, const Config& config,
                          std::chrono::milliseconds listingBound = kStallBound,
