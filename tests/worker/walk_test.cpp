@@ -3,7 +3,11 @@
 // planning's progress counts every SKU folder once. The shuffled answers come from the
 // stalling filesystem, each call waiting a random while.
 
+#include "worker/planning/walk.h"
+
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
@@ -157,6 +161,34 @@ TEST_F(ShuffledWalk, PlansAsOnTheLocalDiskWhateverOrderTheAnswersComeIn) {
         EXPECT_EQ(progress[i].second, kSkus);
     }
     EXPECT_EQ(progress.back(), (std::pair<std::int64_t, std::int64_t>{kSkus, kSkus}));
+    mount.unmount();
+}
+
+// Every descriptor of the process taken while the filespace answers: the listings are
+// refused for want of one, and once the reader's own tries have passed the walk ends with
+// that error, never as a filespace without files.
+TEST_F(ShuffledWalk, AListingRefusedForWantOfDescriptorsEndsTheWalkWithItsError) {
+    StallFs mount(pathOf(tree.path("vault")));
+    std::string why;
+    ASSERT_TRUE(mount.mount(&why)) << why;
+    Config c = config;
+    c.Brands = {"tavor_studio"};
+    c.ScanRoot = textOf(mount.mountPoint());
+    c.DestBase = tree.path("dest");
+    rlimit was{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &was), 0);
+    rlimit low = was;
+    low.rlim_cur = std::min<rlim_t>(was.rlim_cur, 256);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<int> held;
+    for (int fd; (fd = ::dup(0)) >= 0;) held.push_back(fd);
+    const SourceWalk walk = walkFilespace(std::stop_token(), c, kStallBound);
+    for (const int fd : held) ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &was);
+    ASSERT_TRUE(walk.error) << "a refused listing read as a folder without files";
+    EXPECT_EQ(walk.error.text().rfind("could not read " + c.ScanRoot, 0), 0u) << walk.error.text();
+    EXPECT_NE(walk.error.text().find("Too many open files"), std::string::npos)
+        << walk.error.text();
     mount.unmount();
 }
 

@@ -72,7 +72,14 @@ struct BrandAnswer {
     BrandWalk walk;
     std::vector<std::string> skus;
     bool listed = false;  // its SKU folders were listed (their count is news)
+    Error refused;        // see refusal
 };
+
+// A listing refused for want of descriptors, once the reader's own tries have passed, ends
+// the walk with that error: it must never read as a folder without files.
+Error refusal(const std::string& dir, const Error& err) {
+    return outOfDescriptors(err) ? Error::message(couldNotRead(dir, err)) : Error{};
+}
 
 void listBrand(const FilespaceReader& base, const JobView& job, const std::string& brand,
                const AnsweredFn& alive, BrandAnswer& out) {
@@ -89,7 +96,8 @@ void listBrand(const FilespaceReader& base, const JobView& job, const std::strin
     SkuList skus = reader.listSkus(dir, job.prefix, alive);
     if (skus.outside) return;
     if (skus.error) {
-        notes.push_back(couldNotRead(dir, skus.error));
+        out.refused = refusal(dir, skus.error);
+        if (!out.refused) notes.push_back(couldNotRead(dir, skus.error));
         return;
     }
     if (skus.names.empty() && !job.prefix.empty())
@@ -102,7 +110,8 @@ void listBrand(const FilespaceReader& base, const JobView& job, const std::strin
 // Runs on a read's thread, which may outlive the program's globals: it uses only what it is
 // handed.
 void readCategoryFolder(const FilespaceReader& base, const JobView& job, const std::string& skuDir,
-                        const CategoryFolder& folder, const AnsweredFn& alive, ImageRead& out) {
+                        const CategoryFolder& folder, const AnsweredFn& alive, ImageRead& out,
+                        Error& refused) {
     const FilespaceReader reader =
         base.withNotes([&out](std::string text) { out.notes.push_back(std::move(text)); });
     if (folder.category == kPpidCategory) {
@@ -116,6 +125,7 @@ void readCategoryFolder(const FilespaceReader& base, const JobView& job, const s
         };
         ImageList images = reader.readImages(dir, job.format, alive, upperStems);
         if (images.error) {
+            if (!refused) refused = refusal(dir, images.error);
             out.notes.push_back(couldNotRead(dir, images.error));
             return;
         }
@@ -125,7 +135,10 @@ void readCategoryFolder(const FilespaceReader& base, const JobView& job, const s
     }
     const std::string src = joinPath(skuDir, folder.below);
     SourceChoice chosen = reader.selectSource(src, job.format, job.published, alive);
-    if (chosen.error) out.notes.push_back(couldNotRead(src, chosen.error));
+    if (chosen.error) {
+        if (!refused) refused = refusal(src, chosen.error);
+        out.notes.push_back(couldNotRead(src, chosen.error));
+    }
     out.published = chosen.folder != src;
     out.stamps.reserve(chosen.names.size());
     for (const std::string& name : chosen.names) out.stamps.push_back(chosen.stamps.at(name));
@@ -158,6 +171,7 @@ class Walker {
         std::size_t sku = 0;
         std::shared_ptr<BrandAnswer> listing;
         std::shared_ptr<std::vector<ImageRead>> folders;
+        std::shared_ptr<Error> refused;  // of the folders' reads
     };
     // How far the reads of one brand's SKU folders have been handed over.
     struct BrandProgress {
@@ -173,7 +187,7 @@ class Walker {
     void listBrands();
     void handOver();
     bool handOverNext();
-    void take(std::uint64_t id);
+    Error take(std::uint64_t id);
     void takeListing(const Pending& p);
     void takeFolders(const Pending& p);
     Error passOver(const std::vector<std::uint64_t>& hung);
@@ -215,7 +229,8 @@ Error Walker::walk() {
     std::vector<std::uint64_t> ended, hung;
     while (pool_.outstanding() > 0) {
         if (Error err = pool_.wait(ended, hung)) return err;
-        for (std::uint64_t id : ended) take(id);
+        for (std::uint64_t id : ended)
+            if (Error err = take(id)) return err;
         if (Error err = passOver(hung)) return err;
         if (tuner_.observe(Clock::now() - began_, pool_.totals())) pool_.setLimit(tuner_.limit());
         handOver();
@@ -301,11 +316,13 @@ bool Walker::handOverNext() {
         p.brand = b;
         p.sku = bp.nextSku++;
         p.folders = std::make_shared<std::vector<ImageRead>>(folders_->size());
+        p.refused = std::make_shared<Error>();
         const std::string skuDir = skuFolderOf(config_, brands_[b], skus[p.sku].name);
-        pool_.submit(nextId_, [answer = p.folders, reader = reader_, job = job_, folders = folders_,
-                               skuDir](const AnsweredFn& alive) {
+        pool_.submit(nextId_, [answer = p.folders, refused = p.refused, reader = reader_,
+                               job = job_, folders = folders_, skuDir](const AnsweredFn& alive) {
             for (std::size_t f = 0; f < folders->size(); ++f)
-                readCategoryFolder(*reader, *job, skuDir, (*folders)[f], alive, (*answer)[f]);
+                readCategoryFolder(*reader, *job, skuDir, (*folders)[f], alive, (*answer)[f],
+                                   *refused);
         });
         pending_.emplace(nextId_++, std::move(p));
         return true;
@@ -313,16 +330,19 @@ bool Walker::handOverNext() {
     return false;
 }
 
-void Walker::take(std::uint64_t id) {
+Error Walker::take(std::uint64_t id) {
     const auto it = pending_.find(id);
-    if (it == pending_.end()) return;
+    if (it == pending_.end()) return {};
     const Pending p = std::move(it->second);
     pending_.erase(it);
     if (p.listing) {
+        if (p.listing->refused) return p.listing->refused;
         takeListing(p);
     } else {
+        if (*p.refused) return *p.refused;
         takeFolders(p);
     }
+    return {};
 }
 
 void Walker::takeListing(const Pending& p) {

@@ -69,8 +69,10 @@ struct BrandWalk {
 
 struct SourceWalk {
     std::vector<BrandWalk> brands;  // one per distinct brand of the job, in its order
-    // Validation, ErrNotConnected (the mount is checked first), ErrCancelled or
-    // ErrStoppedResponding; with an error the walk is not to be used.
+    // Validation, ErrNotConnected (the mount is checked first), ErrCancelled,
+    // ErrStoppedResponding, or a listing refused for want of descriptors once its reader's
+    // tries have passed ("could not read <folder>: ..."); with an error the walk is not to
+    // be used. A listing refused otherwise is a note, and its folder has no files.
     Error error;
 };
 
