@@ -124,6 +124,21 @@ TEST_F(WalkReuse, TakesUpAFreshWalkOfTheSameJobAndWalksAgainOtherwise) {
     }
 }
 
+// A walk that left out a folder whose listing gave no answer is not taken up: the run walks
+// again, and that folder's file is copied once the filespace answers for it.
+TEST_F(WalkReuse, AWalkThatLeftAFolderOutIsWalkedAgain) {
+    const std::string renders = kSkusRel + "/TQ400/product_images/images/renders";
+    stall->hang(renders, StallFs::Op::List);
+    const std::shared_ptr<SharedWalk> walk = SharedWalk::start(onMount(), 1s);
+    ASSERT_TRUE(eventually([&] { return walk->done(); })) << "the walk never ended";
+    stall->release(renders, StallFs::Op::List);
+    const Counted again = runWith(walk);
+    EXPECT_FALSE(again.out.result.error) << again.out.result.error.text();
+    EXPECT_EQ(again.out.result.counts.Copied, 3);
+    EXPECT_TRUE(again.out.result.foldersNotRead.empty());
+    EXPECT_GT(again.calls, 0u) << "the walk that left TQ400 out was used";
+}
+
 // What reached the destination since the walk is seen at Start: a file copied there as a
 // run would is already there, and a file of another's under a planned name keeps it.
 TEST_F(WalkReuse, LooksAtTheDestinationAnewAtStart) {

@@ -84,7 +84,9 @@ bool SharedWalk::servesFor(const Config& job) const {
     const auto now = state_->clock();
     MutexLock lock(state_->mu);
     if (!state_->finished) return true;
-    return !state_->finished->error && now - state_->finishedAt <= kWalkReuse;
+    // A walk that left folders out is not taken up: the run reads them again.
+    return !state_->finished->error && !leftFoldersOut(*state_->finished) &&
+           now - state_->finishedAt <= kWalkReuse;
 }
 
 bool SharedWalk::done() const {

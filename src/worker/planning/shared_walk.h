@@ -52,8 +52,8 @@ class SharedWalk {
     // The job it walks for.
     const Config& job() const;
     // Whether it may stand in for a walk for `job` now: the very same job (any choice
-    // changed walks again), and still walking, or finished without an error no longer than
-    // kWalkReuse ago.
+    // changed walks again), and still walking, or finished without an error and without a
+    // folder left out (leftFoldersOut) no longer than kWalkReuse ago.
     bool servesFor(const Config& job) const;
     // Whether it has finished, however.
     bool done() const;

@@ -400,6 +400,15 @@ std::string folderOf(const std::string& skuDir, const CategoryFolder& folder,
     return read.published ? joinPath(dir, kPublishedFolder) : dir;
 }
 
+bool leftFoldersOut(const SourceWalk& walk) {
+    for (const BrandWalk& brand : walk.brands) {
+        if (brand.unanswered) return true;
+        for (const SkuWalk& sku : brand.skus)
+            if (sku.unanswered) return true;
+    }
+    return false;
+}
+
 SourceWalk walkFilespace(std::stop_token cancel, const Config& config,
                          std::chrono::milliseconds listingBound, const PlanProgressFn& onSku) {
     SourceWalk out;

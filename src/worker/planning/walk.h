@@ -76,6 +76,9 @@ struct SourceWalk {
     Error error;
 };
 
+// Whether the walk left out any folder whose listing gave no answer.
+bool leftFoldersOut(const SourceWalk& walk);
+
 // What the filespace holds for `config`. A read that gives no answer for `listingBound`
 // (0: no bound), counted from its last answer, leaves its folder out (marked unanswered)
 // while the filespace's mount still answers within the bound; when the mount does not, or
