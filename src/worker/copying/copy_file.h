@@ -6,13 +6,15 @@
 // file of our own, created exclusively (whatever was at its name goes first, links unfollowed:
 // the run holds its destination's lock, so that can only be a dead run's), and a source
 // whose size is not the planned one when opened or when read to its end never lands. A
-// failure or a stop removes the ".part" file; a stop seen before the ".part" is made makes
-// none. The destination's folder is made before the source is opened; copies that share
-// KnownFolders look at each folder once (and at no destination in a folder they made), and
-// a folder that goes missing later is made again when its ".part" cannot be created. The bytes go
-// through the chunk pump (1 MiB chunks, a few read ahead, or the kernel's own copy between local
-// files), so memory stays at a few MiB per call. copyFile runs on the caller's thread, apart from
-// the pump's readers; the stop token may be set from any thread and is polled before each chunk.
+// failure or a stop removes the ".part" file, and only the one this copy made (compared by
+// its identity), so a copy let go by its run that ends late never removes a later try's;
+// a stop seen before the ".part" is made makes none. The destination's folder is made before the
+// source is opened; copies that share KnownFolders look at each folder once (and at no destination
+// in a folder they made), and a folder that goes missing later is made again when its ".part"
+// cannot be created. The bytes go through the chunk pump (1 MiB chunks, a few read ahead, or the
+// kernel's own copy between local files), so memory stays at a few MiB per call. copyFile runs on
+// the caller's thread, apart from the pump's readers; the stop token may be set from any thread and
+// is polled before each chunk.
 
 #include <cstdint>
 #include <functional>
