@@ -218,6 +218,23 @@ TEST_F(RunEnds, ARunOfFilesLeftTakesEachSourceAsItIsNow) {
     EXPECT_TRUE(again.result.filesLeft.empty());
 }
 
+// A run of files left that finds the filespace gone (its mount folder empty, the sources
+// with it) ends not connected before it copies, and leaves every one of them for the next
+// try rather than calling them gone.
+TEST_F(RunEnds, ARunOfFilesLeftWithTheFilespaceGoneLeavesThemAll) {
+    tree.file("dest/2026/tavor_studio/luminaires/TQ318/renders/front.tif/keep", 1);
+    const RunOutput first = run(job());
+    ASSERT_EQ(first.result.filesLeft.size(), 1u);
+    fs::rename(pathOf(tree.path("vault")), pathOf(tree.path("vault-away")));
+    tree.dir("vault");
+    options.onlyFiles = first.result.filesLeft;
+    const RunOutput again = run(job());
+    EXPECT_EQ(again.result.end, RunEnd::NotConnected) << again.result.error.text();
+    ASSERT_EQ(again.result.filesLeft.size(), 1u);
+    EXPECT_EQ(again.result.filesLeft[0].Dest, first.result.filesLeft[0].Dest);
+    EXPECT_TRUE(again.lines.empty()) << ::testing::PrintToString(again.lines);
+}
+
 // A run stopped in its first file leaves no folder of its own making behind, and the
 // folders that were there before stay.
 TEST_F(RunEnds, AStoppedRunRemovesTheEmptyFoldersItMade) {

@@ -72,10 +72,9 @@ void RunFlow::showEnd(const RunOutcome& o) {
     if (!o.progressSeen) parts_.activity->clearCount();
     parts_.activity->showEnded();
     parts_.activity->showOpenFolder(o.destHoldsFiles);
-    // Offered where files failed or the filespace stopped answering, not after the user's
-    // own stop alone; it copies every file the run left, tried or not.
-    const bool offered =
-        !o.result.failedFiles.empty() || o.result.end == worker::RunEnd::StoppedResponding;
+    // Offered wherever the run left files, but after the user's own stop of a run in which
+    // nothing failed; it copies every file the run left, tried or not.
+    const bool offered = !o.result.failedFiles.empty() || o.result.end != worker::RunEnd::Stopped;
     lastLeft_ = offered ? o.result.filesLeft : std::vector<worker::PlannedCopy>{};
     if (!lastLeft_.empty())
         parts_.activity->nameRetry(QString::fromStdString(

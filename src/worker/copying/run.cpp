@@ -197,11 +197,16 @@ RunResult planAndCopy(const std::stop_token& cancel, RunEvents& events,
     RunOutlet st(events);
     const Config job = config;
     const bool retry = !options.onlyFiles.empty();
-    if (Error err = validate(job)) return planningEnd(err);
+    // A run of files left that ends before it copies leaves them all for the next try.
+    const auto leaving = [&](RunResult r) {
+        if (retry) r.filesLeft = options.onlyFiles;
+        return r;
+    };
+    if (Error err = validate(job)) return leaving(planningEnd(err));
     // Before planning, which reads the destination's name records.
     DestinationClaim destination;
     if (DestinationRefusal refused = destination.claim(job.DestBase); refused.error)
-        return refusedEnd(std::move(refused));
+        return leaving(refusedEnd(std::move(refused)));
     if (destination.ownLockFile())
         st.logf("Note: the drive of " + shownText(job.DestBase) +
                 " keeps no file locks; this run holds the folder with a lock file of its own");
@@ -214,7 +219,7 @@ RunResult planAndCopy(const std::stop_token& cancel, RunEvents& events,
     if (retry) {
         SourcesNow now =
             sourcesAsTheyAreNow(cancel, options.onlyFiles, job.ScanRoot, options.stallBound);
-        if (now.error) return planningEnd(now.error);
+        if (now.error) return leaving(planningEnd(now.error));
         for (std::string& line : now.lines) st.logf(std::move(line));
         p = planOf(now.files);
     } else {
@@ -245,6 +250,7 @@ RunResult planAndCopy(const std::stop_token& cancel, RunEvents& events,
         early.error = ErrNotEnoughRoom;
         early.bytesToCopy = room->toCopy;
         early.bytesFree = room->free;
+        if (retry) early.filesLeft = p.files;
         return early;
     }
     st.tell(PlanMade{p.files});

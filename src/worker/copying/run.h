@@ -103,7 +103,8 @@ struct RunResult {
     // (planResult::unanswered): their files are in no count.
     std::vector<std::string> foldersNotRead;
     // In plan order, every planned file neither copied nor already there: the failed ones,
-    // those a stop left unfinished and those never tried (a run that stopped responding).
+    // those a stop left unfinished and those never tried (a run that stopped responding); a
+    // run of files left that ended before copying (not connected, say) leaves them all.
     // What "try again" copies.
     std::vector<PlannedCopy> filesLeft;
 };
