@@ -122,6 +122,7 @@ class Pipeline {
         --reading_;
         if (left_) {
             drop(chunk.buffer);
+            writerWake_.notify_all();  // a writer leaving may wait for the last read out
             return;
         }
         if (chunk.eof || chunk.error) end_ = std::min(end_.value_or(index + 1), index + 1);
@@ -177,12 +178,17 @@ class Pipeline {
     }
 
     // The writer is done: readers take no more chunks and chunks still to come are dropped.
-    // With no read out, the source is handed back here, so that the copy's own close is its
-    // last (an idle reader thread ending late never closes it, unwatched); a read still out
-    // keeps it until it returns.
-    std::shared_ptr<ByteReader> leave() {
+    // The source is handed back here, so that the copy's own close is its last: a reader
+    // thread ending late would close it unwatched, after the copy had landed. A read still
+    // out (one past the end, as a rule) is waited for while the run's watch keeps the copy
+    // and no stop came; one left out keeps the source until it returns, and the copy then
+    // lands nothing.
+    std::shared_ptr<ByteReader> leave(const std::stop_token& cancel) {
         MutexLock lock(mu_);
         left_ = true;
+        while (reading_ > 0 && settings_.watch && !settings_.watch->givenUp(settings_.copy) &&
+               !cancel.stop_requested())
+            lock.waitFor(writerWake_, kStopPoll);
         std::shared_ptr<ByteReader> source;
         if (reading_ == 0) source = std::move(reader_);
         for (auto& [index, chunk] : ready_) drop(chunk.buffer);
@@ -467,7 +473,7 @@ Error streamChunks(const std::stop_token& cancel, ByteWriter& writer,
     }
     p->recycle(chunk.buffer);
     // Dropped here, on the copy's thread: the caller still holds its own share.
-    p->leave().reset();
+    p->leave(cancel).reset();
     return result;
 }
 
