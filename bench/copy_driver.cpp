@@ -1,13 +1,16 @@
 // One run of the engine as a program of its own, so that tools that watch a whole process
-// (strace -c -f, /usr/bin/time) see the run and nothing else. Three steps:
+// (strace -c -f, /usr/bin/time) see the run and nothing else. Four steps:
 //   copy_driver make <folder> <SKU folders> <files per SKU> <bytes per file>
 //   copy_driver run <folder> <destination> [transfers, 0: tuned]
 //   copy_driver from <filespace root> <destination> [transfers, 0: tuned]
+//   copy_driver plan <filespace root> <destination>
 // `make` writes the renders under <folder>/vault as the benchmarks lay them out; `run`
 // copies them all to <destination>, which must not hold them yet, and says how many.
 // `from` does the same from a filespace root (a mount of such a vault) and then says the
 // process's resident memory before the run and its peak, in KiB ("base_kib 1234",
-// "peak_kib 5678"), for the latency benchmark's memory figure.
+// "peak_kib 5678"), for the latency benchmark's memory figure. `plan` only plans that copy
+// (walk and plan, nothing copied), says how many files it would copy ("planned 100000")
+// and the same two figures: the plan's own peak.
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +21,7 @@
 
 #include "bench_support.h"
 #include "worker/base/paths.h"
+#include "worker/planning/plan.h"
 
 namespace {
 
@@ -28,7 +32,8 @@ int usage() {
     std::fprintf(stderr,
                  "usage: copy_driver make <folder> <skus> <files per sku> <bytes>\n"
                  "       copy_driver run <folder> <destination> [transfers]\n"
-                 "       copy_driver from <filespace root> <destination> [transfers]\n");
+                 "       copy_driver from <filespace root> <destination> [transfers]\n"
+                 "       copy_driver plan <filespace root> <destination>\n");
     return 2;
 }
 
@@ -57,6 +62,14 @@ int runMeasured(const std::string& scanRoot, const std::string& dest, int transf
     return status;
 }
 
+int planMeasured(const std::string& scanRoot, const std::string& dest) {
+    const long long base = statusKib("VmRSS");
+    const worker::planResult p = worker::plan(std::stop_token{}, bench::renderJob(scanRoot, dest));
+    std::printf("planned %zu%s%s\n", p.files.size(), p.error ? ": " : "", p.error.text().c_str());
+    std::printf("base_kib %lld\npeak_kib %lld\n", base, statusKib("VmHWM"));
+    return p.error ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -70,5 +83,6 @@ int main(int argc, char** argv) {
     if (step == "run" && (argc == 4 || argc == 5))
         return run(worker::textOf(std::filesystem::path(argv[2]) / "vault"), argv[3], transfers);
     if (step == "from" && (argc == 4 || argc == 5)) return runMeasured(argv[2], argv[3], transfers);
+    if (step == "plan" && argc == 4) return planMeasured(argv[2], argv[3]);
     return usage();
 }

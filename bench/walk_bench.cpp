@@ -71,7 +71,7 @@ void BM_LatencyWalk(benchmark::State& state) {
         std::size_t files = 0;
         for (const worker::BrandWalk& brand : walk.brands)
             for (const worker::SkuWalk& sku : brand.skus)
-                for (const worker::ImageRead& read : sku.folders) files += read.names.size();
+                for (const worker::ImageRead& read : sku.folders) files += read.size();
         if (walk.error || files != std::size_t{kSkus} * 3 * 2) {
             state.SkipWithError(("the walk did not find every file: " + walk.error.text()).c_str());
             break;

@@ -192,7 +192,7 @@ std::shared_ptr<ChunkBudget> defaultReadBudget() {
 
 RunResult planAndCopy(const std::stop_token& cancel, RunEvents& events,
                       const std::shared_ptr<const RunHold>& hold, const Config& config,
-                      const RunOptions& options) {
+                      RunOptions options) {
     if (options.giveWay) giveWayToForeground();
     RunOutlet st(events);
     const Config job = config;
@@ -225,6 +225,9 @@ RunResult planAndCopy(const std::stop_token& cancel, RunEvents& events,
     } else {
         p = planJoining(cancel, job, options.walk.get(), options.stallBound, planning);
     }
+    // The plan has what the copy needs of the walk; held no longer, the walk goes unless
+    // someone else holds it.
+    options.walk.reset();
     if (p.error) return planningEnd(p.error);
     if (!retry) {
         st.logf("Found " + counted(p.skuCount, "SKU folder", "SKU folders") + " under " +

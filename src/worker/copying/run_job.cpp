@@ -9,8 +9,8 @@
 namespace pixhaul::worker {
 
 RunJob::RunJob(const Config& config, RunOptions options) : hold_(std::make_shared<RunHold>()) {
-    engine_ = std::thread([this, config, options = std::move(options)] {
-        result_ = planAndCopy(stop_.get_token(), events_, hold_, config, options);
+    engine_ = std::thread([this, config, options = std::move(options)]() mutable {
+        result_ = planAndCopy(stop_.get_token(), events_, hold_, config, std::move(options));
         hold_->end();  // a pause after the end holds nothing
         events_.send(RunEnded{result_});
         events_.close();

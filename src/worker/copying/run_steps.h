@@ -18,6 +18,6 @@ class RunHold;
 
 RunResult planAndCopy(const std::stop_token& cancel, RunEvents& events,
                       const std::shared_ptr<const RunHold>& hold, const Config& config,
-                      const RunOptions& options);
+                      RunOptions options);
 
 }  // namespace pixhaul::worker

@@ -117,12 +117,12 @@ Error Planner::planBrand(const std::string& brand, const BrandWalk& walked, Bran
         for (std::size_t i = 0; i < folders_.size() && i < sku.folders.size(); ++i) {
             const ImageRead& read = sku.folders[i];
             notes(read.notes);
-            if (read.names.empty()) continue;
+            if (read.empty()) continue;
             const std::string folder = folderOf(skuDir, folders_[i], read);
             const std::string destFolder = destFolderOf(folders_[i], skuSavedAs_, dest);
-            for (std::size_t f = 0; f < read.names.size(); ++f)
-                if (Error err = add(folders_[i].category, key, folder, read.names[f],
-                                    read.stamps[f], destFolder))
+            for (std::size_t f = 0; f < read.size(); ++f)
+                if (Error err = add(folders_[i].category, key, folder, std::string(read.name(f)),
+                                    read.stamp(f), destFolder))
                     return err;
         }
         if (spent) std::vector<ImageRead>().swap(spent->skus[s].folders);
@@ -326,7 +326,7 @@ void reserveFor(const SourceWalk& walk, planResult& out) {
     std::size_t files = 0;
     for (const BrandWalk& brand : walk.brands)
         for (const SkuWalk& sku : brand.skus)
-            for (const ImageRead& read : sku.folders) files += read.names.size();
+            for (const ImageRead& read : sku.folders) files += read.size();
     out.files.reserve(files);
     out.categoryOf.reserve(files);
     out.skuOf.reserve(files);

@@ -29,6 +29,7 @@ struct ReadPool::Shared {
     // Reads given up alone, their threads still blocked in them.
     std::unordered_set<std::uint64_t> abandoned GUARDED_BY(mu);
     std::vector<std::uint64_t> endedIds GUARDED_BY(mu);
+    std::vector<std::shared_ptr<const void>> spent GUARDED_BY(mu);  // to be let go of here
     WalkTotals totals GUARDED_BY(mu);
     int limit GUARDED_BY(mu) = 1;
     bool closing GUARDED_BY(mu) = false;
@@ -44,8 +45,17 @@ struct ReadPool::Shared {
     void serve() {
         MutexLock lock(mu);
         for (;;) {
-            while (!closing && (queue.empty() || static_cast<int>(running.size()) >= limit))
+            while (!closing && spent.empty() &&
+                   (queue.empty() || static_cast<int>(running.size()) >= limit))
                 lock.wait(work);
+            if (!spent.empty()) {
+                std::vector<std::shared_ptr<const void>> gone;
+                gone.swap(spent);
+                lock.unlock();
+                gone.clear();
+                lock.lock();
+                continue;
+            }
             if (closing) return;
             auto [id, read] = std::move(queue.front());
             queue.pop_front();
@@ -106,6 +116,13 @@ void ReadPool::setLimit(int limit) {
     }
     shared_->work.notify_all();
     staff();
+}
+
+void ReadPool::letGo(std::shared_ptr<const void> held) {
+    if (!held || threads_.empty() || givenUp_) return;  // goes here and now
+    // No thread is woken for it: the next to take a read, or to end, lets it go.
+    MutexLock lock(shared_->mu);
+    shared_->spent.push_back(std::move(held));
 }
 
 WalkTotals ReadPool::totals() const {

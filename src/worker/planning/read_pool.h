@@ -46,6 +46,11 @@ class ReadPool {
     // given up (`hung`, no longer outstanding; what they write is not to be used). A stop
     // gives the pool up with ErrCancelled. Only while reads are outstanding.
     Error wait(std::vector<std::uint64_t>& ended, std::vector<std::uint64_t>& hung);
+    // `held` (what a read made, taken by the caller) is destroyed on one of the pool's
+    // threads: a block goes back to the heap of the thread that allocated it, where the
+    // pool's next reads take it up again, rather than into the caller's, which could not use
+    // it for its own.
+    void letGo(std::shared_ptr<const void> held);
     // Reads handed over whose end wait has not given yet.
     std::size_t outstanding() const { return outstanding_; }
     void setLimit(int limit);

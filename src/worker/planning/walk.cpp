@@ -1,6 +1,7 @@
 #include "worker/planning/walk.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -107,6 +108,14 @@ void listBrand(const FilespaceReader& base, const JobView& job, const std::strin
     out.listed = true;
 }
 
+void keep(const std::vector<std::string>& names, const std::map<std::string, FileStamp>& stamps,
+          ImageRead& out) {
+    std::size_t bytes = 0;
+    for (const std::string& name : names) bytes += name.size();
+    out.reserve(names.size(), bytes);
+    for (const std::string& name : names) out.add(name, stamps.at(name));
+}
+
 // Runs on a read's thread, which may outlive the program's globals: it uses only what it is
 // handed.
 void readCategoryFolder(const FilespaceReader& base, const JobView& job, const std::string& skuDir,
@@ -129,8 +138,7 @@ void readCategoryFolder(const FilespaceReader& base, const JobView& job, const s
             out.notes.push_back(couldNotRead(dir, images.error));
             return;
         }
-        for (const std::string& name : images.names) out.stamps.push_back(images.stamps.at(name));
-        out.names = std::move(images.names);
+        keep(images.names, images.stamps, out);
         return;
     }
     const std::string src = joinPath(skuDir, folder.below);
@@ -140,9 +148,7 @@ void readCategoryFolder(const FilespaceReader& base, const JobView& job, const s
         out.notes.push_back(couldNotRead(src, chosen.error));
     }
     out.published = chosen.folder != src;
-    out.stamps.reserve(chosen.names.size());
-    for (const std::string& name : chosen.names) out.stamps.push_back(chosen.stamps.at(name));
-    out.names = std::move(chosen.names);
+    keep(chosen.names, chosen.stamps, out);
 }
 
 // One walk: its reads handed to a pool, many at once, and their answers put in their
@@ -333,7 +339,7 @@ bool Walker::handOverNext() {
 Error Walker::take(std::uint64_t id) {
     const auto it = pending_.find(id);
     if (it == pending_.end()) return {};
-    const Pending p = std::move(it->second);
+    Pending p = std::move(it->second);
     pending_.erase(it);
     if (p.listing) {
         if (p.listing->refused) return p.listing->refused;
@@ -342,6 +348,8 @@ Error Walker::take(std::uint64_t id) {
         if (*p.refused) return *p.refused;
         takeFolders(p);
     }
+    pool_.letGo(std::move(p.listing));
+    pool_.letGo(std::move(p.folders));
     return {};
 }
 
@@ -354,13 +362,16 @@ void Walker::takeListing(const Pending& p) {
     bp.listed = true;
     brand.skus.resize(answer.skus.size());
     for (std::size_t s = 0; s < answer.skus.size(); ++s)
-        brand.skus[s].name = std::move(answer.skus[s]);
+        brand.skus[s].name = answer.skus[s];  // copied onto this thread, as a read's images are
     skusFound_ += static_cast<std::int64_t>(answer.skus.size());
     tell();
 }
 
+// The reads are copied, not moved, and the pool's threads let go of what they made: a
+// block a read's thread allocated goes back to that thread's heap once freed, where the
+// planning thread, which frees the walk as it plans, could not use it for the plan.
 void Walker::takeFolders(const Pending& p) {
-    out_.brands[p.brand].skus[p.sku].folders = std::move(*p.folders);
+    out_.brands[p.brand].skus[p.sku].folders = *p.folders;
     ++skusRead_;
     ++skusAnswered_;
     tell();
@@ -392,6 +403,23 @@ std::vector<CategoryFolder> categoryFoldersOf(const Config& config) {
 std::string skuFolderOf(const Config& config, const std::string& brand, const std::string& sku) {
     return joinElements(
         productTypeDir(config.ScanRoot, trimSpace(config.Year), brand, config.ProductType), {sku});
+}
+
+std::string_view ImageRead::name(std::size_t i) const {
+    const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
+    return std::string_view(names_).substr(begin, ends_[i] - begin);
+}
+
+void ImageRead::reserve(std::size_t images, std::size_t nameBytes) {
+    names_.reserve(nameBytes);
+    ends_.reserve(images);
+    stamps_.reserve(images);
+}
+
+void ImageRead::add(std::string_view name, const FileStamp& stamp) {
+    names_.append(name);
+    ends_.push_back(static_cast<std::uint32_t>(names_.size()));
+    stamps_.push_back(stamp);
 }
 
 std::string folderOf(const std::string& skuDir, const CategoryFolder& folder,

@@ -7,10 +7,12 @@
 // Thread-safety: a SourceWalk is a plain value; walkFilespace may run on any thread.
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "worker/base/catalog.h"
@@ -39,13 +41,30 @@ std::vector<CategoryFolder> categoryFoldersOf(const Config& config);
 // The SKU folder `sku` of `brand` in the job's filespace.
 std::string skuFolderOf(const Config& config, const std::string& brand, const std::string& sku);
 
-// One category folder's images that the job takes, and what reading it had to say.
-struct ImageRead {
+// One category folder's images that the job takes, and what reading it had to say. The
+// names lie one after another in one buffer: a walk of many folders holds a few blocks per
+// folder instead of one per name, and a copy of it (as the walk takes each read from the
+// thread that made it) is a few allocations on the copying thread.
+class ImageRead {
+  public:
     // The images are those of the folder's "_published" (folderOf gives the folder's path).
     bool published = false;
-    std::vector<std::string> names;  // in the order they are planned
-    std::vector<FileStamp> stamps;   // parallel to names: size and time as listed
     std::vector<std::string> notes;  // in the order they arose
+
+    // Images in the order they are planned.
+    std::size_t size() const { return stamps_.size(); }
+    bool empty() const { return stamps_.empty(); }
+    std::string_view name(std::size_t i) const;
+    // Size and time as listed.
+    const FileStamp& stamp(std::size_t i) const { return stamps_[i]; }
+
+    void reserve(std::size_t images, std::size_t nameBytes);
+    void add(std::string_view name, const FileStamp& stamp);
+
+  private:
+    std::string names_;                // every name, one after another
+    std::vector<std::uint32_t> ends_;  // where each name ends in names_
+    std::vector<FileStamp> stamps_;    // parallel to ends_
 };
 
 struct SkuWalk {
