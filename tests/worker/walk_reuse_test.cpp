@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <variant>
@@ -228,6 +229,28 @@ TEST_F(WalkReuse, AStopWhileJoinedEndsTheRunStopped) {
     EXPECT_FALSE(preview->done()) << "the walk is the preview's still";
     stall->release(kSkusRel, StallFs::Op::List);
     EXPECT_TRUE(eventually([&] { return preview->done(); }));
+}
+
+// The walk of a whole filespace is large: a run holds it only until its plan is made, not
+// through the copy.
+TEST_F(WalkReuse, ARunLetsGoOfItsWalkOnceItsPlanIsMade) {
+    std::shared_ptr<SharedWalk> walk = walked(onMount());
+    const std::weak_ptr<SharedWalk> held = walk;
+    options.walk = std::move(walk);
+    RunJob job(onMount(), std::move(options));
+    bool planMade = false;
+    bool heldAtPlan = true;
+    RunResult result;
+    while (std::optional<RunEvent> event = job.next()) {
+        if (std::holds_alternative<PlanMade>(*event)) {
+            planMade = true;
+            heldAtPlan = !held.expired();
+        }
+        if (auto* end = std::get_if<RunEnded>(&*event)) result = end->result;
+    }
+    EXPECT_EQ(result.counts.Copied, 3) << result.error.text();
+    ASSERT_TRUE(planMade);
+    EXPECT_FALSE(heldAtPlan) << "the run held its walk through the copy";
 }
 
 }  // namespace
