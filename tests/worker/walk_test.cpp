@@ -168,6 +168,11 @@ TEST_F(ShuffledWalk, PlansAsOnTheLocalDiskWhateverOrderTheAnswersComeIn) {
 // refused for want of one, and once the reader's own tries have passed the walk ends with
 // that error, never as a filespace without files.
 TEST_F(ShuffledWalk, AListingRefusedForWantOfDescriptorsEndsTheWalkWithItsError) {
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizers look at memory through a pipe of their own, which a process out of
+    // descriptors cannot make: they would report the walk's own objects as invalid.
+    GTEST_SKIP() << "the sanitizers need descriptors of their own";
+#endif
     StallFs mount(pathOf(tree.path("vault")));
     std::string why;
     ASSERT_TRUE(mount.mount(&why)) << why;
