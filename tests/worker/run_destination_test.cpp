@@ -217,7 +217,7 @@ TEST_F(RunTest, AFailedFlattenedRunLeavesNoFolderHoldingOnlyItsRecord) {
     for (const char* sku : {"TQ318", "TQ400"}) render(sku, "front.tif", 10);
     onEvent = [&](const RunEvent& event) {
         if (const auto* plan = std::get_if<PlanMade>(&event))
-            for (const PlannedCopy& f : plan->files)
+            for (const PlannedCopy& f : *plan->files)
                 fs::remove(pathOf(f.Src));  // gone before the copy
     };
     const RunOutput out = run(config);

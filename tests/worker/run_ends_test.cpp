@@ -87,7 +87,7 @@ TEST_F(RunEnds, PlanningTellsHowFarItHasComeAndHandsOverThePlan) {
         if (const auto* p = std::get_if<PlanningProgress>(&event))
             planning.emplace_back(p->planned, p->found);
         if (const auto* plan = std::get_if<PlanMade>(&event)) {
-            for (const PlannedCopy& f : plan->files)
+            for (const PlannedCopy& f : *plan->files)
                 plannedNames.push_back(textOf(pathOf(f.Dest).filename()));
             linesBeforePlan = planning.size();
         }

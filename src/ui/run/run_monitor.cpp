@@ -130,7 +130,7 @@ void RunFlow::startMonitor(RunHandle run, std::string destBase) {
 void RunFlow::take(worker::RunEvent event) {
     std::visit(Overloaded{
                    [this](const worker::PlanningProgress& e) { showPlanning(e.planned, e.found); },
-                   [this](const worker::PlanMade& e) { notePlan(e.files); },
+                   [this](const worker::PlanMade& e) { notePlan(*e.files); },
                    [this](const worker::LogLine& e) { appendLog(e.text, e.file); },
                    [this](const worker::FileEvent& e) {
                        noteCopying(e.index, e.step == worker::FileStep::Begun);

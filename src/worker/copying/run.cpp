@@ -145,21 +145,22 @@ void saveNameRecords(RunOutlet& st, const planResult& p) {
 }
 
 // The copy phase, its last line and its counts.
+// `files`: the plan's files, which `p` has handed over.
 RunResult copyAll(const std::stop_token& cancel, RunOutlet& out, const planResult& p,
-                  const RunOptions& options, const std::shared_ptr<const RunHold>& hold,
-                  const std::string& mountRoot) {
-    const auto total = static_cast<std::int64_t>(p.files.size());
+                  const std::vector<PlannedCopy>& files, const RunOptions& options,
+                  const std::shared_ptr<const RunHold>& hold, const std::string& mountRoot) {
+    const auto total = static_cast<std::int64_t>(files.size());
     out.beginCopy(total, p.totalBytes);
-    const CopyPhaseEnd end = copyPlanned(cancel, out, p.files, options, hold, mountRoot);
+    const CopyPhaseEnd end = copyPlanned(cancel, out, files, options, hold, mountRoot);
     saveNameRecords(out, p);
     RunResult r;
     r.counts = out.counts();
     const Progress& c = r.counts;
     r.skuFolders = p.skuCount;
     for (const std::int64_t i : out.failedFiles())
-        r.failedFiles.push_back(p.files[static_cast<std::size_t>(i)]);
+        r.failedFiles.push_back(files[static_cast<std::size_t>(i)]);
     for (const std::int64_t i : out.filesLeft())
-        r.filesLeft.push_back(p.files[static_cast<std::size_t>(i)]);
+        r.filesLeft.push_back(files[static_cast<std::size_t>(i)]);
     if (end == CopyPhaseEnd::Stalled) {
         r.end = RunEnd::StoppedResponding;
         r.error = ErrStoppedResponding;
@@ -256,10 +257,11 @@ RunResult planAndCopy(const std::stop_token& cancel, RunEvents& events,
         if (retry) early.filesLeft = p.files;
         return early;
     }
-    st.tell(PlanMade{p.files});
-    st.logf("Copying " + counted(static_cast<std::int64_t>(p.files.size()), "file", "files") +
-            " (" + FormatBytes(p.totalBytes) + ")");
-    RunResult result = copyAll(cancel, st, p, options, hold, job.ScanRoot);
+    const auto files = std::make_shared<const std::vector<PlannedCopy>>(std::move(p.files));
+    st.tell(PlanMade{files});
+    st.logf("Copying " + counted(static_cast<std::int64_t>(files->size()), "file", "files") + " (" +
+            FormatBytes(p.totalBytes) + ")");
+    RunResult result = copyAll(cancel, st, p, *files, options, hold, job.ScanRoot);
     result.foldersNotRead = p.unanswered;
     newFolders.removeEmpty();
     return result;

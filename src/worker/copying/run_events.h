@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -42,9 +43,10 @@ struct PlanningProgress {
     std::int64_t found = 0;
 };
 // The plan once it is made, before the "Copying" line: the files the other events name by
-// their index in it.
+// their index in it. Shared with the copy phase, which copies from the same list: a plan of
+// many files is held once.
 struct PlanMade {
-    std::vector<PlannedCopy> files;
+    std::shared_ptr<const std::vector<PlannedCopy>> files;
 };
 struct LogLine {
     std::string text;
