@@ -62,6 +62,19 @@ std::chrono::milliseconds stuckAfter(std::chrono::milliseconds bound) {
     return bound.count() > 0 ? std::min(kStuck, bound / 4) : kStuck;
 }
 
+// Files in flight before anything is measured. A file larger than two chunks reads one
+// chunk at a time at first (chunk_pump.h), one request where a file of its full window
+// holds kReadsAhead: files mostly that large start as many more at once, so the run's
+// requests in flight start where they would with full windows.
+int startingTransfers(const std::vector<PlannedCopy>& files) {
+    std::int64_t bytes = 0;
+    for (const PlannedCopy& f : files) bytes += std::max<std::int64_t>(f.Size, 0);
+    const auto large = std::int64_t{2} * static_cast<std::int64_t>(kChunkSize);
+    const bool mostlyLarge =
+        !files.empty() && bytes / static_cast<std::int64_t>(files.size()) > large;
+    return mostlyLarge ? kTransfers * static_cast<int>(kReadsAhead) : kTransfers;
+}
+
 // One try at one file, shared by the run's thread and the copying thread that took it.
 struct Transfer {
     Transfer(CopyId i, Take what, PlannedCopy f, int worker, PumpSettings p,
@@ -173,7 +186,7 @@ class CopyPhase {
     const int mostAtOnce_ = copiesAllowed(kMostTransfers);
     TuningFeed feed_{
         options_.transfers > 0 ? std::min(options_.transfers, mostAtOnce_) : 0,
-        TunerLimits{.start = std::min(kTransfers, mostAtOnce_),
+        TunerLimits{.start = std::min(startingTransfers(files_), mostAtOnce_),
                     .least = 1,
                     .most = mostAtOnce_,
                     .processors = static_cast<int>(std::thread::hardware_concurrency())}};
