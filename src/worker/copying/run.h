@@ -25,8 +25,9 @@ class SharedWalk;   // planning/shared_walk.h
 
 // Files copied at once: on a network filespace each open and read waits for the network,
 // and copies in flight together overlap their waits; on a local disk more copies only cost
-// CPU. So a run starts with kTransfers in flight and lets the measured bytes per second
-// move the number between 1 and kMostTransfers (see transfer_tuner.h; the figures are in
+// CPU. So a run starts with kTransfers in flight (more for files mostly larger than two
+// chunks, which each hold one request at first: transfers.cpp) and lets the measured bytes per
+// second move the number between 1 and kMostTransfers (see transfer_tuner.h; the figures are in
 // bench/latency_bench.cpp and bench/local_copy_bench.cpp).
 inline constexpr int kTransfers = 4;
 inline constexpr int kMostTransfers = 48;
