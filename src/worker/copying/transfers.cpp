@@ -65,14 +65,16 @@ std::chrono::milliseconds stuckAfter(std::chrono::milliseconds bound) {
 // Files in flight before anything is measured. A file larger than two chunks reads one
 // chunk at a time at first (chunk_pump.h), one request where a file of its full window
 // holds kReadsAhead: files mostly that large start as many more at once, so the run's
-// requests in flight start where they would with full windows.
+// requests in flight start where they would with full windows (no more than the files
+// there are; never fewer than kTransfers, which the tuner then starts from).
 int startingTransfers(const std::vector<PlannedCopy>& files) {
+    const auto count = static_cast<std::int64_t>(files.size());
     std::int64_t bytes = 0;
     for (const PlannedCopy& f : files) bytes += std::max<std::int64_t>(f.Size, 0);
     const auto large = std::int64_t{2} * static_cast<std::int64_t>(kChunkSize);
-    const bool mostlyLarge =
-        !files.empty() && bytes / static_cast<std::int64_t>(files.size()) > large;
-    return mostlyLarge ? kTransfers * static_cast<int>(kReadsAhead) : kTransfers;
+    if (count == 0 || bytes / count <= large) return kTransfers;
+    const auto wanted = std::min<std::int64_t>(count, kTransfers * std::int64_t(kReadsAhead));
+    return std::max(kTransfers, static_cast<int>(wanted));
 }
 
 // One try at one file, shared by the run's thread and the copying thread that took it.
