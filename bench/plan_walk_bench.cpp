@@ -8,8 +8,10 @@
 // of_find: below 1 planning is faster), and what planning asked of the filespace:
 // metadata_calls (lookups, attributes, listings) in all, per SKU folder (calls_per_sku),
 // and the most of them waiting at once (peak_in_flight). Medians over the repetitions are
-// the figures to quote. rclone comes with bench/netfs/run (which installs it) or Debian's
-// rclone package; without it the benchmark is skipped and says so.
+// the figures to quote. BM_WalkAlone times the filespace side alone (walkFilespace, with
+// "Published only", so each category also asks for its "_published" folder), with the same
+// counters of the filespace's calls. rclone comes with bench/netfs/run (which installs it) or
+// Debian's rclone package; without it the benchmark is skipped and says so.
 
 #include <benchmark/benchmark.h>
 
@@ -26,6 +28,7 @@
 #include "support/fixture_tree.h"
 #include "worker/base/paths.h"
 #include "worker/planning/plan.h"
+#include "worker/planning/walk.h"
 
 namespace {
 
@@ -132,6 +135,41 @@ void BM_PlanWalkBesideTools(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PlanWalkBesideTools)
+    ->Iterations(1)
+    ->Repetitions(kRepetitions)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_WalkAlone(benchmark::State& state) {
+    TempTree tree;
+    addSkusWithCategories(tree.root());
+    worker::Config job = bench::renderJob("", tree.path("dest"));
+    job.Categories.clear();
+    for (const auto& [key, rel] : categories()) job.Categories.push_back(key);
+    job.Published = true;
+    for (auto _ : state) {
+        auto mount = bench::mountLatency(state, tree.root() / "vault", walkLatency());
+        if (!mount) break;
+        job.ScanRoot = worker::textOf(mount->mountPoint());
+        worker::SourceWalk walk;
+        const double seconds =
+            bench::secondsOf([&] { walk = worker::walkFilespace(std::stop_token{}, job); });
+        std::size_t files = 0;
+        for (const worker::BrandWalk& brand : walk.brands)
+            for (const worker::SkuWalk& sku : brand.skus)
+                for (const worker::ImageRead& read : sku.folders) files += read.size();
+        const std::size_t want = std::size_t(kSkus) * categories().size() * kRendersPerFolder;
+        if (walk.error || files != want) {
+            state.SkipWithError(("the walk did not find every file: " + walk.error.text()).c_str());
+            break;
+        }
+        const StallFs::DelayCounts calls = mount->delayCounts(StallFs::Delay::Metadata);
+        state.SetIterationTime(seconds);
+        state.counters["calls_per_sku"] = double(calls.calls) / kSkus;
+        state.counters["peak_in_flight"] = double(calls.peak);
+    }
+}
+BENCHMARK(BM_WalkAlone)
     ->Iterations(1)
     ->Repetitions(kRepetitions)
     ->UseManualTime()
